@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/core/Clock.h"
+
+namespace hs::tasks {
+
+// The continuation queue and timers of one World. Task continuations are
+// posted here and never run inside the call that completes a task; the
+// World's frame loop drains the queue in its continuation phase.
+//
+// Seam with the engine (platform/engine keeps to exactly these calls):
+//   - a World owns one Scheduler, built on the World's clock;
+//   - WorldScope installs it as Current() for the frame;
+//   - each frame the World calls SetScaledTime(scaled seconds since start),
+//     then RunFrame() in the continuation phase;
+//   - destroying the Scheduler drops pending timers and queued
+//     continuations without running them.
+class Scheduler {
+public:
+    explicit Scheduler(const Clock& clock);
+    ~Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+    const Clock& GetClock() const;
+
+    // Queue a continuation for this frame's continuation phase (or the
+    // current one, if it is running).
+    void Post(std::function<void()> continuation);
+    // Queue a continuation for the next frame's continuation phase.
+    void PostNextFrame(std::function<void()> continuation);
+
+    // Scaled game time in seconds, advanced by the World's frame loop.
+    void SetScaledTime(double scaledSeconds);
+    double ScaledTime() const;
+
+    // Fires due timers (real and scaled), then runs queued continuations,
+    // including those queued while it runs, up to a bound per frame.
+    void RunFrame();
+
+    static Scheduler* Current();
+
+    class Scope {
+    public:
+        explicit Scope(Scheduler& scheduler);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        Scheduler* previous_;
+    };
+
+    // The implementation's private state (timers, queues) is free to change.
+    struct Impl;
+
+private:
+    Impl* impl_;
+};
+
+}  // namespace hs::tasks
