@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+namespace hs {
+
+// Seedable, deterministic generator for game play (xorshift128). The engine
+// keeps one per World, so peers in one process never share a sequence and a
+// seeded run replays exactly. Not for secrets: see SecureRandom.
+class Random {
+public:
+    struct State {
+        std::uint32_t x, y, z, w;
+        bool operator==(const State&) const = default;
+    };
+
+    // Seed 0 until the owner seeds it.
+    Random() { InitState(0); }
+    explicit Random(std::int32_t seed) { InitState(seed); }
+
+    void InitState(std::int32_t seed);
+    State state() const { return state_; }
+    void SetState(const State& s);
+
+    // [min, max): never max. max == min gives min; max < min gives a value in
+    // (max, min], mirrored the same way.
+    int Range(int min, int max);
+    // Both ends included, either order.
+    float Range(float min, float max);
+    // [0, 1], both ends included.
+    float value();
+
+    // The next raw 32 bits.
+    std::uint32_t NextUInt();
+
+private:
+    State state_{};
+};
+
+}  // namespace hs
