@@ -33,7 +33,8 @@ class FormatArg {
 public:
     enum class Kind { Signed, Unsigned, Single, Double, Bool, Text, Enum };
 
-    static FormatArg Signed(std::int64_t v) { return FormatArg(Kind::Signed, v); }
+    // `bits` is the width of the original type, for hex of negative numbers.
+    static FormatArg Signed(std::int64_t v, int bits = 64) { FormatArg a(Kind::Signed, v); a.bits_ = bits; return a; }
     static FormatArg Unsigned(std::uint64_t v) { FormatArg a(Kind::Unsigned); a.unsigned_ = v; return a; }
     static FormatArg Single(float v) { FormatArg a(Kind::Single); a.real_ = v; return a; }
     static FormatArg Double(double v) { FormatArg a(Kind::Double); a.real_ = v; return a; }
@@ -45,6 +46,7 @@ public:
     Kind kind() const { return kind_; }
     std::int64_t signedValue() const { return signed_; }
     std::uint64_t unsignedValue() const { return unsigned_; }
+    int bits() const { return bits_; }
     double realValue() const { return real_; }
     // Text, or the enumeration's name (empty when it has none).
     std::string_view text() const { return isOwned_ ? std::string_view(owned_) : text_; }
@@ -59,6 +61,7 @@ private:
     std::string_view text_;
     std::string owned_;
     bool isOwned_ = false;
+    int bits_ = 64;
 };
 
 template <typename T>
@@ -69,7 +72,7 @@ FormatArg MakeFormatArg(const T& value) {
     } else if constexpr (std::is_same_v<U, char>) {
         return FormatArg::Text(std::string_view(&value, 1));
     } else if constexpr (std::is_integral_v<U> && std::is_signed_v<U>) {
-        return FormatArg::Signed(value);
+        return FormatArg::Signed(value, static_cast<int>(sizeof(U) * 8));
     } else if constexpr (std::is_integral_v<U>) {
         return FormatArg::Unsigned(value);
     } else if constexpr (std::is_same_v<U, float>) {
@@ -83,8 +86,10 @@ FormatArg MakeFormatArg(const T& value) {
         } else {
             return FormatArg::Enum(number, {});
         }
-    } else if constexpr (std::is_pointer_v<std::decay_t<U>>) {
-        static_assert(std::is_same_v<std::decay_t<U>, const char*> || std::is_same_v<std::decay_t<U>, char*>,
+    } else if constexpr (std::is_array_v<U> && std::is_same_v<std::remove_cv_t<std::remove_extent_t<U>>, char>) {
+        return FormatArg::Text(std::string_view(value));
+    } else if constexpr (std::is_pointer_v<U>) {
+        static_assert(std::is_same_v<U, const char*> || std::is_same_v<U, char*>,
                       "only C strings can be formatted through a pointer");
         return FormatArg::Text(value ? std::string_view(value) : std::string_view());
     } else if constexpr (std::is_convertible_v<const U&, std::string_view>) {
