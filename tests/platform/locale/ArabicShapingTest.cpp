@@ -1,26 +1,15 @@
 #include "platform/locale/ArabicShaping.h"
 
 #include <gtest/gtest.h>
-#include <unicode/utf8.h>
 
 #include <string>
+
+#include "platform/core/Text.h"
 
 namespace hs::locale {
 namespace {
 
-// Code points of a UTF-8 result, so that a mismatch prints readable values.
-std::u32string CodePoints(const std::string& text) {
-    std::u32string out;
-    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-    int32_t i = 0;
-    const auto length = static_cast<int32_t>(text.size());
-    while (i < length) {
-        UChar32 c;
-        U8_NEXT(s, i, length, c);
-        out.push_back(static_cast<char32_t>(c));
-    }
-    return out;
-}
+std::u32string CodePoints(const std::string& text) { return Text::CodePoints(text); }
 
 struct Golden {
     const char* name;
