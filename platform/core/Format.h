@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "platform/core/Exception.h"
+#include "platform/core/Text.h"
 
 namespace hs {
 
@@ -71,6 +72,8 @@ FormatArg MakeFormatArg(const T& value) {
         return FormatArg::Bool(value);
     } else if constexpr (std::is_same_v<U, char>) {
         return FormatArg::Text(std::string_view(&value, 1));
+    } else if constexpr (std::is_same_v<U, char32_t> || std::is_same_v<U, char16_t>) {
+        return FormatArg::OwnedText(Text::FromCodePoint(value));
     } else if constexpr (std::is_integral_v<U> && std::is_signed_v<U>) {
         return FormatArg::Signed(value, static_cast<int>(sizeof(U) * 8));
     } else if constexpr (std::is_integral_v<U>) {

@@ -47,7 +47,7 @@ TEST(Format, CompositePatterns) {
         {Format("{0:D}", JoinMode::Spectator), "1"},
         {Format("{0}", Snapshot{}), "Reason=Busy"},
         {Format("[{0,5}][{0,-5}][{1,3}]", "ab", "\u0645\u0631\u062D"), "[   ab][ab   ][\u0645\u0631\u062D]"},
-        {Format("{0}{1}", 'x', static_cast<const char*>(nullptr)), "x"},
+        {Format("{0}{1}{2}", 'x', static_cast<const char*>(nullptr), U'\u0628'), "x\u0628"},
         {Format("{0} {1} {2}", std::int64_t{-9007199254740993}, std::uint64_t{18446744073709551615u}, -0), "-9007199254740993 18446744073709551615 0"},
         {Format("{0:F1}", "text ignores formats"), "text ignores formats"},
         {Format("{0}", "{1} is only text"), "{1} is only text"},
