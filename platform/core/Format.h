@@ -12,22 +12,29 @@
 
 namespace hs {
 
-// Names of an enumeration's values, for formatting and logs. Specialise it
-// next to the enumeration:
+// Enumerations print by name through a free function found by
+// argument-dependent lookup, declared beside the enumeration:
 //
-//   template <> struct hs::EnumNames<hs::GameState> {
-//       static std::string_view Name(hs::GameState value);
-//   };
+//   namespace hs::net {
+//   enum class ShutdownReason { ... };
+//   std::string ToString(ShutdownReason reason);
+//   }
 //
-// A value without a name (empty result, or no specialisation) prints as its
-// number.
-template <typename E>
-struct EnumNames {};
+// An enumeration without one, or a value it names "", prints as its number.
+namespace format_adl {
+void ToString() = delete;  // hides hs::ToString: only the enumeration's own namespace counts
 
 template <typename E>
 concept NamedEnum = std::is_enum_v<E> && requires(E e) {
-    { EnumNames<E>::Name(e) } -> std::convertible_to<std::string_view>;
+    { ToString(e) };
+    requires std::constructible_from<std::string, decltype(ToString(e))>;
 };
+
+template <NamedEnum E>
+std::string Name(E e) {
+    return std::string(ToString(e));
+}
+}  // namespace format_adl
 
 // One formatted argument, held only for the length of one Format call.
 class FormatArg {
@@ -42,7 +49,12 @@ public:
     static FormatArg Bool(bool v) { return FormatArg(Kind::Bool, v ? 1 : 0); }
     static FormatArg Text(std::string_view v) { FormatArg a(Kind::Text); a.text_ = v; return a; }
     static FormatArg OwnedText(std::string v) { FormatArg a(Kind::Text); a.owned_ = std::move(v); a.isOwned_ = true; return a; }
-    static FormatArg Enum(std::int64_t v, std::string_view name) { FormatArg a(Kind::Enum, v); a.text_ = name; return a; }
+    static FormatArg Enum(std::int64_t v, std::string name) {
+        FormatArg a(Kind::Enum, v);
+        a.owned_ = std::move(name);
+        a.isOwned_ = true;
+        return a;
+    }
 
     Kind kind() const { return kind_; }
     std::int64_t signedValue() const { return signed_; }
@@ -84,8 +96,8 @@ FormatArg MakeFormatArg(const T& value) {
         return FormatArg::Double(static_cast<double>(value));
     } else if constexpr (std::is_enum_v<U>) {
         const auto number = static_cast<std::int64_t>(static_cast<std::underlying_type_t<U>>(value));
-        if constexpr (NamedEnum<U>) {
-            return FormatArg::Enum(number, EnumNames<U>::Name(value));
+        if constexpr (format_adl::NamedEnum<U>) {
+            return FormatArg::Enum(number, format_adl::Name(value));
         } else {
             return FormatArg::Enum(number, {});
         }
@@ -112,7 +124,7 @@ FormatArg MakeFormatArg(const T& value) {
 //   {n:X2} {n:x2} integer in hex
 //   {n:00} {n:0.0} at least that many digits before and exactly that many after the point
 //   {{ and }}     literal braces
-// Booleans print "True"/"False", enumerations by name (see EnumNames), floats
+// Booleans print "True"/"False", enumerations by name (see above), floats
 // without a format as the shortest text that reads back to the same value
 // ("0.1", "1", "1E-05"). Negative values keep their sign even when they round
 // to zero ("-0.0"), and so does negative zero ("-0"), as the current runtime
@@ -134,7 +146,10 @@ std::string Format(std::string_view pattern, const Args&... args) {
 // One argument with a format from the table above ("" for the default).
 std::string FormatValue(const FormatArg& arg, std::string_view format = {});
 
+// Enumerations are left to their own ToString (see above) and EnumName, so
+// that this one never answers the lookup for an enumeration's name.
 template <typename T>
+    requires(!std::is_enum_v<T>)
 std::string ToString(const T& value, std::string_view format = {}) {
     return FormatValue(MakeFormatArg(value), format);
 }

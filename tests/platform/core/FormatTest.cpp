@@ -7,25 +7,25 @@
 #include "platform/core/Format.h"
 
 namespace hs {
+
+// Enumerations straight in hs meet hs::ToString in the name lookup; in a
+// namespace of their own they do not. Both must print by name.
+enum class FormatTestState { Lobby, Match };
+std::string ToString(FormatTestState s) { return s == FormatTestState::Lobby ? "Lobby" : "Match"; }
+enum class FormatTestBare { Only = 4 };
+
 namespace {
 
 enum class JoinMode { Player = 0, Spectator = 1 };
 enum class Unnamed { A = 3 };
 
-}  // namespace
-
-template <>
-struct EnumNames<JoinMode> {
-    static std::string_view Name(JoinMode m) {
-        switch (m) {
-            case JoinMode::Player: return "Player";
-            case JoinMode::Spectator: return "Spectator";
-        }
-        return {};
+const char* ToString(JoinMode m) {
+    switch (m) {
+        case JoinMode::Player: return "Player";
+        case JoinMode::Spectator: return "Spectator";
     }
-};
-
-namespace {
+    return "";
+}
 
 struct Snapshot {
     std::string ToString() const { return "Reason=Busy"; }
@@ -45,6 +45,7 @@ TEST(Format, CompositePatterns) {
         {Format("Host={0}, Connected={1}.", true, false), "Host=True, Connected=False."},
         {Format("{0}|{1}|{2}", JoinMode::Spectator, Unnamed::A, static_cast<JoinMode>(9)), "Spectator|3|9"},
         {Format("{0:D}", JoinMode::Spectator), "1"},
+        {Format("{0} {1}", FormatTestState::Match, FormatTestBare::Only), "Match 4"},
         {Format("{0}", Snapshot{}), "Reason=Busy"},
         {Format("[{0,5}][{0,-5}][{1,3}]", "ab", "\u0645\u0631\u062D"), "[   ab][ab   ][\u0645\u0631\u062D]"},
         {Format("{0}{1}{2}", 'x', static_cast<const char*>(nullptr), U'\u0628'), "x\u0628"},
@@ -100,8 +101,9 @@ TEST(Format, NumberFormats) {
         {Format("{0} {1} {2:F1}", NAN, -INFINITY, INFINITY), "NaN -Infinity Infinity"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected);
-    EXPECT_EQ(ToString(2.25, "F1"), "2.3");
-    EXPECT_EQ(ToString(false), "False");
+    EXPECT_EQ(hs::ToString(2.25, "F1"), "2.3");
+    EXPECT_EQ(hs::ToString(false), "False");
+    EXPECT_EQ(ToString(FormatTestState::Lobby), "Lobby");
     EXPECT_EQ(EnumName(JoinMode::Player), "Player");
 }
 
