@@ -1,0 +1,140 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/core/Clock.h"
+#include "platform/net/CloudProtocol.h"
+#include "platform/net/ShutdownReason.h"
+#include "platform/net/Transport.h"
+
+namespace hs::mobile {
+class IdentityTokenSigner;
+}
+
+namespace hs::net {
+
+// Faults applied to every hop (peer to cloud, cloud to peer).
+struct LinkFaults {
+    double LatencySeconds = 0;        // each hop, both channels
+    double JitterSeconds = 0;         // extra uniform 0..jitter, unreliable channel
+    double Loss = 0;                  // 0..1, unreliable channel
+    double Duplication = 0;           // 0..1, unreliable channel
+    double ReliableDelaySeconds = 0;  // extra on the reliable channel (order is kept)
+};
+
+struct LocalCloudSettings {
+    std::string Region = "eu";
+    std::vector<std::string> Regions{"eu", "us", "asia"};
+    int MaxConcurrentUsers = 0;  // 0: no limit
+    // A dropped connection not restored within this time leaves its session.
+    double DropTimeoutSeconds = 10;
+    std::uint64_t Seed = 1;
+};
+
+// The in-process cloud: every peer in one process, one thread, driven by one
+// clock. It holds the sessions and the session lobby, checks identities and
+// relays every message between peers as bytes, with seeded faults. Pump()
+// moves the traffic that is due; the Sim calls it between World frames.
+class LocalCloud {
+public:
+    explicit LocalCloud(const Clock& clock, LocalCloudSettings settings = {});
+    ~LocalCloud();
+    LocalCloud(const LocalCloud&) = delete;
+    LocalCloud& operator=(const LocalCloud&) = delete;
+
+    // A new peer link. Destroying or closing the transport leaves the cloud.
+    std::unique_ptr<Transport> Connect();
+    void Pump();
+
+    // With a signer, custom authentication values must carry a valid
+    // "firebaseIdToken"; without one, any values are accepted.
+    void SetIdentityVerifier(std::shared_ptr<const mobile::IdentityTokenSigner> signer);
+
+    // Faults (seeded: the same seed and calls replay the same run).
+    LinkFaults Faults;
+    void Reseed(std::uint64_t seed);
+    void DropConnection(int peerId);
+    void RestoreConnection(int peerId);
+    // Every member leaves with the reason; the session is gone.
+    void CloseSession(const std::string& name, ShutdownReason reason = ShutdownReason::GameClosed);
+    void RefuseNextStart(ShutdownReason reason) { refuseNextStart_ = reason; }
+    void RefuseNextLobbyJoin(ShutdownReason reason) { refuseNextLobbyJoin_ = reason; }
+    // The host learns a committed identity of this user only after release.
+    void HoldIdentityCommit(const std::string& userId);
+    void ReleaseIdentityCommit(const std::string& userId);
+
+    // Queries for tests and benchmarks.
+    std::vector<SessionInfo::Data> Sessions() const;
+    std::optional<SessionInfo::Data> FindSession(const std::string& name) const;
+    std::uint64_t BytesSentTo(int peerId) const;
+    std::uint64_t BytesSentFrom(int peerId) const;
+    int PeerCount() const { return static_cast<int>(peers_.size()); }
+
+    struct Link;  // shared with the transports
+    // For transports: a peer's send, and its leaving.
+    void SendFromPeer(int peerId, Channel channel, Bytes bytes);
+    void ClosePeer(int peerId);
+
+private:
+    struct Peer;
+    struct Session;
+    struct Packet {
+        int peer = 0;
+        bool up = true;
+        Channel channel = Channel::Reliable;
+        Bytes bytes;
+    };
+    struct Outcome {
+        bool ok = true;
+        ShutdownReason reason = ShutdownReason::Ok;
+        std::string userId;
+    };
+
+    void Enqueue(Peer& peer, bool up, Channel channel, Bytes bytes);
+    void SendTo(int peerId, const cloud::Message& message, Channel channel = Channel::Reliable);
+    void Process(Peer& peer, const Bytes& bytes);
+    void Handle(Peer& peer, const cloud::JoinLobby& m);
+    void Handle(Peer& peer, const cloud::StartSession& m);
+    void Handle(Peer& peer, const cloud::ConnectReply& m);
+    void Handle(Peer& peer, const cloud::UpdateSession& m);
+    void Handle(Peer& peer, const cloud::Relay& m);
+    void Handle(Peer& peer, const cloud::DisconnectPlayer& m);
+    void Handle(Peer& peer, const cloud::Leave& m);
+    template <typename T>
+    void Handle(Peer&, const T&);
+
+    Outcome Authenticate(const AuthenticationValues& auth) const;
+    bool OverUserLimit(const Peer& peer) const;
+    void StartHost(Peer& peer, const cloud::StartSession& m, const std::string& userId);
+    void RefuseStart(Peer& peer, ShutdownReason reason, const std::string& message);
+    void SendCommit(Session& session, std::int32_t player, int peerId);
+    void LeaveSession(Peer& peer, ShutdownReason reasonForOthers);
+    void RemoveMember(Session& session, std::int32_t player, ShutdownReason reason);
+    void EndSession(const std::string& name, ShutdownReason reason);
+    void BroadcastSession(Session& session);
+    void RefreshLobby();
+    double Uniform();
+
+    const Clock& clock_;
+    LocalCloudSettings settings_;
+    std::shared_ptr<const mobile::IdentityTokenSigner> verifier_;
+    std::mt19937_64 rng_;
+    std::map<int, std::unique_ptr<Peer>> peers_;
+    std::map<std::string, std::unique_ptr<Session>> sessions_;
+    std::multimap<std::pair<std::int64_t, std::uint64_t>, Packet> inFlight_;
+    std::uint64_t nextSeq_ = 1;
+    int nextPeer_ = 1;
+    std::optional<ShutdownReason> refuseNextStart_;
+    std::optional<ShutdownReason> refuseNextLobbyJoin_;
+    std::set<std::string> heldCommitUsers_;
+    bool pumping_ = false;
+};
+
+}  // namespace hs::net

@@ -1,0 +1,130 @@
+#include "platform/net/Wire.h"
+
+#include <bit>
+#include <cstring>
+
+namespace hs::net {
+
+void WireWriter::U16(std::uint16_t v) {
+    bytes_.push_back(static_cast<std::uint8_t>(v));
+    bytes_.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+void WireWriter::U32(std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void WireWriter::U64(std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void WireWriter::F32(float v) { U32(std::bit_cast<std::uint32_t>(v)); }
+void WireWriter::F64(double v) { U64(std::bit_cast<std::uint64_t>(v)); }
+
+void WireWriter::Blob(std::span<const std::uint8_t> data) {
+    U32(static_cast<std::uint32_t>(data.size()));
+    Raw(data);
+}
+
+void WireWriter::Text(std::string_view text) {
+    Blob({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+void WireWriter::Raw(std::span<const std::uint8_t> data) { bytes_.insert(bytes_.end(), data.begin(), data.end()); }
+
+void WireWriter::Words(std::span<const std::uint32_t> words) {
+    for (std::uint32_t w : words) U32(w);
+}
+
+bool WireReader::Take(std::size_t count) {
+    if (!ok_ || data_.size() - pos_ < count) {
+        ok_ = false;
+        return false;
+    }
+    return true;
+}
+
+std::uint8_t WireReader::U8() {
+    if (!Take(1)) return 0;
+    return data_[pos_++];
+}
+
+std::uint16_t WireReader::U16() {
+    if (!Take(2)) return 0;
+    std::uint16_t v = static_cast<std::uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
+    pos_ += 2;
+    return v;
+}
+
+std::uint32_t WireReader::U32() {
+    if (!Take(4)) return 0;
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(data_[pos_ + i]) << (8 * i);
+    pos_ += 4;
+    return v;
+}
+
+std::uint64_t WireReader::U64() {
+    if (!Take(8)) return 0;
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v |= static_cast<std::uint64_t>(data_[pos_ + i]) << (8 * i);
+    pos_ += 8;
+    return v;
+}
+
+float WireReader::F32() { return std::bit_cast<float>(U32()); }
+double WireReader::F64() { return std::bit_cast<double>(U64()); }
+
+bool WireReader::Bool() {
+    std::uint8_t v = U8();
+    if (v > 1) Fail();
+    return v == 1;
+}
+
+std::span<const std::uint8_t> WireReader::Raw(std::size_t count) {
+    if (!Take(count)) return {};
+    auto out = data_.subspan(pos_, count);
+    pos_ += count;
+    return out;
+}
+
+Bytes WireReader::Blob(std::size_t maxLength) {
+    std::uint32_t length = U32();
+    if (length > maxLength) {
+        Fail();
+        return {};
+    }
+    auto raw = Raw(length);
+    return Bytes(raw.begin(), raw.end());
+}
+
+std::string WireReader::Text(std::size_t maxLength) {
+    std::uint32_t length = U32();
+    if (length > maxLength) {
+        Fail();
+        return {};
+    }
+    auto raw = Raw(length);
+    return std::string(reinterpret_cast<const char*>(raw.data()), raw.size());
+}
+
+bool WireReader::Words(std::size_t count, std::vector<std::uint32_t>& out) {
+    if (count > Remaining() / 4) {
+        Fail();
+        return false;
+    }
+    out.resize(count);
+    for (std::size_t i = 0; i < count; ++i) out[i] = U32();
+    return ok_;
+}
+
+std::uint32_t WireReader::Count(std::size_t minBytesEach) {
+    std::uint32_t n = U32();
+    if (minBytesEach > 0 && n > Remaining() / minBytesEach) {
+        Fail();
+        return 0;
+    }
+    return n;
+}
+
+}  // namespace hs::net

@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
+#include "platform/mobile/IdentityToken.h"
+#include "platform/net/LocalCloud.h"
+
+namespace hs::net {
+namespace {
+
+// A peer that speaks the cloud protocol by hand.
+struct Peer {
+    std::unique_ptr<Transport> link;
+    std::vector<cloud::Message> inbox;
+    std::vector<TransportEvent::Kind> events;
+
+    void Send(const cloud::Message& m, Channel channel = Channel::Reliable) { link->Send(channel, cloud::Encode(m)); }
+    void Read() {
+        for (auto& e : link->Receive()) {
+            if (e.kind != TransportEvent::Kind::Message) {
+                events.push_back(e.kind);
+                continue;
+            }
+            auto m = cloud::Decode(e.bytes);
+            ASSERT_TRUE(m);
+            inbox.push_back(*m);
+        }
+    }
+    template <typename T>
+    std::vector<T> Take() {
+        Read();
+        std::vector<T> out;
+        std::erase_if(inbox, [&](const cloud::Message& m) {
+            if (!std::holds_alternative<T>(m)) return false;
+            out.push_back(std::get<T>(m));
+            return true;
+        });
+        return out;
+    }
+};
+
+class LocalCloudTest : public ::testing::Test {
+protected:
+    ManualClock clock;
+    LocalCloud cloud{clock};
+
+    Peer NewPeer() { return Peer{cloud.Connect(), {}, {}}; }
+
+    static cloud::StartSession Start(bool host, std::string name, int maxPlayers = 4) {
+        cloud::StartSession m;
+        m.AsHost = host;
+        m.SessionName = std::move(name);
+        m.MaxPlayers = maxPlayers;
+        m.ConnectionToken = Bytes(18, host ? 1 : 2);
+        return m;
+    }
+
+    void Step(double seconds = 0) {
+        clock.AdvanceSeconds(seconds);
+        cloud.Pump();
+    }
+
+    // Host with a session "Room" and one accepted client.
+    void HostAndClient(Peer& host, Peer& client) {
+        host.Send(Start(true, "Room"));
+        Step();
+        ASSERT_TRUE(host.Take<cloud::StartReply>().at(0).Ok);
+        client.Send(Start(false, "Room"));
+        Step();
+        auto requests = host.Take<cloud::ConnectRequest>();
+        ASSERT_EQ(requests.size(), 1u);
+        host.Send(cloud::ConnectReply{requests[0].RequestId, true});
+        Step();
+        ASSERT_TRUE(client.Take<cloud::StartReply>().at(0).Ok);
+    }
+};
+
+TEST_F(LocalCloudTest, HostStartsAndClientJoinsThroughTheHostsAnswer) {
+    Peer host = NewPeer(), client = NewPeer();
+    host.Send(Start(true, "Room"));
+    Step();
+    auto reply = host.Take<cloud::StartReply>();
+    ASSERT_EQ(reply.size(), 1u);
+    EXPECT_TRUE(reply[0].Ok);
+    EXPECT_EQ(reply[0].LocalPlayer, 1);
+    auto commits = host.Take<cloud::PlayerCommitted>();
+    ASSERT_EQ(commits.size(), 1u);
+    EXPECT_EQ(commits[0].Token, Bytes(18, 1));
+
+    client.Send(Start(false, "Room"));
+    Step();
+    auto requests = host.Take<cloud::ConnectRequest>();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].Token, Bytes(18, 2));
+    EXPECT_TRUE(client.Take<cloud::StartReply>().empty());
+
+    host.Send(cloud::ConnectReply{requests[0].RequestId, true});
+    Step();
+    auto joined = client.Take<cloud::StartReply>();
+    ASSERT_EQ(joined.size(), 1u);
+    EXPECT_EQ(joined[0].LocalPlayer, 2);
+    EXPECT_EQ(joined[0].Session.PlayerCount, 2);
+    EXPECT_EQ(host.Take<cloud::PlayerJoined>().back().Player, 2);
+    EXPECT_EQ(host.Take<cloud::PlayerCommitted>().back().Player, 2);
+}
+
+TEST_F(LocalCloudTest, StartsAreRefusedWithTheirReasons) {
+    Peer host = NewPeer();
+    host.Send(Start(true, "Room", 2));
+    Step();
+    host.Take<cloud::StartReply>();
+
+    struct Case {
+        const char* name;
+        cloud::StartSession start;
+        ShutdownReason reason;
+    };
+    auto badRegion = Start(false, "Room");
+    badRegion.Region = "mars";
+    std::vector<Case> cases{
+        {"duplicate name", Start(true, "Room"), ShutdownReason::GameIdAlreadyExists},
+        {"missing session", Start(false, "Nowhere"), ShutdownReason::GameNotFound},
+        {"invalid region", badRegion, ShutdownReason::InvalidRegion},
+        {"no players", Start(true, "Other", 0), ShutdownReason::InvalidArguments},
+    };
+    for (auto& c : cases) {
+        Peer peer = NewPeer();
+        peer.Send(c.start);
+        Step();
+        auto reply = peer.Take<cloud::StartReply>();
+        ASSERT_EQ(reply.size(), 1u) << c.name;
+        EXPECT_FALSE(reply[0].Ok) << c.name;
+        EXPECT_EQ(reply[0].Reason, static_cast<int>(c.reason)) << c.name;
+    }
+
+    cloud.RefuseNextStart(ShutdownReason::MaxUserLimitReached);
+    Peer refused = NewPeer();
+    refused.Send(Start(false, "Room"));
+    Step();
+    EXPECT_EQ(refused.Take<cloud::StartReply>().at(0).Reason, static_cast<int>(ShutdownReason::MaxUserLimitReached));
+}
+
+TEST_F(LocalCloudTest, RefusedFullAndClosedJoins) {
+    Peer host = NewPeer(), client = NewPeer();
+    HostAndClient(host, client);  // 2 of 4
+
+    Peer refused = NewPeer();
+    refused.Send(Start(false, "Room"));
+    Step();
+    host.Send(cloud::ConnectReply{host.Take<cloud::ConnectRequest>().at(0).RequestId, false});
+    Step();
+    EXPECT_EQ(refused.Take<cloud::StartReply>().at(0).Reason, static_cast<int>(ShutdownReason::ConnectionRefused));
+
+    cloud::UpdateSession close;
+    close.IsOpen = false;
+    host.Send(close);
+    Step();
+    Peer late = NewPeer();
+    late.Send(Start(false, "Room"));
+    Step();
+    EXPECT_EQ(late.Take<cloud::StartReply>().at(0).Reason, static_cast<int>(ShutdownReason::GameClosed));
+
+    Peer small = NewPeer(), a = NewPeer(), b = NewPeer();
+    small.Send(Start(true, "Small", 1));
+    a.Send(Start(false, "Small"));
+    Step();
+    EXPECT_EQ(a.Take<cloud::StartReply>().at(0).Reason, static_cast<int>(ShutdownReason::GameIsFull));
+}
+
+TEST_F(LocalCloudTest, LobbyGetsTheListWhenASessionChanges) {
+    Peer lobby = NewPeer(), host = NewPeer();
+    lobby.Send(cloud::JoinLobby{});
+    Step();
+    EXPECT_TRUE(lobby.Take<cloud::LobbyJoined>().at(0).Ok);
+    EXPECT_TRUE(lobby.Take<cloud::SessionList>().at(0).Sessions.empty());
+
+    auto start = Start(true, "Room");
+    start.Properties = {{"GameState", 0}};
+    host.Send(start);
+    Step();
+    auto lists = lobby.Take<cloud::SessionList>();
+    ASSERT_EQ(lists.size(), 1u);
+    ASSERT_EQ(lists[0].Sessions.size(), 1u);
+    EXPECT_EQ(lists[0].Sessions[0].Properties.at("GameState").AsInt(), 0);
+
+    cloud::UpdateSession update;
+    update.Properties = {{"GameState", 2}};
+    host.Send(update);
+    Step();
+    lists = lobby.Take<cloud::SessionList>();
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0].Sessions[0].Properties.at("GameState").AsInt(), 2);
+
+    host.Send(update);  // no change, no push
+    Step();
+    EXPECT_TRUE(lobby.Take<cloud::SessionList>().empty());
+
+    cloud::UpdateSession hide;
+    hide.IsVisible = false;
+    host.Send(hide);
+    Step();
+    EXPECT_TRUE(lobby.Take<cloud::SessionList>().at(0).Sessions.empty());
+}
+
+TEST_F(LocalCloudTest, RelayStampsTheSenderAndKeepsReliableOrderUnderFaults) {
+    Peer host = NewPeer(), client = NewPeer();
+    HostAndClient(host, client);
+    cloud.Faults = LinkFaults{0.02, 0.05, 0.3, 0.1, 0.01};
+
+    for (int i = 0; i < 100; ++i) {
+        client.Send(cloud::Relay{cloud::RelayTarget::Host, 0, true, Bytes{static_cast<std::uint8_t>(i)}});
+        client.Send(cloud::Relay{cloud::RelayTarget::Host, 0, false, Bytes{static_cast<std::uint8_t>(i)}},
+                    Channel::Unreliable);
+        Step(0.005);
+    }
+    Step(1);  // the last messages reach the cloud
+    Step(1);  // and then the host
+    std::vector<int> reliable;
+    int unreliable = 0;
+    for (const auto& m : host.Take<cloud::Relayed>()) {
+        EXPECT_EQ(m.Sender, 2);
+        if (m.Reliable) reliable.push_back(m.Payload.at(0));
+        else ++unreliable;
+    }
+    ASSERT_EQ(reliable.size(), 100u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(reliable[i], i);
+    EXPECT_LT(unreliable, 100);  // two lossy hops
+    EXPECT_GT(unreliable, 20);
+}
+
+TEST_F(LocalCloudTest, DroppedConnectionHoldsReliableTrafficUntilRestored) {
+    Peer host = NewPeer(), client = NewPeer();
+    HostAndClient(host, client);
+    cloud.DropConnection(client.link->LocalId());
+    EXPECT_FALSE(client.link->IsConnected());
+    host.Send(cloud::Relay{cloud::RelayTarget::Player, 2, true, Bytes{1}});
+    host.Send(cloud::Relay{cloud::RelayTarget::Player, 2, false, Bytes{2}}, Channel::Unreliable);
+    Step(1);
+    EXPECT_TRUE(client.Take<cloud::Relayed>().empty());
+
+    cloud.RestoreConnection(client.link->LocalId());
+    Step();
+    auto relayed = client.Take<cloud::Relayed>();
+    ASSERT_EQ(relayed.size(), 1u);
+    EXPECT_EQ(relayed[0].Payload, Bytes{1});
+    EXPECT_EQ(client.events,
+              (std::vector<TransportEvent::Kind>{TransportEvent::Kind::ConnectionLost,
+                                                 TransportEvent::Kind::ConnectionRestored}));
+
+    cloud.DropConnection(client.link->LocalId());
+    Step(11);  // past the drop time-out: the client leaves the session
+    EXPECT_EQ(host.Take<cloud::PlayerLeft>().at(0).Player, 2);
+    EXPECT_EQ(cloud.FindSession("Room")->PlayerCount, 1);
+}
+
+TEST_F(LocalCloudTest, HeldIdentityCommitArrivesOnRelease) {
+    Peer host = NewPeer(), client = NewPeer();
+    host.Send(Start(true, "Room"));
+    Step();
+    host.Take<cloud::PlayerCommitted>();
+    host.Take<cloud::PlayerJoined>();
+    cloud.HoldIdentityCommit("");  // no verifier: the user id is the one the peer gave, here empty
+    client.Send(Start(false, "Room"));
+    Step();
+    host.Send(cloud::ConnectReply{host.Take<cloud::ConnectRequest>().at(0).RequestId, true});
+    Step();
+    EXPECT_EQ(host.Take<cloud::PlayerJoined>().size(), 1u);
+    EXPECT_TRUE(host.Take<cloud::PlayerCommitted>().empty());
+    cloud.ReleaseIdentityCommit("");
+    Step();
+    EXPECT_EQ(host.Take<cloud::PlayerCommitted>().at(0).Player, 2);
+}
+
+TEST_F(LocalCloudTest, IdentityTokensAreCheckedWithTheMatchingReason) {
+    auto signer = std::make_shared<mobile::IdentityTokenSigner>("cloud-key");
+    mobile::IdentityTokenSigner forger("other-key");
+    cloud.SetIdentityVerifier(signer);
+    std::int64_t now = clock.UtcUnixSeconds();
+    auto auth = [](std::string token) {
+        AuthenticationValues v;
+        v.AuthType = CustomAuthenticationType::Custom;
+        v.AuthPostData["firebaseIdToken"] = std::move(token);
+        return v;
+    };
+    struct Case {
+        const char* name;
+        AuthenticationValues values;
+        bool ok;
+        ShutdownReason reason;
+    };
+    std::vector<Case> cases{
+        {"valid", auth(signer->Issue("user1", now + 60, 1)), true, ShutdownReason::Ok},
+        {"expired", auth(signer->Issue("user1", now, 2)), false, ShutdownReason::AuthenticationTicketExpired},
+        {"forged", auth(forger.Issue("user1", now + 60, 3)), false, ShutdownReason::CustomAuthenticationFailed},
+        {"garbage", auth("not a token"), false, ShutdownReason::CustomAuthenticationFailed},
+        {"no token", AuthenticationValues{}, false, ShutdownReason::InvalidAuthentication},
+    };
+    for (auto& c : cases) {
+        Peer peer = NewPeer();
+        peer.Send(cloud::JoinLobby{c.values});
+        Step();
+        auto reply = peer.Take<cloud::LobbyJoined>();
+        ASSERT_EQ(reply.size(), 1u) << c.name;
+        EXPECT_EQ(reply[0].Ok, c.ok) << c.name;
+        EXPECT_EQ(reply[0].Reason, static_cast<int>(c.reason)) << c.name;
+        if (c.ok) EXPECT_EQ(reply[0].UserId, "user1");
+    }
+}
+
+TEST_F(LocalCloudTest, MalformedMessageIsDroppedAndLogged) {
+    LogCapture capture(Logger::Default());
+    Peer peer = NewPeer();
+    peer.link->Send(Channel::Reliable, Bytes{0xA7, 1, 0, 0xFF});
+    peer.link->Send(Channel::Reliable, Bytes{1, 2, 3});
+    Step();
+    EXPECT_EQ(capture.Count(LogLevel::Warning, "malformed"), 2);
+    peer.Send(cloud::JoinLobby{});
+    Step();
+    EXPECT_TRUE(peer.Take<cloud::LobbyJoined>().at(0).Ok);
+}
+
+}  // namespace
+}  // namespace hs::net
