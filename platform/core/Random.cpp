@@ -1,6 +1,8 @@
 #include "platform/core/Random.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 #include "platform/core/Exception.h"
 
@@ -55,6 +57,36 @@ float Random::Range(float min, float max) {
     // Weighted this way the ends are exact at t = 0 and t = 1.
     const float r = min * (1.0f - t) + max * t;
     return std::clamp(r, std::min(min, max), std::max(min, max));
+}
+
+Vector2 Random::insideUnitCircle() {
+    const float angle = value() * 2.0f * std::numbers::pi_v<float>;
+    const float radius = std::sqrt(value());
+    return {radius * std::cos(angle), radius * std::sin(angle)};
+}
+
+Vector3 Random::onUnitSphere() {
+    // Uniform height and angle give a uniform sphere (Archimedes).
+    const float z = Range(-1.0f, 1.0f);
+    const float angle = value() * 2.0f * std::numbers::pi_v<float>;
+    const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
+    return {r * std::cos(angle), r * std::sin(angle), z};
+}
+
+Vector3 Random::insideUnitSphere() {
+    const Vector3 direction = onUnitSphere();
+    const float radius = std::cbrt(value());
+    return {direction.x * radius, direction.y * radius, direction.z * radius};
+}
+
+Quaternion Random::rotation() {
+    // Shoemake's method: three uniform numbers to a uniform unit quaternion.
+    const float u1 = value();
+    const float a = value() * 2.0f * std::numbers::pi_v<float>;
+    const float b = value() * 2.0f * std::numbers::pi_v<float>;
+    const float s1 = std::sqrt(1.0f - u1);
+    const float s2 = std::sqrt(u1);
+    return {s1 * std::sin(a), s1 * std::cos(a), s2 * std::sin(b), s2 * std::cos(b)};
 }
 
 }  // namespace hs

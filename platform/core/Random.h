@@ -2,6 +2,10 @@
 
 #include <cstdint>
 
+#include "platform/core/Quaternion.h"
+#include "platform/core/Vector2.h"
+#include "platform/core/Vector3.h"
+
 namespace hs {
 
 // Seedable, deterministic generator for game play (xorshift128). The engine
@@ -29,6 +33,14 @@ public:
     float Range(float min, float max);
     // [0, 1], both ends included.
     float value();
+
+    // Uniform over the area or volume (not denser at the centre).
+    Vector2 insideUnitCircle();
+    Vector3 insideUnitSphere();
+    Vector3 onUnitSphere();
+    // Uniform over all rotations; both names give the same distribution.
+    Quaternion rotation();
+    Quaternion rotationUniform() { return rotation(); }
 
     // The next raw 32 bits.
     std::uint32_t NextUInt();

@@ -99,5 +99,32 @@ TEST(Random, FloatRangeIncludesBothEnds) {
     EXPECT_EQ(r.Range(3.5f, 3.5f), 3.5f);
 }
 
+TEST(Random, GeometryIsUniformAndWithinBounds) {
+    Random r(77);
+    const int n = 20000;
+    int innerCircle = 0, innerSphere = 0;
+    for (int i = 0; i < n; ++i) {
+        const Vector2 c = r.insideUnitCircle();
+        const float c2 = c.x * c.x + c.y * c.y;
+        ASSERT_LE(c2, 1.0f + 1e-5f);
+        if (c2 < 0.25f) ++innerCircle;
+
+        const Vector3 s = r.insideUnitSphere();
+        const float s2 = s.x * s.x + s.y * s.y + s.z * s.z;
+        ASSERT_LE(s2, 1.0f + 1e-5f);
+        if (s2 < 0.25f) ++innerSphere;
+
+        const Vector3 o = r.onUnitSphere();
+        ASSERT_NEAR(o.x * o.x + o.y * o.y + o.z * o.z, 1.0f, 1e-5f);
+
+        const Quaternion q = r.rotation();
+        ASSERT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1.0f, 1e-5f);
+    }
+    // Uniform by area and volume: a quarter of the disc and an eighth of the
+    // ball lie within half the radius.
+    EXPECT_NEAR(innerCircle / double(n), 0.25, 0.02);
+    EXPECT_NEAR(innerSphere / double(n), 0.125, 0.015);
+}
+
 }  // namespace
 }  // namespace hs
