@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "platform/core/Clock.h"
 
@@ -54,11 +55,14 @@ public:
         Scheduler* previous_;
     };
 
-    // The implementation's private state (timers, queues) is free to change.
+    // The implementation's private state (timers, queues, live coroutine
+    // frames). Shared so that a task can hold a weak handle to it and find
+    // out that its World is gone.
     struct Impl;
 
 private:
-    Impl* impl_;
+    std::shared_ptr<Impl> impl_;
+    friend struct SchedulerAccess;
 };
 
 }  // namespace hs::tasks

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <concepts>
+#include <typeindex>
+#include <typeinfo>
+
+namespace hs::engine {
+
+// Each component type runs its hooks in a frame phase by this value, lower
+// first; equal values keep creation order. A type sets it with a member
+//     static constexpr int kExecutionOrder = -1;
+// or registers it (a type of a lower layer that the game orders). A type
+// property like this is the same in every World, so the registry is
+// process-wide.
+template <typename T>
+concept DeclaresExecutionOrder = requires {
+    { T::kExecutionOrder } -> std::convertible_to<int>;
+};
+
+namespace ExecutionOrder {
+void Register(std::type_index type, int order);
+// The registered value, else 0.
+int Registered(std::type_index type);
+
+template <typename T>
+void Register(int order) {
+    Register(std::type_index(typeid(T)), order);
+}
+
+template <typename T>
+int Of() {
+    if constexpr (DeclaresExecutionOrder<T>) {
+        return T::kExecutionOrder;
+    } else {
+        return Registered(std::type_index(typeid(T)));
+    }
+}
+}  // namespace ExecutionOrder
+
+}  // namespace hs::engine

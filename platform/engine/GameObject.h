@@ -1,0 +1,159 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/ExecutionOrder.h"
+#include "platform/engine/Object.h"
+
+namespace hs::engine {
+
+class Scene;
+class Transform;
+class World;
+
+// An object of a scene: a name, tag, layer, active flag, a Transform and
+// components. Objects belong to their World; create them with Create (or
+// World::CreateGameObject) and end them with Destroy.
+class GameObject final : public Object {
+public:
+    // A new empty object in the active scene of World::Current(), under
+    // `parent` when one is given.
+    static GameObject* Create(std::string name = "GameObject", Transform* parent = nullptr);
+
+    ~GameObject() override;
+
+    const std::string& name() const override { return name_; }
+    void SetName(std::string name) override { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    bool CompareTag(const std::string& tag) const { return tag_ == tag; }
+    int layer() const { return layer_; }
+    // Throws ArgumentOutOfRangeException outside 0..31.
+    void SetLayer(int layer);
+
+    Transform* transform() const { return transform_; }
+    // The scene of the hierarchy's root.
+    Scene* scene() const;
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    // Runs Awake (first activation), OnEnable and OnDisable on the
+    // components whose activity changes, by execution order.
+    void SetActive(bool active);
+
+    // Adds a component. On an active object its Awake and OnEnable run
+    // before this returns (unless a scene or template is being built, in
+    // which case they run when the build ends); on an inactive one Awake
+    // waits for the first activation.
+    template <typename T, typename... Args>
+    T* AddComponent(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component type");
+        static_assert(!std::is_same_v<T, Transform>, "every object already has its Transform");
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = component.get();
+        Attach(std::move(component), ExecutionOrder::Of<T>());
+        return raw;
+    }
+
+    template <typename T>
+    T* GetComponent() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <typename T>
+    bool TryGetComponent(T*& out) const {
+        out = GetComponent<T>();
+        return out != nullptr;
+    }
+    template <typename T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // Depth first, this object first, children in sibling order.
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        T* found = nullptr;
+        VisitHierarchy(includeInactive, [&](const GameObject& go) {
+            found = go.GetComponent<T>();
+            return found == nullptr;
+        });
+        return found;
+    }
+    template <typename T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        VisitHierarchy(includeInactive, [&](const GameObject& go) {
+            for (T* t : go.GetComponents<T>()) out.push_back(t);
+            return true;
+        });
+        return out;
+    }
+    // This object, then its parents up to the root.
+    template <typename T>
+    T* GetComponentInParent(bool includeInactive = false) const {
+        for (const GameObject* go = this; go; go = go->Parent())
+            if (includeInactive || go->activeInHierarchy())
+                if (T* t = go->GetComponent<T>()) return t;
+        return nullptr;
+    }
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+private:
+    friend class World;
+    friend class Transform;
+    GameObject() = default;
+
+    void Attach(std::unique_ptr<Component> component, int order);
+    GameObject* Parent() const;
+    // Visits this object and its descendants (skipping inactive subtrees
+    // unless asked) until `visit` answers false.
+    bool VisitHierarchy(bool includeInactive, const std::function<bool(const GameObject&)>& visit) const;
+
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool destroying_ = false;
+    Scene* scene_ = nullptr;  // meaningful on roots
+    Transform* transform_ = nullptr;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <typename T>
+T* Component::GetComponent() const {
+    return gameObject_->GetComponent<T>();
+}
+template <typename T>
+bool Component::TryGetComponent(T*& out) const {
+    return gameObject_->TryGetComponent<T>(out);
+}
+template <typename T>
+std::vector<T*> Component::GetComponents() const {
+    return gameObject_->GetComponents<T>();
+}
+template <typename T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+    return gameObject_->GetComponentInChildren<T>(includeInactive);
+}
+template <typename T>
+std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
+    return gameObject_->GetComponentsInChildren<T>(includeInactive);
+}
+template <typename T>
+T* Component::GetComponentInParent(bool includeInactive) const {
+    return gameObject_->GetComponentInParent<T>(includeInactive);
+}
+
+}  // namespace hs::engine
+
+#include "platform/engine/Transform.h"

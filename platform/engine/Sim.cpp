@@ -1,0 +1,111 @@
+#include "platform/engine/Sim.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+#include "platform/core/Exception.h"
+
+namespace hs::engine::testing {
+
+namespace {
+std::filesystem::path MakeTempDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "hs-sim-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw IOException("Could not create a temporary directory for the Sim.");
+    return pattern;
+}
+}  // namespace
+
+Sim::Sim(std::filesystem::path dataRoot) : dataRoot_(std::move(dataRoot)) {
+    if (dataRoot_.empty()) {
+        dataRoot_ = MakeTempDirectory();
+        ownsDataRoot_ = true;
+    }
+}
+
+Sim::~Sim() {
+    // Later Worlds may hold on to earlier ones' services: end them in reverse.
+    while (!worlds_.empty()) worlds_.pop_back();
+    if (ownsDataRoot_) {
+        std::error_code ignored;
+        std::filesystem::remove_all(dataRoot_, ignored);
+    }
+}
+
+World& Sim::AddWorld(std::string name) {
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+        throw ArgumentException("A World needs a plain name.", "name");
+    if (FindWorld(name)) throw ArgumentException("A World named '" + name + "' already exists.", "name");
+    auto dir = dataRoot_ / name;
+    worlds_.push_back(std::make_unique<World>(std::move(name), clock_, dir));
+    return *worlds_.back();
+}
+
+void Sim::RemoveWorld(World& world) {
+    std::erase_if(worlds_, [&world](const auto& w) { return w.get() == &world; });
+}
+
+World* Sim::FindWorld(std::string_view name) const {
+    for (const auto& w : worlds_)
+        if (w->name() == name) return w.get();
+    return nullptr;
+}
+
+std::vector<World*> Sim::worlds() const {
+    std::vector<World*> out;
+    for (const auto& w : worlds_) out.push_back(w.get());
+    return out;
+}
+
+void Sim::Step(double seconds) {
+    clock_.AdvanceSeconds(seconds);
+    // Hooks may add or remove Worlds; walk a copy and skip removed ones.
+    for (World* world : worlds()) {
+        if (std::none_of(worlds_.begin(), worlds_.end(), [world](const auto& w) { return w.get() == world; })) continue;
+        // A phone whose app is paused or closed runs no frames.
+        if (world->hasQuit() || world->isPaused()) continue;
+        world->RunFrame();
+        auto hooks = afterWorld_;
+        for (auto& [id, hook] : hooks) {
+            WorldScope scope(*world);
+            hook(*world);
+        }
+    }
+    auto hooks = afterStep_;
+    for (auto& [id, hook] : hooks) hook();
+}
+
+void Sim::StepFrames(int frames, double frameSeconds) {
+    for (int i = 0; i < frames; ++i) Step(frameSeconds);
+}
+
+bool Sim::RunUntil(const std::function<bool()>& done, double timeoutSeconds, double frameSeconds) {
+    double deadline = clock_.NowSeconds() + timeoutSeconds;
+    while (!done()) {
+        if (clock_.NowSeconds() >= deadline) return false;
+        Step(frameSeconds);
+    }
+    return true;
+}
+
+int Sim::AddAfterWorldFrameHook(std::function<void(World&)> hook) {
+    if (!hook) throw ArgumentNullException("hook");
+    int id = nextHookId_++;
+    afterWorld_.emplace_back(id, std::move(hook));
+    return id;
+}
+
+int Sim::AddAfterStepHook(std::function<void()> hook) {
+    if (!hook) throw ArgumentNullException("hook");
+    int id = nextHookId_++;
+    afterStep_.emplace_back(id, std::move(hook));
+    return id;
+}
+
+void Sim::RemoveHook(int id) {
+    std::erase_if(afterWorld_, [id](const auto& h) { return h.first == id; });
+    std::erase_if(afterStep_, [id](const auto& h) { return h.first == id; });
+}
+
+}  // namespace hs::engine::testing

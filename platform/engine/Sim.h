@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Clock.h"
+#include "platform/engine/World.h"
+
+namespace hs::engine::testing {
+
+// Several Worlds on one manual clock, stepped together: the ground of every
+// multi-peer test and of the headless room. Each Step advances the clock
+// and runs each World's frame in turn, in the order they were added.
+// Layers above (the in-process cloud) plug in through the hooks, which run
+// after each World's frame and after every World ran.
+class Sim {
+public:
+    // Worlds keep their files under `dataRoot`/<world name>; without one,
+    // the Sim makes a temporary directory and removes it when it ends.
+    explicit Sim(std::filesystem::path dataRoot = {});
+    ~Sim();
+    Sim(const Sim&) = delete;
+    Sim& operator=(const Sim&) = delete;
+
+    ManualClock& clock() { return clock_; }
+    const std::filesystem::path& dataRoot() const { return dataRoot_; }
+
+    // Names must be unique (ArgumentException otherwise).
+    World& AddWorld(std::string name);
+    // Ends the World (its objects are destroyed under its scope).
+    void RemoveWorld(World& world);
+    World* FindWorld(std::string_view name) const;
+    std::vector<World*> worlds() const;
+
+    // Advances the clock by `seconds`, then runs one frame of each World
+    // that has not quit.
+    void Step(double seconds);
+    void StepFrames(int frames, double frameSeconds = 1.0 / 60.0);
+    // Steps frames until `done` answers true (checked before each frame)
+    // or `timeoutSeconds` of clock time have passed; answers whether it did.
+    bool RunUntil(const std::function<bool()>& done, double timeoutSeconds, double frameSeconds = 1.0 / 60.0);
+
+    int AddAfterWorldFrameHook(std::function<void(World&)> hook);
+    int AddAfterStepHook(std::function<void()> hook);
+    void RemoveHook(int id);
+
+private:
+    ManualClock clock_;
+    std::filesystem::path dataRoot_;
+    bool ownsDataRoot_ = false;
+    std::vector<std::unique_ptr<World>> worlds_;
+    std::vector<std::pair<int, std::function<void(World&)>>> afterWorld_;
+    std::vector<std::pair<int, std::function<void()>>> afterStep_;
+    int nextHookId_ = 1;
+};
+
+}  // namespace hs::engine::testing

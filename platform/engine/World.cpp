@@ -1,0 +1,545 @@
+#include "platform/engine/World.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Exception.h"
+#include "platform/core/Text.h"
+
+namespace hs::engine {
+
+namespace {
+thread_local World* currentWorld = nullptr;
+
+bool ByOrder(const Behaviour* a, const Behaviour* b) {
+    if (a->executionOrder() != b->executionOrder()) return a->executionOrder() < b->executionOrder();
+    return a->creationSequence() < b->creationSequence();
+}
+}  // namespace
+
+namespace detail {
+struct PhaseHooks {
+    struct Entry {
+        std::uint64_t id;
+        FramePhase phase;
+        std::function<void()> hook;
+        bool removed = false;
+    };
+    std::vector<std::shared_ptr<Entry>> entries;
+    std::uint64_t nextId = 1;
+
+    void Remove(std::uint64_t id) {
+        std::erase_if(entries, [id](const auto& e) {
+            if (e->id != id) return false;
+            e->removed = true;
+            return true;
+        });
+    }
+};
+}  // namespace detail
+
+// --- Phase hook handles.
+
+PhaseHookHandle::PhaseHookHandle(PhaseHookHandle&& other) noexcept
+    : hooks_(std::move(other.hooks_)), id_(std::exchange(other.id_, 0)) {}
+
+PhaseHookHandle& PhaseHookHandle::operator=(PhaseHookHandle&& other) noexcept {
+    if (this != &other) {
+        Remove();
+        hooks_ = std::move(other.hooks_);
+        id_ = std::exchange(other.id_, 0);
+    }
+    return *this;
+}
+
+void PhaseHookHandle::Remove() {
+    if (auto hooks = hooks_.lock()) hooks->Remove(id_);
+    hooks_.reset();
+    id_ = 0;
+}
+
+bool PhaseHookHandle::IsActive() const {
+    auto hooks = hooks_.lock();
+    return hooks && std::any_of(hooks->entries.begin(), hooks->entries.end(), [this](const auto& e) { return e->id == id_; });
+}
+
+// --- Scope.
+
+WorldScope::WorldScope(World& world)
+    : previous_(currentWorld), logScope_(world.logger_), schedulerScope_(*world.scheduler_) {
+    currentWorld = &world;
+}
+
+WorldScope::~WorldScope() { currentWorld = previous_; }
+
+World& World::Current() {
+    if (!currentWorld) throw InvalidOperationException("No World is current on this thread.");
+    return *currentWorld;
+}
+
+World* World::TryCurrent() { return currentWorld; }
+
+// --- Construction.
+
+World::World(std::string name, const Clock& clock, std::filesystem::path dataDirectory)
+    : name_(std::move(name)),
+      clock_(clock),
+      dataDirectory_(std::move(dataDirectory)),
+      logger_("[" + name_ + "]"),
+      scheduler_(std::make_unique<tasks::Scheduler>(clock)),
+      startSeconds_(clock.NowSeconds()),
+      lastFrameSeconds_(startSeconds_),
+      hooks_(std::make_shared<detail::PhaseHooks>()),
+      layerNames_(32) {
+    if (!dataDirectory_.empty()) std::filesystem::create_directories(dataDirectory_);
+    layerNames_[0] = "Default";
+    scenes_.push_back(std::unique_ptr<Scene>(new Scene("DontDestroyOnLoad", -1, nextSceneHandle_++)));
+    persistentScene_ = scenes_.back().get();
+    scenes_.push_back(std::unique_ptr<Scene>(new Scene("", -1, nextSceneHandle_++)));
+    activeScene_ = scenes_.back().get();
+}
+
+World::~World() {
+    {
+        WorldScope scope(*this);
+        for (Scene* scene : LoadedScenes()) {
+            auto roots = scene->roots_;
+            for (GameObject* root : roots) DestroyObjectNow(*root);
+        }
+        coroutines_.clear();
+        behaviours_.clear();
+        graveyard_.clear();
+        objects_.clear();
+        // Statics go last-in, first-out: a later one may use an earlier one.
+        for (auto it = slotOrder_.rbegin(); it != slotOrder_.rend(); ++it) slots_.erase(*it);
+    }
+    scheduler_.reset();
+}
+
+void World::PutSlot(std::type_index type, std::shared_ptr<void> value) {
+    std::erase(slotOrder_, type);
+    if (value) {
+        slotOrder_.push_back(type);
+        slots_[type] = std::move(value);
+    } else {
+        slots_.erase(type);
+    }
+}
+
+// --- Calls into behaviours.
+
+template <typename F>
+void World::Call(Behaviour& b, const char* hook, F&& f) {
+    try {
+        f();
+    } catch (...) {
+        Logger::Scope log(logger_);
+        Log::Exception(std::current_exception(), std::string(hook) + " of " + b.TypeName() + " on '" + b.name() + "'");
+    }
+}
+
+// Calls `f` on every behaviour that is enabled, active and started, by
+// execution order; behaviours added meanwhile wait for the next frame.
+template <typename F>
+void World::ForEachBehaviour(F&& f) {
+    auto snapshot = behaviours_;
+    for (Behaviour* b : snapshot)
+        if (b->IsAlive() && b->live_ && b->started_) f(*b);
+}
+
+// --- Objects and components.
+
+void World::Register(Object& object) {
+    object.world_ = this;
+    object.instanceId_ = nextInstanceId_++;
+}
+
+GameObject* World::CreateGameObject(std::string name, Transform* parent) {
+    std::unique_ptr<GameObject> owned(new GameObject());
+    GameObject* go = owned.get();
+    Register(*go);
+    go->name_ = std::move(name);
+    objects_.emplace(go, std::move(owned));
+    std::unique_ptr<Transform> transform(new Transform());
+    go->transform_ = transform.get();
+    AttachComponent(*go, std::move(transform), 0);
+    AddRoot(targetScene_ ? *targetScene_ : *activeScene_, *go);
+    if (parent) go->transform_->SetParent(parent);
+    return go;
+}
+
+void World::AttachComponent(GameObject& go, std::unique_ptr<Component> component, int order) {
+    Component& c = *component;
+    Register(c);
+    c.gameObject_ = &go;
+    c.order_ = order;
+    c.sequence_ = nextSequence_++;
+    go.components_.push_back(std::move(component));
+    auto* b = dynamic_cast<Behaviour*>(&c);
+    if (!b) return;
+    behaviours_.insert(std::upper_bound(behaviours_.begin(), behaviours_.end(), b, ByOrder), b);
+    if (building_ > 0) {
+        pendingAwake_.push_back(b);
+    } else if (go.activeInHierarchy()) {
+        WorldScope scope(*this);
+        Awaken({b});
+    }
+}
+
+void World::Awaken(std::vector<Behaviour*> behaviours) {
+    std::stable_sort(behaviours.begin(), behaviours.end(), ByOrder);
+    for (Behaviour* b : behaviours) {
+        if (!b->IsAlive() || b->awoken_ || b->destroying_ || !b->gameObject()->activeInHierarchy()) continue;
+        b->awoken_ = true;
+        Call(*b, "Awake", [b] { b->Awake(); });
+        Refresh(*b);
+    }
+}
+
+void World::EndBuild() {
+    if (--building_ > 0) return;
+    Awaken(std::exchange(pendingAwake_, {}));
+}
+
+void World::Refresh(Behaviour& b) {
+    bool wanted = b.IsAlive() && b.awoken_ && !b.destroying_ && b.enabled_ && b.gameObject()->activeInHierarchy();
+    if (wanted && !b.live_) {
+        b.live_ = true;
+        Call(b, "OnEnable", [&b] { b.OnEnable(); });
+    } else if (!wanted && b.live_) {
+        b.live_ = false;
+        b.StopAllCoroutines();
+        Call(b, "OnDisable", [&b] { b.OnDisable(); });
+    }
+}
+
+std::vector<Behaviour*> World::BehavioursUnder(GameObject& go, bool includeInactive) const {
+    auto out = go.GetComponentsInChildren<Behaviour>(includeInactive);
+    std::stable_sort(out.begin(), out.end(), ByOrder);
+    return out;
+}
+
+void World::ActivationChanged(GameObject& go) {
+    WorldScope scope(*this);
+    for (Behaviour* b : BehavioursUnder(go, true)) {
+        if (!b->IsAlive()) continue;
+        if (!b->awoken_) {
+            if (building_ > 0) pendingAwake_.push_back(b);
+            else Awaken({b});
+        } else {
+            Refresh(*b);
+        }
+    }
+}
+
+void World::AddRoot(Scene& scene, GameObject& go) {
+    scene.roots_.push_back(&go);
+    go.scene_ = &scene;
+}
+
+void World::RemoveRoot(GameObject& go) {
+    if (go.scene_) std::erase(go.scene_->roots_, &go);
+}
+
+GameObject* World::Instantiate(const ObjectTemplate& objectTemplate, Transform* parent) {
+    if (!objectTemplate) throw ArgumentNullException("objectTemplate", "The object to instantiate is null.");
+    WorldScope scope(*this);
+    BeginBuild();
+    GameObject* go = nullptr;
+    try {
+        go = CreateGameObject(objectTemplate.name() + "(Clone)", parent);
+        objectTemplate.builder()(*go);
+    } catch (...) {
+        // A half-built copy is not left behind.
+        if (go) DestroyObjectNow(*go);
+        EndBuild();
+        throw;
+    }
+    EndBuild();
+    return go;
+}
+
+void World::Destroy(Object* target, float delaySeconds) {
+    if (!target || !target->IsAlive()) return;
+    pendingDestroys_.push_back({Ref<Object>(target), time_.time + std::max(0.0f, delaySeconds)});
+}
+
+void World::DestroyImmediate(Object* target) {
+    if (!target || !target->IsAlive()) return;
+    WorldScope scope(*this);
+    DestroyNow(*target);
+}
+
+void World::DestroyNow(Object& target) {
+    if (auto* go = dynamic_cast<GameObject*>(&target)) {
+        DestroyObjectNow(*go);
+    } else if (auto* t = dynamic_cast<Transform*>(&target)) {
+        Logger::Scope log(logger_);
+        Log::Error("A Transform cannot be destroyed on its own ('" + t->name() + "'); destroy its object instead.");
+    } else if (auto* c = dynamic_cast<Component*>(&target)) {
+        DestroyComponentNow(*c);
+    }
+}
+
+void World::DestroyObjectNow(GameObject& go) {
+    if (!go.IsAlive() || go.destroying_) return;
+    auto behaviours = BehavioursUnder(go, true);
+    for (Behaviour* b : behaviours) b->destroying_ = true;
+    go.destroying_ = true;
+    for (Behaviour* b : behaviours) Refresh(*b);
+    for (Behaviour* b : behaviours)
+        if (b->awoken_ && b->IsAlive()) Call(*b, "OnDestroy", [b] { b->OnDestroy(); });
+    if (!go.IsAlive()) return;
+    go.transform_->Unlink();
+    // Children first; everything a hook added under the object goes too.
+    std::vector<GameObject*> doomed;
+    go.VisitHierarchy(true, [&](const GameObject& o) {
+        doomed.push_back(const_cast<GameObject*>(&o));
+        return true;
+    });
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+        GameObject* o = *it;
+        for (auto& c : o->components_) {
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->StopAllCoroutines();
+            c->life_->alive = false;
+        }
+        o->life_->alive = false;
+        auto node = objects_.extract(o);
+        if (!node.empty()) graveyard_.push_back(std::move(node.mapped()));
+    }
+}
+
+void World::DestroyComponentNow(Component& c) {
+    auto* b = dynamic_cast<Behaviour*>(&c);
+    if (b) {
+        if (b->destroying_) return;
+        b->destroying_ = true;
+        Refresh(*b);
+        if (b->awoken_) Call(*b, "OnDestroy", [b] { b->OnDestroy(); });
+        b->StopAllCoroutines();
+    }
+    if (!c.IsAlive()) return;
+    c.life_->alive = false;
+    auto& list = c.gameObject_->components_;
+    auto it = std::find_if(list.begin(), list.end(), [&c](const auto& p) { return p.get() == &c; });
+    if (it != list.end()) {
+        graveyard_.push_back(std::move(*it));
+        list.erase(it);
+    }
+}
+
+void World::DontDestroyOnLoad(Object* target) {
+    if (!target || !target->IsAlive()) return;
+    GameObject* go = dynamic_cast<GameObject*>(target);
+    if (auto* c = dynamic_cast<Component*>(target)) go = c->gameObject();
+    if (!go) return;
+    GameObject* root = go->transform()->root()->gameObject();
+    if (root->scene_ == persistentScene_) return;
+    RemoveRoot(*root);
+    AddRoot(*persistentScene_, *root);
+}
+
+std::vector<GameObject*> World::FindGameObjectsByName(std::string_view name, bool includeInactive) const {
+    std::vector<GameObject*> out;
+    for (Transform* t : FindObjectsOfType<Transform>(includeInactive))
+        if (Text::EqualsIgnoreCase(t->name(), name)) out.push_back(t->gameObject());
+    return out;
+}
+
+// --- Layers.
+
+void World::SetLayerName(int layer, std::string name) {
+    if (layer < 0 || layer > 31) throw ArgumentOutOfRangeException("layer", "A layer is a number from 0 to 31.");
+    layerNames_[static_cast<size_t>(layer)] = std::move(name);
+}
+
+int World::NameToLayer(std::string_view name) const {
+    if (name.empty()) return -1;
+    for (size_t i = 0; i < layerNames_.size(); ++i)
+        if (layerNames_[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+std::string World::LayerToName(int layer) const {
+    if (layer < 0 || layer > 31) return {};
+    return layerNames_[static_cast<size_t>(layer)];
+}
+
+// --- Application events.
+
+template <typename F>
+void World::Broadcast(const char* hook, F&& f) {
+    WorldScope scope(*this);
+    auto snapshot = behaviours_;
+    for (Behaviour* b : snapshot)
+        if (b->IsAlive() && b->awoken_ && b->gameObject()->activeInHierarchy()) Call(*b, hook, [&] { f(*b); });
+}
+
+void World::SetApplicationPaused(bool paused) {
+    paused_ = paused;
+    Broadcast("OnApplicationPause", [paused](Behaviour& b) { b.OnApplicationPause(paused); });
+}
+
+void World::SetApplicationFocus(bool focused) {
+    focused_ = focused;
+    Broadcast("OnApplicationFocus", [focused](Behaviour& b) { b.OnApplicationFocus(focused); });
+}
+
+void World::Quit() {
+    if (quit_) return;
+    quit_ = true;
+    Broadcast("OnApplicationQuit", [](Behaviour& b) { b.OnApplicationQuit(); });
+}
+
+// --- Frame.
+
+PhaseHookHandle World::AddPhaseHook(FramePhase phase, std::function<void()> hook) {
+    if (!hook) throw ArgumentNullException("hook");
+    auto id = hooks_->nextId++;
+    hooks_->entries.push_back(std::make_shared<detail::PhaseHooks::Entry>(detail::PhaseHooks::Entry{id, phase, std::move(hook)}));
+    return PhaseHookHandle(hooks_, id);
+}
+
+void World::RunHooks(FramePhase phase) {
+    auto snapshot = hooks_->entries;
+    for (auto& e : snapshot) {
+        if (e->phase != phase || e->removed) continue;
+        try {
+            e->hook();
+        } catch (...) {
+            Log::Exception(std::current_exception(), "Frame phase hook");
+        }
+    }
+}
+
+void World::AdvanceTime() {
+    double now = clock_.NowSeconds();
+    double real = std::max(0.0, now - lastFrameSeconds_);
+    lastFrameSeconds_ = now;
+    ++time_.frameCount;
+    time_.unscaledDeltaTime = static_cast<float>(real);
+    time_.unscaledTime += real;
+    time_.realtimeSinceStartup = now - startSeconds_;
+    double scaled = std::min(real, static_cast<double>(time_.maximumDeltaTime)) * time_.timeScale;
+    time_.deltaTime = static_cast<float>(scaled);
+    time_.time += scaled;
+}
+
+void World::RunPendingStarts() {
+    auto snapshot = behaviours_;
+    for (Behaviour* b : snapshot) {
+        if (!b->IsAlive() || !b->live_ || b->started_) continue;
+        b->started_ = true;
+        Call(*b, "Start", [b] { b->Start(); });
+    }
+}
+
+void World::RunFrame() {
+    WorldScope scope(*this);
+    AdvanceTime();
+    scheduler_->SetScaledTime(time_.time);
+    RunPendingLoads();
+    RunHooks(FramePhase::BeginFrame);
+
+    RunPendingStarts();
+    const double step = time_.fixedDeltaTime;
+    if (step > 0) {
+        time_.inFixedTimeStep = true;
+        // A small tolerance keeps float steps from slipping a frame.
+        while (time_.fixedTime + step <= time_.time + 1e-6) {
+            time_.fixedTime += step;
+            ForEachBehaviour([this](Behaviour& b) { Call(b, "FixedUpdate", [&b] { b.FixedUpdate(); }); });
+            RunHooks(FramePhase::FixedUpdate);
+        }
+        time_.inFixedTimeStep = false;
+    }
+    RunHooks(FramePhase::NetworkTick);
+
+    RunPendingStarts();
+    ForEachBehaviour([this](Behaviour& b) { Call(b, "Update", [&b] { b.Update(); }); });
+    RunHooks(FramePhase::Update);
+
+    try {
+        scheduler_->RunFrame();
+    } catch (...) {
+        Log::Exception(std::current_exception(), "Task continuations");
+    }
+    ResumeCoroutines(false);
+    RunHooks(FramePhase::Continuations);
+
+    ForEachBehaviour([this](Behaviour& b) { Call(b, "LateUpdate", [&b] { b.LateUpdate(); }); });
+    RunHooks(FramePhase::LateUpdate);
+    RunHooks(FramePhase::NetworkRender);
+    RunHooks(FramePhase::CameraAndUI);
+
+    ResumeCoroutines(true);
+    RunHooks(FramePhase::EndOfFrame);
+
+    RunDeferredDestroys();
+    std::erase_if(behaviours_, [](Behaviour* b) { return !b->IsAlive(); });
+    std::erase_if(coroutines_, [](const auto& s) { return s->finished; });
+    graveyard_.clear();
+}
+
+void World::ResumeCoroutines(bool endOfFrame) {
+    using Kind = detail::CoroutineWait::Kind;
+    auto snapshot = coroutines_;
+    for (auto& s : snapshot) {
+        if (s->finished || s->running) continue;
+        const auto& w = s->wait;
+        bool due = false;
+        if (w.kind == Kind::EndOfFrame) {
+            due = endOfFrame;
+        } else if (!endOfFrame && time_.frameCount > w.frame) {
+            switch (w.kind) {
+                case Kind::Frame: due = true; break;
+                case Kind::ScaledSeconds: due = time_.time >= w.until; break;
+                case Kind::RealSeconds: due = time_.realtimeSinceStartup >= w.until; break;
+                case Kind::Predicate:
+                    try {
+                        due = w.predicate();
+                    } catch (...) {
+                        s->error = std::current_exception();
+                        due = true;
+                    }
+                    break;
+                default: break;
+            }
+        }
+        if (due) Resume(*s);
+    }
+}
+
+void World::Resume(detail::CoroutineState& s) {
+    if (!s.error) {
+        s.running = true;
+        s.wait = {};
+        s.stack.back().resume();
+        s.running = false;
+    }
+    if (s.error) {
+        auto error = std::exchange(s.error, nullptr);
+        Log::Exception(error, "Coroutine of " + s.owner->TypeName() + " on '" + s.owner->name() + "'");
+        s.Stop();
+    } else if (s.stack.empty()) {
+        s.finished = true;
+        s.DestroyFrames();
+    } else if (s.finished) {
+        s.DestroyFrames();  // it stopped itself
+    }
+}
+
+void World::RunDeferredDestroys() {
+    // A destroy requested by OnDestroy of this pass runs in this pass too.
+    for (int pass = 0; pass < 100 && !pendingDestroys_.empty(); ++pass) {
+        std::vector<PendingDestroy> due;
+        std::vector<PendingDestroy> later;
+        for (auto& d : pendingDestroys_) (d.due <= time_.time ? due : later).push_back(std::move(d));
+        pendingDestroys_ = std::move(later);
+        if (due.empty()) break;
+        for (auto& d : due)
+            if (Object* target = d.target.Get()) DestroyNow(*target);
+    }
+}
+
+}  // namespace hs::engine

@@ -1,0 +1,316 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/ObjectTemplate.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Time.h"
+#include "platform/tasks/Scheduler.h"
+
+namespace hs::engine {
+
+// The phases of one frame, in order. Layers above the engine (network,
+// tweens, cameras, UI) hook into them with World::AddPhaseHook; a phase's
+// hooks run after the engine's own work in that phase, in order of adding.
+enum class FramePhase {
+    BeginFrame,     // after time advanced and input was read
+    FixedUpdate,    // after each fixed step's FixedUpdate calls
+    NetworkTick,    // network ticks due this frame
+    Update,         // after every Update
+    Continuations,  // after task continuations and routine resumptions
+    LateUpdate,     // after every LateUpdate
+    NetworkRender,  // network render and change callbacks
+    CameraAndUI,    // camera and UI passes
+    EndOfFrame,     // after end-of-frame routines, before deferred destroys
+};
+inline constexpr int kFramePhaseCount = 9;
+
+namespace detail {
+struct PhaseHooks;
+}
+
+// Removes its phase hook when destroyed or on Remove(); safe to outlive the
+// World.
+class [[nodiscard]] PhaseHookHandle {
+public:
+    PhaseHookHandle() = default;
+    PhaseHookHandle(PhaseHookHandle&& other) noexcept;
+    PhaseHookHandle& operator=(PhaseHookHandle&& other) noexcept;
+    ~PhaseHookHandle() { Remove(); }
+    void Remove();
+    bool IsActive() const;
+
+private:
+    friend class World;
+    PhaseHookHandle(std::weak_ptr<detail::PhaseHooks> hooks, std::uint64_t id) : hooks_(std::move(hooks)), id_(id) {}
+    std::weak_ptr<detail::PhaseHooks> hooks_;
+    std::uint64_t id_ = 0;
+};
+
+// One running copy of the app: its scenes and objects, frame loop, time,
+// scheduler, logger and the game's statics (slots). Several Worlds can run
+// in one process and thread; World::Current() is the one whose frame (or
+// WorldScope) is active.
+class World {
+public:
+    // `dataDirectory` holds this World's files (preferences); it is created
+    // if missing.
+    World(std::string name, const Clock& clock, std::filesystem::path dataDirectory);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // Throws InvalidOperationException when no World is current.
+    static World& Current();
+    static World* TryCurrent();
+
+    const std::string& name() const { return name_; }
+    const Clock& clock() const { return clock_; }
+    const std::filesystem::path& dataDirectory() const { return dataDirectory_; }
+    Logger& logger() { return logger_; }
+    tasks::Scheduler& scheduler() { return *scheduler_; }
+    TimeState& time() { return time_; }
+    const TimeState& time() const { return time_; }
+    // From the clock at the call (time().realtimeSinceStartup is the frame's).
+    double RealtimeSinceStartup() const { return clock_.NowSeconds() - startSeconds_; }
+
+    // --- Slots: the game's statics, one value per type per World.
+    // The value of type T, created with T's default constructor on first use.
+    template <typename T>
+    T& Slot() {
+        if (T* existing = TryGetSlot<T>()) return *existing;
+        return SetSlot<T>();
+    }
+    template <typename T>
+    T* TryGetSlot() const {
+        auto it = slots_.find(std::type_index(typeid(T)));
+        return it == slots_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+    // Replaces any value held for T.
+    template <typename T, typename... Args>
+    T& SetSlot(Args&&... args) {
+        auto value = std::make_shared<T>(std::forward<Args>(args)...);
+        T& ref = *value;
+        PutSlot(std::type_index(typeid(T)), std::move(value));
+        return ref;
+    }
+    template <typename T>
+    void ClearSlot() {
+        PutSlot(std::type_index(typeid(T)), nullptr);
+    }
+
+    // --- Frame loop.
+    // One frame at the clock's current time, under this World's scope.
+    void RunFrame();
+    PhaseHookHandle AddPhaseHook(FramePhase phase, std::function<void()> hook);
+
+    // --- Application events, forwarded to every behaviour on an active
+    // object, by execution order.
+    void SetApplicationPaused(bool paused);
+    void SetApplicationFocus(bool focused);
+    // OnApplicationQuit everywhere; the app stops stepping a World that quit.
+    void Quit();
+    bool isPaused() const { return paused_; }
+    bool isFocused() const { return focused_; }
+    bool hasQuit() const { return quit_; }
+
+    // --- Objects.
+    GameObject* CreateGameObject(std::string name = "GameObject", Transform* parent = nullptr);
+    // A new object built by the template, named "<name>(Clone)", under
+    // `parent` or at the root of the active scene. Awake and OnEnable run
+    // when the build is over.
+    GameObject* Instantiate(const ObjectTemplate& objectTemplate, Transform* parent = nullptr);
+    // Deferred to the end of the frame (or of the frame in which the delay,
+    // in scaled seconds, has passed). The object stays where it is until then.
+    void Destroy(Object* target, float delaySeconds = 0);
+    // At once, with OnDisable and OnDestroy; the memory is kept until the end
+    // of the frame, so a hook may destroy its own object.
+    void DestroyImmediate(Object* target);
+    // Moves the object's hierarchy into the persistent scene.
+    void DontDestroyOnLoad(Object* target);
+
+    // Components of type T in every loaded scene, in hierarchy order.
+    template <typename T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (Scene* scene : LoadedScenes())
+            for (GameObject* root : scene->roots_)
+                for (T* t : root->GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+        return out;
+    }
+    template <typename T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (Scene* scene : LoadedScenes())
+            for (GameObject* root : scene->roots_)
+                if (T* t = root->GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    // Objects whose name equals `name` ignoring case, in every loaded scene.
+    std::vector<GameObject*> FindGameObjectsByName(std::string_view name, bool includeInactive = true) const;
+
+    // --- Layers: 0 is "Default"; the game names the others.
+    void SetLayerName(int layer, std::string name);
+    // -1 when no layer has that name.
+    int NameToLayer(std::string_view name) const;
+    std::string LayerToName(int layer) const;
+
+    // --- Scenes.
+    // Registers a builder by name, and by build index when it is >= 0.
+    void RegisterScene(std::string name, int buildIndex, SceneBuilder builder);
+    // Loads now. An unknown scene is logged as an error and answers nullptr.
+    Scene* LoadScene(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
+    Scene* LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
+    // Loads at the start of the next frame. An unknown scene is logged as an
+    // error and answers nullptr (the load could not begin).
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
+    Scene& GetActiveScene() const { return *activeScene_; }
+    Scene& persistentScene() const { return *persistentScene_; }
+    // The active scene and other loaded ones, then the persistent scene.
+    std::vector<Scene*> LoadedScenes() const;
+    int AddSceneLoadedListener(std::function<void(Scene&, LoadSceneMode)> listener);
+    void RemoveSceneLoadedListener(int id);
+
+private:
+    friend class GameObject;
+    friend class Behaviour;
+    friend class Transform;
+    friend class WorldScope;
+    friend struct detail::CoroutineState;
+    friend void detail::Suspend(detail::CoroutinePromise&, detail::CoroutineWait);
+
+    struct SceneEntry {
+        std::string name;
+        int buildIndex;
+        SceneBuilder builder;
+    };
+    struct PendingLoad {
+        const SceneEntry* entry;
+        LoadSceneMode mode;
+        std::shared_ptr<AsyncOperation> operation;
+    };
+    struct PendingDestroy {
+        Ref<Object> target;
+        double due;
+    };
+
+    void PutSlot(std::type_index type, std::shared_ptr<void> value);
+
+    // Life cycle.
+    void Register(Object& object);
+    void AttachComponent(GameObject& go, std::unique_ptr<Component> component, int order);
+    void ActivationChanged(GameObject& go);
+    void Refresh(Behaviour& b);
+    void Awaken(std::vector<Behaviour*> behaviours);
+    void BeginBuild() { ++building_; }
+    void EndBuild();
+    void DestroyNow(Object& target);
+    void DestroyObjectNow(GameObject& go);
+    void DestroyComponentNow(Component& c);
+    std::vector<Behaviour*> BehavioursUnder(GameObject& go, bool includeInactive) const;
+    void AddRoot(Scene& scene, GameObject& go);
+    void RemoveRoot(GameObject& go);
+    template <typename F>
+    void Call(Behaviour& b, const char* hook, F&& f);
+    template <typename F>
+    void ForEachBehaviour(F&& f);
+    template <typename F>
+    void Broadcast(const char* hook, F&& f);
+
+    // Frame.
+    void AdvanceTime();
+    void RunPendingStarts();
+    void RunHooks(FramePhase phase);
+    void ResumeCoroutines(bool endOfFrame);
+    void Resume(detail::CoroutineState& state);
+    void RunDeferredDestroys();
+    void RunPendingLoads();
+
+    // Scenes.
+    const SceneEntry* FindScene(std::string_view name) const;
+    const SceneEntry* FindScene(int buildIndex) const;
+    Scene* Load(const SceneEntry& entry, LoadSceneMode mode);
+
+    std::string name_;
+    const Clock& clock_;
+    std::filesystem::path dataDirectory_;
+    Logger logger_;
+    std::unique_ptr<tasks::Scheduler> scheduler_;
+    TimeState time_;
+    double startSeconds_;
+    double lastFrameSeconds_;
+
+    std::unordered_map<std::type_index, std::shared_ptr<void>> slots_;
+    std::vector<std::type_index> slotOrder_;
+
+    std::shared_ptr<detail::PhaseHooks> hooks_;
+    bool paused_ = false;
+    bool focused_ = true;
+    bool quit_ = false;
+
+    std::int32_t nextInstanceId_ = 1;
+    std::uint64_t nextSequence_ = 1;
+    int building_ = 0;
+    std::vector<Behaviour*> pendingAwake_;
+    std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects_;
+    std::vector<Behaviour*> behaviours_;  // by (execution order, creation)
+    std::vector<std::unique_ptr<Object>> graveyard_;
+    std::vector<PendingDestroy> pendingDestroys_;
+    std::vector<std::shared_ptr<detail::CoroutineState>> coroutines_;
+
+    std::vector<std::string> layerNames_;
+    std::vector<SceneEntry> sceneEntries_;
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    Scene* activeScene_ = nullptr;
+    Scene* persistentScene_ = nullptr;
+    Scene* targetScene_ = nullptr;  // the scene being built
+    int nextSceneHandle_ = 1;
+    std::vector<PendingLoad> pendingLoads_;
+    std::vector<std::pair<int, std::function<void(Scene&, LoadSceneMode)>>> sceneLoaded_;
+    int nextListenerId_ = 1;
+};
+
+// Makes a World current on this thread, with its logger and scheduler.
+// Nestable: the previous World is current again when the scope ends.
+class WorldScope {
+public:
+    explicit WorldScope(World& world);
+    ~WorldScope();
+    WorldScope(const WorldScope&) = delete;
+    WorldScope& operator=(const WorldScope&) = delete;
+
+private:
+    World* previous_;
+    Logger::Scope logScope_;
+    tasks::Scheduler::Scope schedulerScope_;
+};
+
+// The current World's object calls, for game code.
+void Destroy(Object* target, float delaySeconds = 0);
+void DestroyImmediate(Object* target);
+void DontDestroyOnLoad(Object* target);
+GameObject* Instantiate(const ObjectTemplate& objectTemplate, Transform* parent = nullptr);
+template <typename T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    return World::Current().FindObjectsOfType<T>(includeInactive);
+}
+template <typename T>
+T* FindObjectOfType(bool includeInactive = false) {
+    return World::Current().FindObjectOfType<T>(includeInactive);
+}
+
+}  // namespace hs::engine
