@@ -17,10 +17,12 @@ constexpr const char* kBadSpecifier = "Format specifier was invalid.";
 // Far more than any text needs; keeps a typo from asking for a huge buffer.
 constexpr int kMaxPrecision = 99;
 
+constexpr char kCustom = '0';
+
 // A parsed format: a standard letter with an optional precision, or a custom
 // pattern of zeros ("00", "0.0").
 struct Spec {
-    char letter = 0;  // 0: default, 'C': custom zeros
+    char letter = 0;  // 0: default, kCustom: zeros
     int precision = -1;
     int minIntegerDigits = 1;
 };
@@ -29,7 +31,7 @@ Spec ParseSpec(std::string_view format) {
     Spec spec;
     if (format.empty()) return spec;
     if (format[0] == '0') {
-        spec.letter = 'C';
+        spec.letter = kCustom;
         std::size_t i = 0;
         spec.minIntegerDigits = 0;
         while (i < format.size() && format[i] == '0') ++spec.minIntegerDigits, ++i;
@@ -169,7 +171,7 @@ std::string FormatReal(const FormatArg& arg, const Spec& spec) {
             return single ? ShortestReal(static_cast<float>(v)) : ShortestReal(v);
         case 'F':
             return fixed(spec.precision < 0 ? 2 : spec.precision, 1);
-        case 'C':
+        case kCustom:
             return fixed(spec.precision, spec.minIntegerDigits);
         default:
             break;
@@ -193,7 +195,7 @@ std::string FormatInteger(const FormatArg& arg, const Spec& spec) {
             return sign + ZeroPad(digits, spec.precision);
         case 'F':
             return sign + Compose(digits, std::string(static_cast<std::size_t>(spec.precision < 0 ? 2 : spec.precision), '0'), 1);
-        case 'C':
+        case kCustom:
             return sign + Compose(digits, std::string(static_cast<std::size_t>(spec.precision), '0'), spec.minIntegerDigits);
         case 'X': {
             // Negative numbers print their two's complement in the type's width.

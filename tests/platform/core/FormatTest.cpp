@@ -112,7 +112,10 @@ TEST(Format, BadPatternsThrow) {
     for (const char* p : patterns) EXPECT_THROW(Format(p, 1), FormatException) << p;
     EXPECT_THROW(Format("{0}"), FormatException);
     EXPECT_THROW(Format("{0:D2}", 1.5), FormatException);
-    EXPECT_THROW(Format("{0:Q}", 1), FormatException);
+    for (const char* letter : {"{0:Q}", "{0:C}", "{0:0x}"}) {
+        EXPECT_THROW(Format(letter, 1), FormatException) << letter;
+        EXPECT_THROW(Format(letter, 1.5), FormatException) << letter;
+    }
     EXPECT_THROW(Format("{0:F1000}", 1.0), FormatException);
     EXPECT_THROW(Format("{0:Z}", JoinMode::Player), FormatException);
 }
