@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/core/Format.h"
+#include "platform/core/Random.h"
 
 namespace hs {
 
@@ -118,6 +119,19 @@ TEST(Format, BadPatternsThrow) {
     }
     EXPECT_THROW(Format("{0:F1000}", 1.0), FormatException);
     EXPECT_THROW(Format("{0:Z}", JoinMode::Player), FormatException);
+}
+
+TEST(Format, ArbitraryPatternsEitherFormatOrThrowFormatException) {
+    const std::string alphabet = "{}{}0123,:-FDXxCG0.ab ";
+    Random random(3);
+    for (int round = 0; round < 5000; ++round) {
+        std::string pattern(static_cast<std::size_t>(random.Range(1, 10)), ' ');
+        for (char& c : pattern) c = alphabet[static_cast<std::size_t>(random.Range(0, static_cast<int>(alphabet.size())))];
+        try {
+            Format(pattern, -1.5, 42, "x", true);
+        } catch (const FormatException&) {
+        }
+    }
 }
 
 }  // namespace
