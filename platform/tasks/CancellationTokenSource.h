@@ -9,8 +9,8 @@
 namespace hs::tasks {
 
 // Requests cancellation of the operations that hold its tokens. Copies share
-// one request. Releasing every copy leaves the tokens valid (never
-// cancelled, unless they follow a linked parent).
+// one request. Releasing every copy leaves the tokens valid; they are then
+// cancelled only by a pending CancelAfter or a linked parent.
 class CancellationTokenSource {
 public:
     CancellationTokenSource();
