@@ -1,5 +1,8 @@
 #include "platform/locale/LocalizationSettings.h"
 
+#include <set>
+
+#include "platform/core/Exception.h"
 #include "platform/core/Log.h"
 #include "platform/engine/World.h"
 
@@ -103,6 +106,25 @@ std::shared_ptr<InitializationOperation> LocalizationSettings::GetInitialization
 void LocalizationSettings::AddTable(StringTable table) {
     std::string name = table.Name();
     tables_.insert_or_assign(std::move(name), std::move(table));
+}
+
+bool LocalizationSettings::LoadTableFile(const std::filesystem::path& file) {
+    try {
+        AddTable(StringTable::LoadFile(file));
+        return true;
+    } catch (const Exception& e) {
+        Log::Error("String table file '" + file.string() + "' was not loaded: " + e.Message());
+        return false;
+    }
+}
+
+void LocalizationSettings::OfferTableLocales() {
+    std::set<std::string> codes;
+    for (const auto& [name, table] : tables_)
+        for (auto& code : table.LocaleCodes()) codes.insert(std::move(code));
+    auto provider = std::make_shared<LocalesProvider>();
+    for (const auto& code : codes) provider->AddLocale(MakeLocale(code));
+    SetAvailableLocales(std::move(provider));
 }
 
 const StringTable* LocalizationSettings::GetTable(std::string_view name) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -104,6 +105,11 @@ public:
     // A table with the same name replaces the old one.
     void AddTable(StringTable table);
     const StringTable* GetTable(std::string_view name) const;
+    // Adds the table of a data file; a file that cannot be read or parsed is
+    // logged as an error and answers false.
+    bool LoadTableFile(const std::filesystem::path& file);
+    // Offers every locale that some table has texts for, in code order.
+    void OfferTableLocales();
 
     // Entries missing in a locale are taken from its language ("ar" for
     // "ar-SA"), then from this locale code.

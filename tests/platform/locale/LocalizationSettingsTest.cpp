@@ -1,5 +1,7 @@
 #include "platform/locale/LocalizationSettings.h"
 
+#include <fstream>
+
 #include "LocaleFixture.h"
 #include "platform/core/Log.h"
 
@@ -118,6 +120,22 @@ TEST_F(LocalizationSettingsTest, InitialisationCompletesOnALaterFrame) {
     EXPECT_EQ(completed, 1);
     operation->OnCompleted([&] { ++completed; });  // late: at once
     EXPECT_EQ(completed, 2);
+}
+
+TEST_F(LocalizationSettingsTest, LoadsTableFilesAndOffersTheirLocales) {
+    LogCapture log;
+    const auto file = world.dataDirectory() / "Menu_Text.json";
+    std::ofstream(file) << R"({"table": "Menu", "locales": {"fr": {"Play": "Jouer"}, "en": {"Play": "Play"}}})";
+    EXPECT_TRUE(settings.LoadTableFile(file));
+    EXPECT_FALSE(settings.LoadTableFile(world.dataDirectory() / "missing.json"));
+    EXPECT_EQ(log.Count(LogLevel::Error, "missing.json"), 1);
+
+    settings.OfferTableLocales();
+    std::vector<std::string> codes;
+    for (const auto& locale : settings.GetAvailableLocales()->Locales()) codes.push_back(locale->Identifier().Code());
+    EXPECT_EQ(codes, (std::vector<std::string>{"ar", "ar-SA", "en", "fr"}));
+    settings.SetSelectedLocale(settings.GetAvailableLocales()->GetLocale(LocaleIdentifier("fr")));
+    EXPECT_EQ(settings.GetLocalizedString("Menu", "Play"), "Jouer");
 }
 
 TEST_F(LocalizationSettingsTest, EachWorldHasItsOwnService) {
