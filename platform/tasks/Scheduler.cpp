@@ -1,5 +1,6 @@
 #include "platform/tasks/Scheduler.h"
 
+#include <cmath>
 #include <deque>
 #include <map>
 #include <string>
@@ -44,7 +45,7 @@ struct Scheduler::Impl {
 
     std::int64_t Now(detail::TimerClock which) const {
         return which == detail::TimerClock::Real ? clock.NowMicroseconds()
-                                                 : static_cast<std::int64_t>(scaledSeconds * 1e6);
+                                                 : std::llround(scaledSeconds * 1e6);
     }
 
     void Post(std::function<void()> continuation) {
