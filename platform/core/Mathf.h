@@ -105,7 +105,8 @@ struct Mathf {
 
     // False for zero and negative values.
     static constexpr bool IsPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
-    // Smallest power of two >= value; 0 for values <= 0.
+    // Smallest power of two >= value; 0 for values <= 0, and 2^30 for values
+    // above it (no larger power of two is an int).
     static int NextPowerOfTwo(int value);
     static int ClosestPowerOfTwo(int value);
 
