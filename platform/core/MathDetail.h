@@ -63,14 +63,24 @@ float Angle(V from, V to) {
     return std::acos(dot) * Mathf::Rad2Deg;
 }
 
+// Coefficients of the critically damped spring for one step: omega and the
+// cubic approximation of exp(-omega * deltaTime). Raises smoothTime to its floor.
+struct SpringStep {
+    float omega;
+    float exp;
+};
+inline SpringStep SpringFor(float& smoothTime, float deltaTime) {
+    smoothTime = Mathf::Max(0.0001f, smoothTime);
+    float omega = 2.0f / smoothTime;
+    float x = omega * deltaTime;
+    return {omega, 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x)};
+}
+
 // The critically damped spring of Mathf::SmoothDamp on a whole vector: the
 // speed limit applies to the vector's length, not to each component.
 template <class V>
 V SmoothDamp(V current, V target, V& currentVelocity, float smoothTime, float maxSpeed, float deltaTime) {
-    smoothTime = Mathf::Max(0.0001f, smoothTime);
-    float omega = 2.0f / smoothTime;
-    float x = omega * deltaTime;
-    float exp = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    auto [omega, exp] = SpringFor(smoothTime, deltaTime);
     V change = current - target;
     V originalTo = target;
 

@@ -34,10 +34,7 @@ float Mathf::MoveTowardsAngle(float current, float target, float maxDelta) {
 
 float Mathf::SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
                         float deltaTime) {
-    smoothTime = Max(0.0001f, smoothTime);
-    float omega = 2.0f / smoothTime;
-    float x = omega * deltaTime;
-    float exp = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    auto [omega, exp] = detail::SpringFor(smoothTime, deltaTime);
     float change = current - target;
     float originalTo = target;
 
