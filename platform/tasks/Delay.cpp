@@ -11,25 +11,34 @@ namespace hs::tasks {
 
 namespace {
 
+// A wait that the scheduler ends. Whoever holds it last decides how it ends:
+// dropped before it fired (the token stopped its timer, or the World went
+// away), it ends as cancelled.
+struct PendingWait {
+    TaskCompletionSource<void> source;
+    CancellationTokenRegistration registration;
+
+    ~PendingWait() { source.TrySetCanceled(); }
+};
+
 Task<void> StartDelay(detail::TimerClock clock, std::chrono::microseconds delay, const CancellationToken& token) {
     if (delay.count() < 0) throw ArgumentOutOfRangeException("delay", "The delay cannot be negative.");
     Scheduler& scheduler = detail::RequireCurrentScheduler("Delay");
     if (token.IsCancellationRequested()) return FromCanceled();
     if (delay.count() == 0) return CompletedTask();
 
-    TaskCompletionSource<void> source;
-    // The registration ends with the delay, whichever way it ends.
-    auto registration = std::make_shared<CancellationTokenRegistration>();
-    auto stopTimer = std::make_shared<std::function<void()>>();
-    *stopTimer = detail::StartTimer(scheduler, clock, delay, [source, registration]() mutable {
-        registration->Dispose();
-        source.TrySetResult();
-    });
-    *registration = token.Register([source, stopTimer]() mutable {
-        (*stopTimer)();
-        source.TrySetCanceled();
-    });
-    return source.Task();
+    auto pending = std::make_shared<PendingWait>();
+    Task<void> task = pending->source.Task();
+    auto* wait = pending.get();
+    // Only the timer owns the wait, so stopping the timer cancels it.
+    auto stopTimer = std::make_shared<std::function<void()>>(
+        detail::StartTimer(scheduler, clock, delay, [pending = std::move(pending)] {
+            pending->registration.Dispose();
+            pending->source.TrySetResult();
+        }));
+    // A scheduler that is shutting down drops the timer (and the wait) at once.
+    if (!task.IsCompleted()) wait->registration = token.Register([stopTimer] { (*stopTimer)(); });
+    return task;
 }
 
 std::chrono::microseconds FromSeconds(double seconds) {
@@ -57,9 +66,10 @@ Task<void> DelayScaled(double seconds, CancellationToken token) {
 
 Task<void> NextFrame() {
     Scheduler& scheduler = detail::RequireCurrentScheduler("NextFrame");
-    TaskCompletionSource<void> source;
-    scheduler.PostNextFrame([source]() mutable { source.TrySetResult(); });
-    return source.Task();
+    auto pending = std::make_shared<PendingWait>();
+    Task<void> task = pending->source.Task();
+    scheduler.PostNextFrame([pending = std::move(pending)] { pending->source.TrySetResult(); });
+    return task;
 }
 
 }  // namespace hs::tasks

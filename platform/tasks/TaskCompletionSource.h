@@ -37,8 +37,8 @@ private:
 
 // The producer side of a task that no coroutine computes. Copies share one
 // task. Continuations of its task are always queued, never run inside the
-// Set call. When every copy is gone before the task ended, its awaiters can
-// never resume: they are dropped rather than kept forever.
+// Set call. When every copy is gone before the task ended, nothing can end
+// it any more: it ends as cancelled rather than keep its awaiters forever.
 template <class T = void>
 class TaskCompletionSource {
 public:

@@ -57,8 +57,7 @@ bool StateBase::TryCancel(std::exception_ptr error) {
 
 void StateBase::ReleaseProducer() {
     if (--producers_ > 0 || IsEnded()) return;
-    auto dropped = std::move(callbacks_);
-    callbacks_.clear();
+    TryCancel();
 }
 
 void StateBase::ThrowIfNotSuccess() {

@@ -86,8 +86,9 @@ public:
     bool TryCancel(std::exception_ptr error = {});
 
     // Producers are the coroutine or the completion sources that can still
-    // end the task. When the last one goes while it runs, nothing can end it:
-    // its awaiters are dropped (their frames destroyed) instead of hanging.
+    // end the task. When the last one goes while it runs (a source dropped,
+    // a frame destroyed with its World), nothing else can end it: it ends as
+    // cancelled rather than leaving its awaiters waiting forever.
     void AddProducer() { ++producers_; }
     void ReleaseProducer();
 

@@ -72,8 +72,25 @@ TEST(Lifetime, ADestroyedWorldFreesEveryPendingTaskWithoutRunningIt) {
     EXPECT_EQ(live, 0);
     EXPECT_EQ(resumed, 0);
     EXPECT_EQ(gate.CurrentCount(), 1);
-    for (const auto& t : tasks) EXPECT_FALSE(t.IsCompleted());
+    for (const auto& t : tasks) EXPECT_TRUE(t.IsCanceled());
     outside.SetResult();  // nothing left to resume
+    EXPECT_EQ(resumed, 0);
+}
+
+TEST(Lifetime, ASourceDroppedBeforeItEndedCancelsItsTask) {
+    FakeFrames frames;
+    int live = 0, resumed = 0;
+    std::optional<TaskCompletionSource<void>> source{std::in_place};
+    TaskCompletionSource<void> copy = *source;
+    Task<void> waiter = Holds(source->Task(), &live, &resumed);
+    source.reset();
+    frames.Frame();
+    EXPECT_FALSE(waiter.IsCompleted()) << "a copy can still end it";
+    copy = TaskCompletionSource<void>();
+    EXPECT_EQ(live, 1) << "the awaiter resumes in the continuation phase";
+    frames.Frame();
+    EXPECT_TRUE(waiter.IsCanceled());
+    EXPECT_EQ(live, 0);
     EXPECT_EQ(resumed, 0);
 }
 
@@ -107,7 +124,7 @@ TEST(Lifetime, ACoroutineResumesInTheWorldItStartedIn) {
     EXPECT_EQ(resumedIn, &a);
 }
 
-TEST(Lifetime, AnAwaiterOfATaskWhoseWorldIsGoneIsFreed) {
+TEST(Lifetime, AnAwaiterOfATaskWhoseWorldIsGoneIsCancelledInItsOwnWorld) {
     ManualClock clock;
     std::optional<Scheduler> a(std::in_place, clock);
     Scheduler b(clock);
@@ -121,9 +138,12 @@ TEST(Lifetime, AnAwaiterOfATaskWhoseWorldIsGoneIsFreed) {
     }
     EXPECT_EQ(live, 2);
     a.reset();
-    EXPECT_EQ(live, 0);
+    EXPECT_EQ(live, 2);
+    EXPECT_FALSE(inB.IsCompleted());
     Scheduler::Scope scope(b);
     b.RunFrame();
+    EXPECT_TRUE(inB.IsCanceled());
+    EXPECT_EQ(live, 0);
     EXPECT_EQ(resumed, 0);
 }
 
