@@ -89,4 +89,14 @@ Quaternion Random::rotation() {
     return {s1 * std::sin(a), s1 * std::cos(a), s2 * std::sin(b), s2 * std::cos(b)};
 }
 
+Color Random::ColorHSV(float hueMin, float hueMax, float saturationMin, float saturationMax, float valueMin,
+                       float valueMax, float alphaMin, float alphaMax) {
+    const float h = Range(hueMin, hueMax);
+    const float s = Range(saturationMin, saturationMax);
+    const float v = Range(valueMin, valueMax);
+    Color color = Color::HSVToRGB(h, s, v, true);
+    color.a = Range(alphaMin, alphaMax);
+    return color;
+}
+
 }  // namespace hs

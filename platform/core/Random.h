@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/core/Color.h"
 #include "platform/core/Quaternion.h"
 #include "platform/core/Vector2.h"
 #include "platform/core/Vector3.h"
@@ -41,6 +42,11 @@ public:
     // Uniform over all rotations; both names give the same distribution.
     Quaternion rotation();
     Quaternion rotationUniform() { return rotation(); }
+
+    // Hue, saturation, value and alpha each uniform in its range (all 0..1),
+    // drawn in that order.
+    Color ColorHSV(float hueMin = 0.0f, float hueMax = 1.0f, float saturationMin = 0.0f, float saturationMax = 1.0f,
+                   float valueMin = 0.0f, float valueMax = 1.0f, float alphaMin = 1.0f, float alphaMax = 1.0f);
 
     // The next raw 32 bits.
     std::uint32_t NextUInt();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <set>
 #include <vector>
@@ -124,6 +125,25 @@ TEST(Random, GeometryIsUniformAndWithinBounds) {
     // ball lie within half the radius.
     EXPECT_NEAR(innerCircle / double(n), 0.25, 0.02);
     EXPECT_NEAR(innerSphere / double(n), 0.125, 0.015);
+}
+
+TEST(Random, ColorHsvStaysInItsRanges) {
+    Random r(11);
+    const Color red = r.ColorHSV(0, 0, 1, 1, 1, 1);
+    EXPECT_EQ(red.r, 1.0f);
+    EXPECT_EQ(red.g, 0.0f);
+    EXPECT_EQ(red.b, 0.0f);
+    EXPECT_EQ(red.a, 1.0f);
+    for (int i = 0; i < 500; ++i) {
+        const Color c = r.ColorHSV(0, 1, 0, 1, 0.5f, 1, 0.25f, 0.75f);
+        for (float channel : {c.r, c.g, c.b}) {
+            ASSERT_GE(channel, 0.0f);
+            ASSERT_LE(channel, 1.0f);
+        }
+        ASSERT_GE(std::max({c.r, c.g, c.b}), 0.5f - 1e-6f);  // value is the largest channel
+        ASSERT_GE(c.a, 0.25f);
+        ASSERT_LE(c.a, 0.75f);
+    }
 }
 
 }  // namespace
