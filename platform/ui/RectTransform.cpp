@@ -1,0 +1,101 @@
+#include "platform/ui/RectTransform.h"
+
+#include <vector>
+
+#include "platform/engine/Ref.h"
+#include "platform/engine/Transform.h"
+
+namespace hs::ui {
+
+namespace {
+
+void CollectSubtree(engine::Transform& t, std::vector<engine::Ref<RectTransform>>& out) {
+    if (auto* rt = t.gameObject()->GetComponent<RectTransform>()) out.emplace_back(rt);
+    for (int i = 0; i < t.childCount(); ++i) CollectSubtree(*t.GetChild(i), out);
+}
+
+}  // namespace
+
+void RectTransform::SetAnchorMin(Vector2 value) {
+    anchorMin_ = value;
+    Changed();
+}
+
+void RectTransform::SetAnchorMax(Vector2 value) {
+    anchorMax_ = value;
+    Changed();
+}
+
+void RectTransform::SetAnchoredPosition(Vector2 value) { anchoredPosition_ = value; }
+
+void RectTransform::SetSizeDelta(Vector2 value) {
+    sizeDelta_ = value;
+    Changed();
+}
+
+void RectTransform::SetPivot(Vector2 value) { pivot_ = value; }
+
+Vector2 RectTransform::offsetMin() const {
+    return {anchoredPosition_.x - sizeDelta_.x * pivot_.x, anchoredPosition_.y - sizeDelta_.y * pivot_.y};
+}
+
+Vector2 RectTransform::offsetMax() const {
+    return {anchoredPosition_.x + sizeDelta_.x * (1.0f - pivot_.x),
+            anchoredPosition_.y + sizeDelta_.y * (1.0f - pivot_.y)};
+}
+
+// Moving one corner keeps the other where it is.
+void RectTransform::SetOffsetMin(Vector2 value) {
+    Vector2 delta{value.x - offsetMin().x, value.y - offsetMin().y};
+    sizeDelta_ = {sizeDelta_.x - delta.x, sizeDelta_.y - delta.y};
+    anchoredPosition_ = {anchoredPosition_.x + delta.x * (1.0f - pivot_.x),
+                         anchoredPosition_.y + delta.y * (1.0f - pivot_.y)};
+    Changed();
+}
+
+void RectTransform::SetOffsetMax(Vector2 value) {
+    Vector2 delta{value.x - offsetMax().x, value.y - offsetMax().y};
+    sizeDelta_ = {sizeDelta_.x + delta.x, sizeDelta_.y + delta.y};
+    anchoredPosition_ = {anchoredPosition_.x + delta.x * pivot_.x, anchoredPosition_.y + delta.y * pivot_.y};
+    Changed();
+}
+
+RectTransform* RectTransform::parentRect() const {
+    engine::Transform* parent = transform()->parent();
+    return parent ? parent->gameObject()->GetComponent<RectTransform>() : nullptr;
+}
+
+Rect RectTransform::rect() const {
+    Vector2 parentSize;
+    if (RectTransform* parent = parentRect()) parentSize = parent->rect().size();
+    Vector2 size{parentSize.x * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x,
+                 parentSize.y * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y};
+    return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
+}
+
+void RectTransform::Changed() {
+    if (gameObject()) CheckDimensions();
+}
+
+void RectTransform::CheckDimensions() {
+    // Collected first, as handlers may change the hierarchy they are told about.
+    std::vector<engine::Ref<RectTransform>> subtree;
+    CollectSubtree(*transform(), subtree);
+    for (const auto& ref : subtree) {
+        RectTransform* rt = ref.Get();
+        if (!rt) continue;
+        Vector2 size = rt->rect().size();
+        bool first = !rt->measuredSize_;
+        if (!first && rt->measuredSize_->x == size.x && rt->measuredSize_->y == size.y) continue;
+        rt->measuredSize_ = size;
+        if (first || !rt->gameObject()->activeInHierarchy()) continue;
+        std::vector<engine::Ref<engine::Component>> handlers;
+        for (const auto& c : rt->gameObject()->components())
+            if (dynamic_cast<IRectTransformDimensionsHandler*>(c.get())) handlers.emplace_back(c.get());
+        for (const auto& h : handlers)
+            if (auto* handler = dynamic_cast<IRectTransformDimensionsHandler*>(h.Get()))
+                handler->OnRectTransformDimensionsChange();
+    }
+}
+
+}  // namespace hs::ui
