@@ -21,40 +21,40 @@ constexpr char kCustom = '0';
 
 // A parsed format: a standard letter with an optional precision, or a custom
 // pattern of zeros ("00", "0.0").
-struct Spec {
+struct NumberFormat {
     char letter = 0;  // 0: default, kCustom: zeros
     int precision = -1;
     int minIntegerDigits = 1;
 };
 
-Spec ParseSpec(std::string_view format) {
-    Spec spec;
-    if (format.empty()) return spec;
+NumberFormat ParseSpec(std::string_view format) {
+    NumberFormat nf;
+    if (format.empty()) return nf;
     if (format[0] == '0') {
-        spec.letter = kCustom;
+        nf.letter = kCustom;
         std::size_t i = 0;
-        spec.minIntegerDigits = 0;
-        while (i < format.size() && format[i] == '0') ++spec.minIntegerDigits, ++i;
-        spec.precision = 0;
+        nf.minIntegerDigits = 0;
+        while (i < format.size() && format[i] == '0') ++nf.minIntegerDigits, ++i;
+        nf.precision = 0;
         if (i < format.size() && format[i] == '.') {
             ++i;
-            while (i < format.size() && format[i] == '0') ++spec.precision, ++i;
+            while (i < format.size() && format[i] == '0') ++nf.precision, ++i;
         }
-        if (i != format.size() || spec.precision > kMaxPrecision || spec.minIntegerDigits > kMaxPrecision)
+        if (i != format.size() || nf.precision > kMaxPrecision || nf.minIntegerDigits > kMaxPrecision)
             throw FormatException(kBadSpecifier);
-        return spec;
+        return nf;
     }
     const char c = format[0];
     if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) throw FormatException(kBadSpecifier);
-    spec.letter = c;
+    nf.letter = c;
     if (format.size() > 1) {
         int p = 0;
         const auto* end = format.data() + format.size();
         const auto [ptr, ec] = std::from_chars(format.data() + 1, end, p);
         if (ec != std::errc() || ptr != end || p > kMaxPrecision) throw FormatException(kBadSpecifier);
-        spec.precision = p;
+        nf.precision = p;
     }
-    return spec;
+    return nf;
 }
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -154,32 +154,32 @@ std::string ShortestReal(F v) {
     return out;
 }
 
-std::string FormatReal(const FormatArg& arg, const Spec& spec) {
+std::string FormatReal(const FormatArg& arg, const NumberFormat& nf) {
     const bool single = arg.kind() == FormatArg::Kind::Single;
     const double v = arg.realValue();
     const auto fixed = [&](int decimals, int minIntegerDigits) {
         return single ? FixedReal(static_cast<float>(v), decimals, minIntegerDigits)
                       : FixedReal(v, decimals, minIntegerDigits);
     };
-    switch (Upper(spec.letter)) {
+    switch (Upper(nf.letter)) {
         case 0:
         case 'R':
-            if (spec.precision >= 0 && spec.letter != 0) break;
+            if (nf.precision >= 0 && nf.letter != 0) break;
             return single ? ShortestReal(static_cast<float>(v)) : ShortestReal(v);
         case 'G':
-            if (spec.precision > 0) break;
+            if (nf.precision > 0) break;
             return single ? ShortestReal(static_cast<float>(v)) : ShortestReal(v);
         case 'F':
-            return fixed(spec.precision < 0 ? 2 : spec.precision, 1);
+            return fixed(nf.precision < 0 ? 2 : nf.precision, 1);
         case kCustom:
-            return fixed(spec.precision, spec.minIntegerDigits);
+            return fixed(nf.precision, nf.minIntegerDigits);
         default:
             break;
     }
     throw FormatException(kBadSpecifier);
 }
 
-std::string FormatInteger(const FormatArg& arg, const Spec& spec) {
+std::string FormatInteger(const FormatArg& arg, const NumberFormat& nf) {
     const bool negative = arg.kind() != FormatArg::Kind::Unsigned && arg.signedValue() < 0;
     const std::uint64_t magnitude =
         arg.kind() == FormatArg::Kind::Unsigned ? arg.unsignedValue()
@@ -187,28 +187,28 @@ std::string FormatInteger(const FormatArg& arg, const Spec& spec) {
                    : static_cast<std::uint64_t>(arg.signedValue());
     const std::string sign = negative ? "-" : "";
     const std::string digits = std::to_string(magnitude);
-    switch (Upper(spec.letter)) {
+    switch (Upper(nf.letter)) {
         case 0:
         case 'G':
             return sign + digits;
         case 'D':
-            return sign + ZeroPad(digits, spec.precision);
+            return sign + ZeroPad(digits, nf.precision);
         case 'F':
-            return sign + Compose(digits, std::string(static_cast<std::size_t>(spec.precision < 0 ? 2 : spec.precision), '0'), 1);
+            return sign + Compose(digits, std::string(static_cast<std::size_t>(nf.precision < 0 ? 2 : nf.precision), '0'), 1);
         case kCustom:
-            return sign + Compose(digits, std::string(static_cast<std::size_t>(spec.precision), '0'), spec.minIntegerDigits);
+            return sign + Compose(digits, std::string(static_cast<std::size_t>(nf.precision), '0'), nf.minIntegerDigits);
         case 'X': {
             // Negative numbers print their two's complement in the type's width.
             std::uint64_t bits = static_cast<std::uint64_t>(arg.signedValue());
             if (arg.kind() == FormatArg::Kind::Unsigned) bits = arg.unsignedValue();
             if (arg.kind() != FormatArg::Kind::Unsigned && arg.bits() < 64) bits &= (std::uint64_t{1} << arg.bits()) - 1;
-            const char* alphabet = spec.letter == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+            const char* alphabet = nf.letter == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
             std::string hex;
             do {
                 hex.insert(hex.begin(), alphabet[bits & 0xF]);
                 bits >>= 4;
             } while (bits != 0);
-            return ZeroPad(hex, spec.precision);
+            return ZeroPad(hex, nf.precision);
         }
         default:
             throw FormatException(kBadSpecifier);
