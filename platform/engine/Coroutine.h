@@ -91,11 +91,16 @@ concept Completable = requires(const T& t) {
 };
 
 // Waits for a task (polled each frame in the routine phase, which comes
-// right after task continuations run).
+// right after task continuations run). `co_await task` in a Coroutine does
+// this and then gives the task's result (a fault is rethrown there).
 template <Completable T>
-WaitUntil WaitForTask(T task) {
-    return WaitUntil([task = std::move(task)] { return task.IsCompleted(); });
-}
+struct WaitForTask : WaitUntil {
+    explicit WaitForTask(T t) : WaitUntil([t] { return t.IsCompleted(); }), task(std::move(t)) {}
+    decltype(auto) await_resume() const {
+        if constexpr (requires { task.Result(); }) return task.Result();
+    }
+    T task;
+};
 
 // Names a started routine, for StopCoroutine. Awaiting it waits until that
 // routine ends.
@@ -171,8 +176,8 @@ struct CoroutinePromise {
     WaitUntil await_transform(CoroutineHandle h);
     template <Completable T>
         requires(!std::derived_from<std::remove_cvref_t<T>, Wait>)
-    WaitUntil await_transform(const T& task) {
-        return WaitForTask(task);
+    WaitForTask<T> await_transform(const T& task) {
+        return WaitForTask<T>(task);
     }
 };
 

@@ -58,5 +58,9 @@ void DontDestroyOnLoad(Object* target) {
 GameObject* Instantiate(const ObjectTemplate& objectTemplate, Transform* parent) {
     return World::Current().Instantiate(objectTemplate, parent);
 }
+GameObject* Instantiate(const ObjectTemplate& objectTemplate, Vector3 position, Quaternion rotation,
+                        Transform* parent) {
+    return World::Current().Instantiate(objectTemplate, position, rotation, parent);
+}
 
 }  // namespace hs::engine

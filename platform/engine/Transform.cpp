@@ -55,17 +55,28 @@ bool Transform::IsChildOf(const Transform* other) const {
     return false;
 }
 
-void Transform::SetParent(Transform* parent) {
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return;
     if (parent && parent->IsChildOf(this))
         throw ArgumentException("A transform cannot be parented to itself or to one of its children.", "parent");
     GameObject& go = *gameObject();
     bool wasActive = go.activeInHierarchy();
     Scene* scene = go.scene();
+    Vector3 worldPosition = position();
+    Quaternion worldRotation = rotation();
+    Vector3 worldScale = lossyScale();
     Unlink();
     parent_ = parent;
     if (parent) parent->children_.push_back(this);
     else world().AddRoot(*scene, go);
+    if (worldPositionStays) {
+        Vector3 parentScale = parent ? parent->lossyScale() : Vector3::one;
+        auto ratio = [](float a, float b) { return b == 0 ? a : a / b; };
+        localScale_ = {ratio(worldScale.x, parentScale.x), ratio(worldScale.y, parentScale.y),
+                       ratio(worldScale.z, parentScale.z)};
+        SetPositionAndRotation(worldPosition, worldRotation);
+    }
+    MarkChanged();
     if (wasActive != go.activeInHierarchy()) world().ActivationChanged(go);
 }
 
@@ -90,6 +101,80 @@ Transform* Transform::Find(std::string_view path) const {
         current = next;
     }
     return current == this ? nullptr : const_cast<Transform*>(current);
+}
+
+void Transform::MarkChanged() {
+    hasChanged = true;
+    for (Transform* child : children_) child->MarkChanged();
+}
+
+void Transform::SetLocalPosition(Vector3 position) {
+    localPosition_ = position;
+    MarkChanged();
+}
+
+void Transform::SetLocalRotation(Quaternion rotation) {
+    localRotation_ = rotation.normalized();
+    MarkChanged();
+}
+
+void Transform::SetLocalScale(Vector3 scale) {
+    localScale_ = scale;
+    MarkChanged();
+}
+
+Matrix4x4 Transform::localToWorldMatrix() const {
+    Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+    return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+
+Vector3 Transform::position() const {
+    return parent_ ? parent_->localToWorldMatrix().MultiplyPoint3x4(localPosition_) : localPosition_;
+}
+
+void Transform::SetPosition(Vector3 position) {
+    SetLocalPosition(parent_ ? parent_->worldToLocalMatrix().MultiplyPoint3x4(position) : position);
+}
+
+Quaternion Transform::rotation() const {
+    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
+
+void Transform::SetRotation(Quaternion rotation) {
+    SetLocalRotation(parent_ ? Quaternion::Inverse(parent_->rotation()) * rotation : rotation);
+}
+
+void Transform::SetPositionAndRotation(Vector3 position, Quaternion rotation) {
+    SetRotation(rotation);
+    SetPosition(position);
+}
+
+Vector3 Transform::lossyScale() const {
+    return parent_ ? localToWorldMatrix().lossyScale() : localScale_;
+}
+
+void Transform::SetForward(Vector3 direction) {
+    if (direction.sqrMagnitude() > 0) SetRotation(Quaternion::LookRotation(direction));
+}
+
+void Transform::LookAt(Vector3 worldPosition, Vector3 worldUp) {
+    Vector3 direction = worldPosition - position();
+    if (direction.sqrMagnitude() > 0) SetRotation(Quaternion::LookRotation(direction, worldUp));
+}
+
+void Transform::Rotate(Vector3 eulerAngles, Space relativeTo) {
+    Quaternion turn = Quaternion::Euler(eulerAngles);
+    if (relativeTo == Space::Self) SetLocalRotation(localRotation_ * turn);
+    else SetRotation(turn * rotation());
+}
+
+void Transform::Rotate(Vector3 axis, float angle, Space relativeTo) {
+    if (relativeTo == Space::Self) SetLocalRotation(localRotation_ * Quaternion::AngleAxis(angle, axis));
+    else SetRotation(Quaternion::AngleAxis(angle, axis) * rotation());
+}
+
+void Transform::Translate(Vector3 translation, Space relativeTo) {
+    SetPosition(position() + (relativeTo == Space::Self ? TransformDirection(translation) : translation));
 }
 
 }  // namespace hs::engine

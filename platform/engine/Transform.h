@@ -3,13 +3,21 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Matrix4x4.h"
+#include "platform/core/Quaternion.h"
+#include "platform/core/Vector3.h"
 #include "platform/engine/Component.h"
 
 namespace hs::engine {
 
-// Place of an object in its hierarchy: parent, children in sibling order.
+enum class Space { World, Self };
+
+// Place of an object: parent, children in sibling order, and a local pose
+// (position, rotation, scale) relative to the parent. World values are
+// derived from the chain of parents on every read.
 class Transform final : public Component {
 public:
+    // --- Hierarchy.
     Transform* parent() const { return parent_; }
     Transform* root();
     int childCount() const { return static_cast<int>(children_.size()); }
@@ -21,22 +29,76 @@ public:
     void SetAsLastSibling();
     bool IsChildOf(const Transform* other) const;
 
-    // Moves this object under `parent` (nullptr: to the root of its scene).
-    // A parent in its own subtree is refused with ArgumentException.
-    void SetParent(Transform* parent);
+    // Moves this object under `parent` (nullptr: to the root of its scene),
+    // keeping its world pose or else its local one. A parent in its own
+    // subtree is refused with ArgumentException.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
 
     // A descendant by path of names ("a/b"), each step a direct child with
     // exactly that name, inactive ones included. nullptr when missing.
     Transform* Find(std::string_view path) const;
+
+    // --- Pose.
+    Vector3 localPosition() const { return localPosition_; }
+    void SetLocalPosition(Vector3 position);
+    Quaternion localRotation() const { return localRotation_; }
+    void SetLocalRotation(Quaternion rotation);
+    Vector3 localScale() const { return localScale_; }
+    void SetLocalScale(Vector3 scale);
+    Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+    void SetLocalEulerAngles(Vector3 angles) { SetLocalRotation(Quaternion::Euler(angles)); }
+
+    Vector3 position() const;
+    void SetPosition(Vector3 position);
+    Quaternion rotation() const;
+    void SetRotation(Quaternion rotation);
+    void SetPositionAndRotation(Vector3 position, Quaternion rotation);
+    Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+    void SetEulerAngles(Vector3 angles) { SetRotation(Quaternion::Euler(angles)); }
+    // The world scale as the matrix shows it (approximate under skew).
+    Vector3 lossyScale() const;
+
+    Vector3 forward() const { return rotation() * Vector3::forward; }
+    Vector3 right() const { return rotation() * Vector3::right; }
+    Vector3 up() const { return rotation() * Vector3::up; }
+    // Turns the object to look along `direction` (ignored when zero).
+    void SetForward(Vector3 direction);
+
+    Matrix4x4 localToWorldMatrix() const;
+    Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+
+    Vector3 TransformPoint(Vector3 point) const { return localToWorldMatrix().MultiplyPoint3x4(point); }
+    Vector3 InverseTransformPoint(Vector3 point) const { return worldToLocalMatrix().MultiplyPoint3x4(point); }
+    // Rotation only.
+    Vector3 TransformDirection(Vector3 direction) const { return rotation() * direction; }
+    Vector3 InverseTransformDirection(Vector3 direction) const {
+        return Quaternion::Inverse(rotation()) * direction;
+    }
+    // Rotation and scale.
+    Vector3 TransformVector(Vector3 vector) const { return localToWorldMatrix().MultiplyVector(vector); }
+    Vector3 InverseTransformVector(Vector3 vector) const { return worldToLocalMatrix().MultiplyVector(vector); }
+
+    void LookAt(Vector3 worldPosition, Vector3 worldUp = Vector3::up);
+    void LookAt(const Transform& target, Vector3 worldUp = Vector3::up) { LookAt(target.position(), worldUp); }
+    void Rotate(Vector3 eulerAngles, Space relativeTo = Space::Self);
+    void Rotate(Vector3 axis, float angle, Space relativeTo = Space::Self);
+    void Translate(Vector3 translation, Space relativeTo = Space::Self);
+
+    // Set by every change of this pose or a parent's; cleared by the game.
+    bool hasChanged = false;
 
 private:
     friend class World;
     friend class GameObject;
 
     void Unlink();
+    void MarkChanged();
 
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    Vector3 localPosition_ = Vector3::zero;
+    Quaternion localRotation_ = Quaternion::identity;
+    Vector3 localScale_ = Vector3::one;
 };
 
 }  // namespace hs::engine

@@ -11,6 +11,12 @@ namespace hs::engine {
 namespace {
 thread_local World* currentWorld = nullptr;
 
+std::int32_t SeedFromName(const std::string& name) {
+    std::uint32_t hash = 2166136261u;  // FNV-1a
+    for (unsigned char c : name) hash = (hash ^ c) * 16777619u;
+    return static_cast<std::int32_t>(hash);
+}
+
 bool ByOrder(const Behaviour* a, const Behaviour* b) {
     if (a->executionOrder() != b->executionOrder()) return a->executionOrder() < b->executionOrder();
     return a->creationSequence() < b->creationSequence();
@@ -87,11 +93,14 @@ World::World(std::string name, const Clock& clock, std::filesystem::path dataDir
       dataDirectory_(std::move(dataDirectory)),
       logger_("[" + name_ + "]"),
       scheduler_(std::make_unique<tasks::Scheduler>(clock)),
+      random_(SeedFromName(name_)),
       startSeconds_(clock.NowSeconds()),
       lastFrameSeconds_(startSeconds_),
       hooks_(std::make_shared<detail::PhaseHooks>()),
       layerNames_(32) {
-    if (!dataDirectory_.empty()) std::filesystem::create_directories(dataDirectory_);
+    if (dataDirectory_.empty()) throw ArgumentException("A World needs a data directory.", "dataDirectory");
+    std::filesystem::create_directories(dataDirectory_);
+    prefs_ = std::make_unique<PlayerPrefs>(dataDirectory_ / "PlayerPrefs.json");
     layerNames_[0] = "Default";
     scenes_.push_back(std::unique_ptr<Scene>(new Scene("DontDestroyOnLoad", -1, nextSceneHandle_++)));
     persistentScene_ = scenes_.back().get();
@@ -164,7 +173,7 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
     go->transform_ = transform.get();
     AttachComponent(*go, std::move(transform), 0);
     AddRoot(targetScene_ ? *targetScene_ : *activeScene_, *go);
-    if (parent) go->transform_->SetParent(parent);
+    if (parent) go->transform_->SetParent(parent, false);
     return go;
 }
 
@@ -242,6 +251,17 @@ void World::RemoveRoot(GameObject& go) {
 }
 
 GameObject* World::Instantiate(const ObjectTemplate& objectTemplate, Transform* parent) {
+    return Build(objectTemplate, parent, [](GameObject&) {});
+}
+
+GameObject* World::Instantiate(const ObjectTemplate& objectTemplate, Vector3 position, Quaternion rotation,
+                               Transform* parent) {
+    return Build(objectTemplate, parent,
+                 [&](GameObject& go) { go.transform()->SetPositionAndRotation(position, rotation); });
+}
+
+GameObject* World::Build(const ObjectTemplate& objectTemplate, Transform* parent,
+                         const std::function<void(GameObject&)>& place) {
     if (!objectTemplate) throw ArgumentNullException("objectTemplate", "The object to instantiate is null.");
     WorldScope scope(*this);
     BeginBuild();
@@ -249,6 +269,7 @@ GameObject* World::Instantiate(const ObjectTemplate& objectTemplate, Transform* 
     try {
         go = CreateGameObject(objectTemplate.name() + "(Clone)", parent);
         objectTemplate.builder()(*go);
+        place(*go);
     } catch (...) {
         // A half-built copy is not left behind.
         if (go) DestroyObjectNow(*go);
@@ -389,6 +410,8 @@ void World::Quit() {
     if (quit_) return;
     quit_ = true;
     Broadcast("OnApplicationQuit", [](Behaviour& b) { b.OnApplicationQuit(); });
+    WorldScope scope(*this);
+    prefs_->SaveIfDirty();
 }
 
 // --- Frame.
@@ -437,6 +460,7 @@ void World::RunPendingStarts() {
 void World::RunFrame() {
     WorldScope scope(*this);
     AdvanceTime();
+    input_.BeginFrame();
     scheduler_->SetScaledTime(time_.time);
     RunPendingLoads();
     RunHooks(FramePhase::BeginFrame);

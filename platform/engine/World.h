@@ -13,9 +13,12 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/ObjectTemplate.h"
+#include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
@@ -67,8 +70,9 @@ private:
 // WorldScope) is active.
 class World {
 public:
-    // `dataDirectory` holds this World's files (preferences); it is created
-    // if missing.
+    // `dataDirectory` holds this World's files (preferences in
+    // PlayerPrefs.json); it is created if missing. The game random is seeded
+    // from the name, so a run replays; reseed it with random().InitState.
     World(std::string name, const Clock& clock, std::filesystem::path dataDirectory);
     ~World();
     World(const World&) = delete;
@@ -83,6 +87,9 @@ public:
     const std::filesystem::path& dataDirectory() const { return dataDirectory_; }
     Logger& logger() { return logger_; }
     tasks::Scheduler& scheduler() { return *scheduler_; }
+    PlayerPrefs& playerPrefs() { return *prefs_; }
+    InputState& input() { return input_; }
+    Random& random() { return random_; }
     TimeState& time() { return time_; }
     const TimeState& time() const { return time_; }
     // From the clock at the call (time().realtimeSinceStartup is the frame's).
@@ -122,7 +129,8 @@ public:
     // object, by execution order.
     void SetApplicationPaused(bool paused);
     void SetApplicationFocus(bool focused);
-    // OnApplicationQuit everywhere; the app stops stepping a World that quit.
+    // OnApplicationQuit everywhere, then saves changed preferences; the app
+    // stops stepping a World that quit.
     void Quit();
     bool isPaused() const { return paused_; }
     bool isFocused() const { return focused_; }
@@ -134,6 +142,9 @@ public:
     // `parent` or at the root of the active scene. Awake and OnEnable run
     // when the build is over.
     GameObject* Instantiate(const ObjectTemplate& objectTemplate, Transform* parent = nullptr);
+    // The same, placed at a world pose.
+    GameObject* Instantiate(const ObjectTemplate& objectTemplate, Vector3 position, Quaternion rotation,
+                            Transform* parent = nullptr);
     // Deferred to the end of the frame (or of the frame in which the delay,
     // in scaled seconds, has passed). The object stays where it is until then.
     void Destroy(Object* target, float delaySeconds = 0);
@@ -231,6 +242,8 @@ private:
     template <typename F>
     void Broadcast(const char* hook, F&& f);
 
+    GameObject* Build(const ObjectTemplate& objectTemplate, Transform* parent, const std::function<void(GameObject&)>& place);
+
     // Frame.
     void AdvanceTime();
     void RunPendingStarts();
@@ -250,6 +263,9 @@ private:
     std::filesystem::path dataDirectory_;
     Logger logger_;
     std::unique_ptr<tasks::Scheduler> scheduler_;
+    std::unique_ptr<PlayerPrefs> prefs_;
+    InputState input_;
+    Random random_;
     TimeState time_;
     double startSeconds_;
     double lastFrameSeconds_;
@@ -304,6 +320,8 @@ void Destroy(Object* target, float delaySeconds = 0);
 void DestroyImmediate(Object* target);
 void DontDestroyOnLoad(Object* target);
 GameObject* Instantiate(const ObjectTemplate& objectTemplate, Transform* parent = nullptr);
+GameObject* Instantiate(const ObjectTemplate& objectTemplate, Vector3 position, Quaternion rotation,
+                        Transform* parent = nullptr);
 template <typename T>
 std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
     return World::Current().FindObjectsOfType<T>(includeInactive);
