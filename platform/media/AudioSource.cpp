@@ -1,0 +1,183 @@
+#include "platform/media/AudioSource.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Log.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/World.h"
+
+namespace hs::media {
+
+namespace {
+
+float Clamp(float value, float lo, float hi) { return std::isnan(value) ? lo : std::clamp(value, lo, hi); }
+
+struct ListenerState {
+    float volume = 1;
+    bool pause = false;
+};
+
+ListenerState& Listener() { return engine::World::Current().Slot<ListenerState>(); }
+
+}  // namespace
+
+double AudioSource::Now() const { return world().RealtimeSinceStartup(); }
+
+// A negative pitch plays backwards in a real mixer; headless it holds still,
+// like 0, rather than inventing a reverse position.
+double AudioSource::Rate() const { return pitch_ > 0 ? pitch_ : 0.0; }
+
+double AudioSource::PositionOf(const Voice& voice) const {
+    if (!voice.running) return voice.position;
+    return voice.position + (Now() - voice.anchor) * Rate();
+}
+
+bool AudioSource::Sounding(const Voice& voice, bool loops) const {
+    return voice.clip && voice.running && (loops || PositionOf(voice) < voice.clip->length());
+}
+
+void AudioSource::Rebase(Voice& voice, double now) {
+    if (voice.running) voice.position += (now - voice.anchor) * Rate();
+    voice.anchor = now;
+}
+
+void AudioSource::SetClip(AudioClipPtr clip) {
+    if (clip == clip_) return;
+    clip_ = std::move(clip);
+    main_ = {};
+}
+
+void AudioSource::SetLoop(bool loop) {
+    // A clip that already ran out does not come back because it now loops.
+    if (loop && !loop_ && main_.clip && PositionOf(main_) >= main_.clip->length()) main_ = {};
+    loop_ = loop;
+}
+
+void AudioSource::SetVolume(float volume) { volume_ = Clamp(volume, 0, 1); }
+
+void AudioSource::SetPitch(float pitch) {
+    double now = Now();
+    Rebase(main_, now);
+    for (Voice& v : oneShots_) Rebase(v, now);
+    pitch_ = Clamp(pitch, -3, 3);
+}
+
+void AudioSource::SetSpatialBlend(float blend) { spatialBlend_ = Clamp(blend, 0, 1); }
+
+void AudioSource::Play() {
+    if (!isActiveAndEnabled()) {
+        Log::Warning("Can not play a disabled audio source: " + name());
+        return;
+    }
+    if (!clip_) {
+        main_ = {};
+        return;
+    }
+    main_ = {clip_, 1, 0, Now(), true, false};
+    ++playCount_;
+}
+
+void AudioSource::Stop() {
+    main_ = {};
+    oneShots_.clear();
+}
+
+void AudioSource::Pause() {
+    double now = Now();
+    auto hold = [&](Voice& v, bool loops) {
+        if (!Sounding(v, loops)) return;
+        Rebase(v, now);
+        v.running = false;
+        v.held = true;
+    };
+    hold(main_, loop_);
+    for (Voice& v : oneShots_) hold(v, false);
+}
+
+void AudioSource::UnPause() {
+    double now = Now();
+    auto release = [&](Voice& v) {
+        if (!v.held) return;
+        v.held = false;
+        v.running = true;
+        v.anchor = now;
+    };
+    release(main_);
+    for (Voice& v : oneShots_) release(v);
+}
+
+bool AudioSource::isPlaying() const { return Sounding(main_, loop_) || activeOneShotCount() > 0; }
+
+int AudioSource::activeOneShotCount() const {
+    return static_cast<int>(std::count_if(oneShots_.begin(), oneShots_.end(),
+                                          [this](const Voice& v) { return Sounding(v, false); }));
+}
+
+float AudioSource::time() const {
+    if (!main_.clip || !(main_.running || main_.held)) return 0;
+    double position = PositionOf(main_);
+    double length = main_.clip->length();
+    if (length <= 0) return 0;
+    if (loop_) return static_cast<float>(std::fmod(position, length));
+    return position < length ? static_cast<float>(position) : 0.0f;
+}
+
+void AudioSource::SetTime(float seconds) {
+    if (!main_.clip) return;
+    main_.position = Clamp(seconds, 0, main_.clip->length());
+    main_.anchor = Now();
+}
+
+void AudioSource::PlayOneShot(AudioClipPtr clip, float volumeScale) {
+    if (!clip) {
+        Log::Error("PlayOneShot was called with a null audio clip on " + name() + ".");
+        return;
+    }
+    if (!isActiveAndEnabled()) {
+        Log::Warning("Can not play a disabled audio source: " + name());
+        return;
+    }
+    // Finished voices are dropped here so the list stays short.
+    std::erase_if(oneShots_, [this](const Voice& v) { return !v.held && !Sounding(v, false); });
+    oneShotsPlayed_.push_back({clip->name(), volumeScale, pitch_});
+    oneShots_.push_back({std::move(clip), volumeScale, 0, Now(), true, false});
+}
+
+float AudioSource::audibleVolume() const {
+    if (mute_ || !Sounding(main_, loop_)) return 0;
+    const ListenerState& listener = Listener();
+    return listener.pause ? 0 : volume_ * listener.volume;
+}
+
+void AudioSource::OnEnable() {
+    if (playOnAwake_ && clip_) Play();
+}
+
+void AudioSource::OnDisable() { Stop(); }
+
+AudioSource* AudioSource::PlayClipAtPoint(AudioClipPtr clip, Vector3 position, float volume) {
+    if (!clip) {
+        Log::Error("PlayClipAtPoint was called with a null audio clip.");
+        return nullptr;
+    }
+    engine::World& world = engine::World::Current();
+    engine::GameObject* go = world.CreateGameObject("One shot audio");
+    go->transform()->SetPosition(position);
+    auto* source = go->AddComponent<AudioSource>();
+    source->SetClip(clip);
+    source->SetSpatialBlend(1);
+    source->SetVolume(volume);
+    source->Play();
+    // The object lives on scaled time; never let a tiny scale keep it forever.
+    float scale = std::max(engine::Time::timeScale(), 0.01f);
+    world.Destroy(go, clip->length() * scale);
+    return source;
+}
+
+float AudioListener::volume() { return Listener().volume; }
+void AudioListener::SetVolume(float volume) { Listener().volume = Clamp(volume, 0, 1); }
+bool AudioListener::pause() { return Listener().pause; }
+void AudioListener::SetPause(bool pause) { Listener().pause = pause; }
+
+}  // namespace hs::media
