@@ -202,7 +202,7 @@ TEST_F(PlayerPrefsTest, AProcessKilledWhileSavingLeavesAWholeFile) {
             prefs.Save();
         }
     }
-    while (!fs::exists(file_)) ::usleep(1000);
+    for (int waited = 0; !fs::exists(file_) && waited < 10000; ++waited) ::usleep(1000);
     ::usleep(50000);
     ::kill(child, SIGKILL);
     int status = 0;
