@@ -1,6 +1,7 @@
 #include "platform/ui/RectTransform.h"
 
 #include "platform/engine/Behaviour.h"
+#include "platform/ui/Canvas.h"
 #include "tests/platform/ui/UiTestWorld.h"
 
 namespace hs::ui::test {
@@ -68,6 +69,38 @@ TEST_F(RectTransformTest, HandlersHearRealSizeChangesOnlyAndDownTheSubtree) {
     child->gameObject()->SetActive(false);
     root->SetSizeDelta({1000, 2000});
     EXPECT_EQ(probe->changes, before + 2);
+}
+
+}  // namespace
+}  // namespace hs::ui::test
+
+namespace hs::ui::test {
+namespace {
+
+TEST_F(UiTest, ARootCanvasFollowsTheScreenAndItsSubtreeHearsTheChange) {
+    world.input().SetScreen(1080, 2200);
+    auto* canvas = Make("Canvas")->AddComponent<Canvas>();
+    auto* panel = Make("Panel", canvas->gameObject())->AddComponent<RectTransform>();
+    panel->SetAnchorMin({0, 0});
+    panel->SetAnchorMax({1, 1});
+    panel->SetSizeDelta({0, 0});
+    auto* probe = panel->gameObject()->AddComponent<SizeProbe>();
+    EXPECT_FLOAT_EQ(panel->rect().width, 1080);
+    EXPECT_FLOAT_EQ(panel->rect().height, 2200);
+    Frame();
+    int before = probe->changes;
+    world.input().SetScreen(2200, 1080);
+    EXPECT_EQ(probe->changes, before);  // not before the UI pass
+    Frame();
+    EXPECT_EQ(probe->changes, before + 1);
+    EXPECT_FLOAT_EQ(panel->rect().width, 2200);
+    world.input().SetScreen(1000, 1000);
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(probe->changes, before + 2);
+    // A canvas under another is sized by its anchors like any rectangle.
+    auto* inner = Make("Inner", panel->gameObject())->AddComponent<Canvas>();
+    EXPECT_FALSE(inner->isRootCanvas());
+    EXPECT_TRUE(canvas->isRootCanvas());
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/engine/Behaviour.h"
+
+namespace hs::ui {
+
+// The root of a piece of UI drawn over the screen. A canvas with no canvas
+// above it sizes its RectTransform to the screen, so everything anchored
+// under it follows the screen's size. The UI pass of each frame does that
+// and tells rectangles whose size changed (see RectTransform); a behaviour
+// that needs it sooner calls ForceUpdateCanvases.
+class Canvas : public engine::Behaviour {
+public:
+    bool isRootCanvas() const;
+
+    // The UI pass, now, for every enabled canvas of the current World.
+    static void ForceUpdateCanvases();
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+};
+
+}  // namespace hs::ui
