@@ -14,6 +14,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
@@ -87,6 +88,7 @@ public:
     const std::filesystem::path& dataDirectory() const { return dataDirectory_; }
     Logger& logger() { return logger_; }
     tasks::Scheduler& scheduler() { return *scheduler_; }
+    ApplicationInfo& application() { return application_; }
     PlayerPrefs& playerPrefs() { return *prefs_; }
     InputState& input() { return input_; }
     Random& random() { return random_; }
@@ -265,6 +267,7 @@ private:
     std::unique_ptr<tasks::Scheduler> scheduler_;
     std::unique_ptr<PlayerPrefs> prefs_;
     InputState input_;
+    ApplicationInfo application_;
     Random random_;
     TimeState time_;
     double startSeconds_;
