@@ -13,7 +13,8 @@ class GameObject;
 class Transform;
 
 // A part of a game object. Components are created only through
-// GameObject::AddComponent, which hands them to their object before any hook.
+// GameObject::AddComponent, which hands them to their object after the
+// constructor and before any hook: set-up that needs the object goes in Awake.
 class Component : public Object {
 public:
     GameObject* gameObject() const { return gameObject_; }

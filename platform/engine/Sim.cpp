@@ -65,12 +65,9 @@ void Sim::Step(double seconds) {
         if (std::none_of(worlds_.begin(), worlds_.end(), [world](const auto& w) { return w.get() == world; })) continue;
         // A phone whose app is paused or closed runs no frames.
         if (world->hasQuit() || world->isPaused()) continue;
+        RunWorldHooks(beforeWorld_, *world);
         world->RunFrame();
-        auto hooks = afterWorld_;
-        for (auto& [id, hook] : hooks) {
-            WorldScope scope(*world);
-            hook(*world);
-        }
+        RunWorldHooks(afterWorld_, *world);
     }
     auto hooks = afterStep_;
     for (auto& [id, hook] : hooks) hook();
@@ -89,12 +86,21 @@ bool Sim::RunUntil(const std::function<bool()>& done, double timeoutSeconds, dou
     return true;
 }
 
-int Sim::AddAfterWorldFrameHook(std::function<void(World&)> hook) {
+void Sim::RunWorldHooks(const WorldHooks& list, World& world) {
+    auto hooks = list;
+    WorldScope scope(world);
+    for (auto& [id, hook] : hooks) hook(world);
+}
+
+int Sim::AddWorldHook(WorldHooks& list, std::function<void(World&)> hook) {
     if (!hook) throw ArgumentNullException("hook");
     int id = nextHookId_++;
-    afterWorld_.emplace_back(id, std::move(hook));
+    list.emplace_back(id, std::move(hook));
     return id;
 }
+
+int Sim::AddBeforeWorldFrameHook(std::function<void(World&)> hook) { return AddWorldHook(beforeWorld_, std::move(hook)); }
+int Sim::AddAfterWorldFrameHook(std::function<void(World&)> hook) { return AddWorldHook(afterWorld_, std::move(hook)); }
 
 int Sim::AddAfterStepHook(std::function<void()> hook) {
     if (!hook) throw ArgumentNullException("hook");
@@ -104,6 +110,7 @@ int Sim::AddAfterStepHook(std::function<void()> hook) {
 }
 
 void Sim::RemoveHook(int id) {
+    std::erase_if(beforeWorld_, [id](const auto& h) { return h.first == id; });
     std::erase_if(afterWorld_, [id](const auto& h) { return h.first == id; });
     std::erase_if(afterStep_, [id](const auto& h) { return h.first == id; });
 }

@@ -16,7 +16,8 @@ namespace hs::engine::testing {
 // multi-peer test and of the headless room. Each Step advances the clock
 // and runs each World's frame in turn, in the order they were added.
 // Layers above (the in-process cloud) plug in through the hooks, which run
-// after each World's frame and after every World ran.
+// before and after each World's frame (under its scope) and after every
+// World ran.
 class Sim {
 public:
     // Worlds keep their files under `dataRoot`/<world name>; without one,
@@ -44,6 +45,7 @@ public:
     // or `timeoutSeconds` of clock time have passed; answers whether it did.
     bool RunUntil(const std::function<bool()>& done, double timeoutSeconds, double frameSeconds = 1.0 / 60.0);
 
+    int AddBeforeWorldFrameHook(std::function<void(World&)> hook);
     int AddAfterWorldFrameHook(std::function<void(World&)> hook);
     int AddAfterStepHook(std::function<void()> hook);
     void RemoveHook(int id);
@@ -53,7 +55,12 @@ private:
     std::filesystem::path dataRoot_;
     bool ownsDataRoot_ = false;
     std::vector<std::unique_ptr<World>> worlds_;
-    std::vector<std::pair<int, std::function<void(World&)>>> afterWorld_;
+    using WorldHooks = std::vector<std::pair<int, std::function<void(World&)>>>;
+    int AddWorldHook(WorldHooks& list, std::function<void(World&)> hook);
+    void RunWorldHooks(const WorldHooks& list, World& world);
+
+    WorldHooks beforeWorld_;
+    WorldHooks afterWorld_;
     std::vector<std::pair<int, std::function<void()>>> afterStep_;
     int nextHookId_ = 1;
 };

@@ -192,12 +192,20 @@ TEST(SimTest, HooksRunAfterEachWorldAndAfterEveryWorldRan) {
     sim.AddWorld("a");
     sim.AddWorld("b");
     std::vector<std::string> order;
-    sim.AddAfterWorldFrameHook([&](World& w) { order.push_back(w.name() + (&World::Current() == &w ? "*" : "")); });
+    auto note = [&](const char* when) {
+        return [&order, when](World& w) {
+            order.push_back(when + w.name() + std::to_string(w.time().frameCount) +
+                            (&World::Current() == &w ? "*" : ""));
+        };
+    };
+    sim.AddBeforeWorldFrameHook(note("before "));
+    sim.AddAfterWorldFrameHook(note("after "));
     int step = sim.AddAfterStepHook([&] { order.push_back("step"); });
     sim.Step(0.1);
     sim.RemoveHook(step);
     sim.Step(0.1);
-    EXPECT_THAT(order, ElementsAre("a*", "b*", "step", "a*", "b*"));
+    EXPECT_THAT(order, ElementsAre("before a0*", "after a1*", "before b0*", "after b1*", "step", "before a1*",
+                                   "after a2*", "before b1*", "after b2*"));
 }
 
 TEST(SimTest, PausedAndQuitWorldsRunNoFrames) {
