@@ -23,6 +23,7 @@ std::vector<FormatArg> MakeArguments(const Args&... args) {
 // with its arguments on RefreshString and again whenever the selected locale
 // changes, raising StringChanged with the new text each time. It follows the
 // localisation service of the World that was current when it was made.
+// A moved-from LocalizedString may only be assigned to or destroyed.
 class LocalizedString {
 public:
     // Bound to no service: it resolves to "" until bound.

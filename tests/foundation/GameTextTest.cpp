@@ -100,29 +100,31 @@ TEST_F(GameTextTest, HelpersPickTheirKeys) {
                       "GameMode_Basic_Description", "GameMode_Infection_Name", "GameMode_Infection_Description",
                       "Map_Playground", "Map_Office", "Map_Random", "Map_Supermarket", "Map_BurgerJoint"});
     Select("en");
-    EXPECT_EQ(GameText::RoomStatus(GameState::GameEnded), "en:Room_Status_GameEnded");
-    EXPECT_EQ(GameText::RoomStatus(GameState::GameInProgress), "en:Room_Status_GameInProgress");
-    EXPECT_EQ(GameText::RoomStatus(GameState::Lobby), "en:Room_Status_Waiting");
-    EXPECT_EQ(GameText::RoomStatus(static_cast<GameState>(7)), "en:Room_Status_Waiting");
-    EXPECT_EQ(GameText::RoomUnavailableMessage(GameState::GameEnded), "en:Room_Error_GameEnded");
-    EXPECT_EQ(GameText::RoomUnavailableMessage(GameState::Lobby), "en:Room_Error_GameInProgress");
-    EXPECT_EQ(GameText::RoomUnavailableMessage(GameState::GameInProgress), "en:Room_Error_GameInProgress");
-
-    EXPECT_EQ(GameText::GameModeName("INFECTION"), "en:GameMode_Infection_Name");
-    EXPECT_EQ(GameText::GameModeName("Hide and seek"), "en:GameMode_Basic_Name");
-    EXPECT_EQ(GameText::GameModeDescription("infection"), "en:GameMode_Infection_Description");
-    EXPECT_EQ(GameText::GameModeDescription(""), "en:GameMode_Basic_Description");
-    EXPECT_EQ(GameText::GameModeName(GameplayMode::Infection), "en:GameMode_Infection_Name");
-    EXPECT_EQ(GameText::GameModeName(GameplayMode::Basic), "en:GameMode_Basic_Name");
-    EXPECT_EQ(GameText::GameModeDescription(GameplayMode::Infection), "en:GameMode_Infection_Description");
-    EXPECT_EQ(GameText::GameModeDescription(GameplayMode::Basic), "en:GameMode_Basic_Description");
-
-    EXPECT_EQ(GameText::MapNameRaw("playground"), "en:Map_Playground");
-    EXPECT_EQ(GameText::MapNameRaw("Random"), "en:Map_Random");
-    EXPECT_EQ(GameText::MapNameRaw("SUPERMARKET"), "en:Map_Supermarket");
-    EXPECT_EQ(GameText::MapNameRaw("BURGER JOINT"), "en:Map_BurgerJoint");
-    EXPECT_EQ(GameText::MapNameRaw("BurgerJoint"), "BurgerJoint");
-    EXPECT_EQ(GameText::MapNameRaw("Moon Base"), "Moon Base");
+    const std::pair<std::string, const char*> cases[] = {
+        {GameText::RoomStatus(GameState::GameEnded), "en:Room_Status_GameEnded"},
+        {GameText::RoomStatus(GameState::GameInProgress), "en:Room_Status_GameInProgress"},
+        {GameText::RoomStatus(GameState::Lobby), "en:Room_Status_Waiting"},
+        {GameText::RoomStatus(static_cast<GameState>(7)), "en:Room_Status_Waiting"},
+        {GameText::RoomUnavailableMessage(GameState::GameEnded), "en:Room_Error_GameEnded"},
+        {GameText::RoomUnavailableMessage(GameState::Lobby), "en:Room_Error_GameInProgress"},
+        {GameText::RoomUnavailableMessage(GameState::GameInProgress), "en:Room_Error_GameInProgress"},
+        {GameText::GameModeName("INFECTION"), "en:GameMode_Infection_Name"},
+        {GameText::GameModeName("Hide and seek"), "en:GameMode_Basic_Name"},
+        {GameText::GameModeDescription("infection"), "en:GameMode_Infection_Description"},
+        {GameText::GameModeDescription(""), "en:GameMode_Basic_Description"},
+        {GameText::GameModeName(GameplayMode::Infection), "en:GameMode_Infection_Name"},
+        {GameText::GameModeName(GameplayMode::Basic), "en:GameMode_Basic_Name"},
+        {GameText::GameModeDescription(GameplayMode::Infection), "en:GameMode_Infection_Description"},
+        {GameText::GameModeDescription(GameplayMode::Basic), "en:GameMode_Basic_Description"},
+        {GameText::MapNameRaw("playground"), "en:Map_Playground"},
+        {GameText::MapNameRaw("Office"), "en:Map_Office"},
+        {GameText::MapNameRaw("Random"), "en:Map_Random"},
+        {GameText::MapNameRaw("SUPERMARKET"), "en:Map_Supermarket"},
+        {GameText::MapNameRaw("BURGER JOINT"), "en:Map_BurgerJoint"},
+        {GameText::MapNameRaw("BurgerJoint"), "BurgerJoint"},
+        {GameText::MapNameRaw("Moon Base"), "Moon Base"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].first, cases[i].second) << "case " << i;
 }
 
 TEST_F(GameTextTest, ALiveStringFollowsTheLanguage) {
