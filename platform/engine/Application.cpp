@@ -13,6 +13,7 @@ const std::string& Application::version() { return Info().version; }
 const std::string& Application::identifier() { return Info().identifier; }
 const std::string& Application::platform() { return Info().platform; }
 bool Application::isMobilePlatform() { return Info().isMobilePlatform; }
+bool Application::isDevelopmentBuild() { return Info().isDevelopmentBuild; }
 int Application::targetFrameRate() { return Info().targetFrameRate; }
 void Application::SetTargetFrameRate(int framesPerSecond) { Info().targetFrameRate = framesPerSecond; }
 bool Application::isFocused() { return World::Current().isFocused(); }

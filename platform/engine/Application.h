@@ -13,6 +13,11 @@ struct ApplicationInfo {
     std::string identifier;          // the store's bundle id
     std::string platform = "Headless";
     bool isMobilePlatform = false;
+#ifdef HS_DEVELOPMENT_BUILD
+    bool isDevelopmentBuild = true;
+#else
+    bool isDevelopmentBuild = false;
+#endif
     int targetFrameRate = -1;        // -1: the platform's default
     std::vector<std::string> openedUrls;  // headless: recorded, not opened
 };
@@ -25,6 +30,7 @@ public:
     static const std::string& identifier();
     static const std::string& platform();
     static bool isMobilePlatform();
+    static bool isDevelopmentBuild();
     static int targetFrameRate();
     static void SetTargetFrameRate(int framesPerSecond);
     static bool isFocused();

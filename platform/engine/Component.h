@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/engine/Object.h"
@@ -11,6 +12,9 @@ namespace hs::engine {
 
 class GameObject;
 class Transform;
+
+// A type's name without namespaces (template arguments whole), for logs.
+std::string TypeNameOf(const std::type_info& type);
 
 // A part of a game object. Components are created only through
 // GameObject::AddComponent, which hands them to their object after the

@@ -1,6 +1,7 @@
 #include "platform/engine/GameObject.h"
 
 #include "platform/core/Exception.h"
+#include "platform/core/Log.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/World.h"
 
@@ -47,6 +48,11 @@ bool GameObject::VisitHierarchy(bool includeInactive, const std::function<bool(c
     for (Transform* child : transform_->children_)
         if (!child->gameObject()->VisitHierarchy(includeInactive, visit)) return false;
     return true;
+}
+
+void GameObject::RefuseDuplicate(const std::type_info& type) const {
+    Logger::Scope log(world().logger());
+    Log::Error("Can't add " + TypeNameOf(type) + " to '" + name_ + "': it allows one per object and one is there already.");
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component, int order) {

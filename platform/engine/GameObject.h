@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,16 @@ namespace hs::engine {
 class Scene;
 class Transform;
 class World;
+
+// Component type rules, declared on the type:
+//     using RequiredComponents = std::tuple<A, B>;   // added first when missing
+//     static constexpr bool kDisallowMultiple = true; // one per object
+template <typename T>
+concept DeclaresRequiredComponents = requires { typename T::RequiredComponents; };
+template <typename T>
+concept DisallowsMultiple = requires {
+    requires T::kDisallowMultiple;
+};
 
 // An object of a scene: a name, tag, layer, active flag, a Transform and
 // components. Objects belong to their World; create them with Create (or
@@ -49,11 +61,19 @@ public:
     // Adds a component. On an active object its Awake and OnEnable run
     // before this returns (unless a scene or template is being built, in
     // which case they run when the build ends); on an inactive one Awake
-    // waits for the first activation.
+    // waits for the first activation. A second copy of a type that allows
+    // one per object is refused: logged as an error, answering nullptr.
     template <typename T, typename... Args>
     T* AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component type");
         static_assert(!std::is_same_v<T, Transform>, "every object already has its Transform");
+        if constexpr (DisallowsMultiple<T>) {
+            if (GetComponent<T>()) {
+                RefuseDuplicate(typeid(T));
+                return nullptr;
+            }
+        }
+        if constexpr (DeclaresRequiredComponents<T>) AddRequired(static_cast<typename T::RequiredComponents*>(nullptr));
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = component.get();
         Attach(std::move(component), ExecutionOrder::Of<T>());
@@ -114,6 +134,11 @@ private:
     GameObject() = default;
 
     void Attach(std::unique_ptr<Component> component, int order);
+    void RefuseDuplicate(const std::type_info& type) const;
+    template <typename... R>
+    void AddRequired(std::tuple<R...>*) {
+        ((GetComponent<R>() ? void() : void(AddComponent<R>())), ...);
+    }
     GameObject* Parent() const;
     // Visits this object and its descendants (skipping inactive subtrees
     // unless asked) until `visit` answers false.

@@ -318,5 +318,23 @@ TEST_F(LifecycleTest, ReparentingUnderAnInactiveParentDisables) {
     EXPECT_THROW(hiddenParent->transform()->SetParent(go->transform()), ArgumentException);
 }
 
+struct Body : Behaviour {};
+struct Mover : Behaviour {
+    using RequiredComponents = std::tuple<Body>;
+    static constexpr bool kDisallowMultiple = true;
+};
+
+TEST_F(LifecycleTest, RequiredComponentsComeFirstAndASingleCopyTypeRefusesASecond) {
+    LogCapture capture(world.logger());
+    auto* go = GameObject::Create("a");
+    auto* mover = go->AddComponent<Mover>();
+    ASSERT_NE(mover, nullptr);
+    EXPECT_EQ(go->GetComponents<Body>().size(), 1u);
+    EXPECT_EQ(go->AddComponent<Mover>(), nullptr);
+    EXPECT_EQ(go->GetComponents<Mover>().size(), 1u);
+    EXPECT_EQ(go->GetComponents<Body>().size(), 1u);
+    EXPECT_EQ(capture.Count(LogLevel::Error, "Can't add Mover to 'a'"), 1);
+}
+
 }  // namespace
 }  // namespace hs::engine::test
