@@ -306,7 +306,11 @@ void World::DestroyObjectNow(GameObject& go) {
     if (!go.IsAlive() || go.destroying_) return;
     auto behaviours = BehavioursUnder(go, true);
     for (Behaviour* b : behaviours) b->destroying_ = true;
-    go.destroying_ = true;
+    // A hook that destroys a descendant meanwhile leaves it to this pass.
+    go.VisitHierarchy(true, [](const GameObject& o) {
+        const_cast<GameObject&>(o).destroying_ = true;
+        return true;
+    });
     for (Behaviour* b : behaviours) Refresh(*b);
     for (Behaviour* b : behaviours)
         if (b->awoken_ && b->IsAlive()) Call(*b, "OnDestroy", [b] { b->OnDestroy(); });

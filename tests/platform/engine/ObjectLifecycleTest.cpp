@@ -181,6 +181,20 @@ TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameAndTheObjectStaysInItsS
     EXPECT_EQ(world.GetActiveScene().rootCount(), 1);
 }
 
+TEST_F(LifecycleTest, AnOnDestroyThatDestroysAChildDoesNotRunTheChildsHooksTwice) {
+    struct KillsChild : Behaviour {
+        Ref<GameObject> child;
+        void OnDestroy() override { DestroyImmediate(child); }
+    };
+    auto* parent = GameObject::Create("parent");
+    auto* child = GameObject::Create("child", parent->transform());
+    child->AddComponent<Journal>(&journal, "child");
+    parent->AddComponent<KillsChild>()->child = child;
+    journal.clear();
+    DestroyImmediate(parent);
+    EXPECT_THAT(journal, ElementsAre("child.OnDisable", "child.OnDestroy"));
+}
+
 TEST_F(LifecycleTest, DestroyWithADelayWaitsForScaledTime) {
     auto* go = GameObject::Create("a");
     Ref<GameObject> ref = go;
