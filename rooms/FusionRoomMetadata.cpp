@@ -1,0 +1,7 @@
+#include "rooms/FusionRoomMetadata.h"
+
+namespace hs {
+
+void FusionRoomMetadata::Reset() { *this = FusionRoomMetadata(); }
+
+}  // namespace hs
