@@ -570,4 +570,23 @@ void World::RunDeferredDestroys() {
     }
 }
 
+// --- Object calls of the current World.
+
+void Destroy(Object* target, float delaySeconds) {
+    if (target) target->world().Destroy(target, delaySeconds);
+}
+void DestroyImmediate(Object* target) {
+    if (target) target->world().DestroyImmediate(target);
+}
+void DontDestroyOnLoad(Object* target) {
+    if (target) target->world().DontDestroyOnLoad(target);
+}
+GameObject* Instantiate(const ObjectTemplate& objectTemplate, Transform* parent) {
+    return World::Current().Instantiate(objectTemplate, parent);
+}
+GameObject* Instantiate(const ObjectTemplate& objectTemplate, Vector3 position, Quaternion rotation,
+                        Transform* parent) {
+    return World::Current().Instantiate(objectTemplate, position, rotation, parent);
+}
+
 }  // namespace hs::engine
