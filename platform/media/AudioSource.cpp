@@ -83,28 +83,42 @@ void AudioSource::Stop() {
     oneShots_.clear();
 }
 
+void AudioSource::Hold(Voice& v, bool loops, bool Voice::*flag, double now) {
+    if (!Sounding(v, loops)) return;
+    Rebase(v, now);
+    v.running = false;
+    v.*flag = true;
+}
+
+void AudioSource::Release(Voice& v, bool Voice::*flag, double now) {
+    if (!(v.*flag)) return;
+    v.*flag = false;
+    if (v.held || v.appHeld) return;
+    v.running = true;
+    v.anchor = now;
+}
+
 void AudioSource::Pause() {
     double now = Now();
-    auto hold = [&](Voice& v, bool loops) {
-        if (!Sounding(v, loops)) return;
-        Rebase(v, now);
-        v.running = false;
-        v.held = true;
-    };
-    hold(main_, loop_);
-    for (Voice& v : oneShots_) hold(v, false);
+    Hold(main_, loop_, &Voice::held, now);
+    for (Voice& v : oneShots_) Hold(v, false, &Voice::held, now);
 }
 
 void AudioSource::UnPause() {
     double now = Now();
-    auto release = [&](Voice& v) {
-        if (!v.held) return;
-        v.held = false;
-        v.running = true;
-        v.anchor = now;
-    };
-    release(main_);
-    for (Voice& v : oneShots_) release(v);
+    Release(main_, &Voice::held, now);
+    for (Voice& v : oneShots_) Release(v, &Voice::held, now);
+}
+
+void AudioSource::OnApplicationPause(bool paused) {
+    double now = Now();
+    if (paused) {
+        Hold(main_, loop_, &Voice::appHeld, now);
+        for (Voice& v : oneShots_) Hold(v, false, &Voice::appHeld, now);
+    } else {
+        Release(main_, &Voice::appHeld, now);
+        for (Voice& v : oneShots_) Release(v, &Voice::appHeld, now);
+    }
 }
 
 bool AudioSource::isPlaying() const { return Sounding(main_, loop_) || activeOneShotCount() > 0; }
@@ -115,7 +129,7 @@ int AudioSource::activeOneShotCount() const {
 }
 
 float AudioSource::time() const {
-    if (!main_.clip || !(main_.running || main_.held)) return 0;
+    if (!main_.clip || !(main_.running || main_.held || main_.appHeld)) return 0;
     double position = PositionOf(main_);
     double length = main_.clip->length();
     if (length <= 0) return 0;
@@ -139,7 +153,7 @@ void AudioSource::PlayOneShot(AudioClipPtr clip, float volumeScale) {
         return;
     }
     // Finished voices are dropped here so the list stays short.
-    std::erase_if(oneShots_, [this](const Voice& v) { return !v.held && !Sounding(v, false); });
+    std::erase_if(oneShots_, [this](const Voice& v) { return !v.held && !v.appHeld && !Sounding(v, false); });
     oneShotsPlayed_.push_back({clip->name(), volumeScale, pitch_});
     oneShots_.push_back({std::move(clip), volumeScale, 0, Now(), true, false});
 }

@@ -77,6 +77,9 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
+    // The device holds every sound while the app is in the background and
+    // lets it go on when the app comes back; a Pause of the game stays.
+    void OnApplicationPause(bool paused) override;
 
 private:
     struct Voice {
@@ -85,7 +88,8 @@ private:
         double position = 0;  // seconds into the clip at `anchor`
         double anchor = 0;    // real time of `position`
         bool running = false;
-        bool held = false;    // paused, to go on at UnPause
+        bool held = false;     // paused, to go on at UnPause
+        bool appHeld = false;  // held while the app is paused
     };
 
     double Now() const;
@@ -93,6 +97,8 @@ private:
     double PositionOf(const Voice& voice) const;
     bool Sounding(const Voice& voice, bool loops) const;
     void Rebase(Voice& voice, double now);
+    void Hold(Voice& voice, bool loops, bool Voice::*flag, double now);
+    void Release(Voice& voice, bool Voice::*flag, double now);
 
     AudioClipPtr clip_;
     bool loop_ = false;

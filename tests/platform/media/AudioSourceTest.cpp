@@ -160,3 +160,30 @@ TEST_F(AudioSourceTest, TheClipTableFindsByNameAndReplaces) {
 
 }  // namespace
 }  // namespace hs::media
+
+namespace hs::media {
+namespace {
+
+TEST_F(AudioSourceTest, TheAppGoingToTheBackgroundHoldsSoundWithoutUndoingAGamePause) {
+    source->SetClip(clips.Find("song"));
+    source->SetLoop(true);
+    source->Play();
+    AudioSource* other = world.CreateGameObject("Other")->AddComponent<AudioSource>();
+    other->SetClip(clips.Find("song"));
+    other->Play();
+    Wait(2);
+    other->Pause();
+    world.SetApplicationPaused(true);
+    EXPECT_FALSE(source->isPlaying());
+    Wait(60);
+    world.SetApplicationPaused(false);
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_NEAR(source->time(), 2, 1e-3);
+    EXPECT_FALSE(other->isPlaying());  // still paused by the game
+    other->UnPause();
+    Wait(1);
+    EXPECT_NEAR(other->time(), 3, 1e-3);
+}
+
+}  // namespace
+}  // namespace hs::media
