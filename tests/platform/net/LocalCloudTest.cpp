@@ -305,7 +305,9 @@ TEST_F(LocalCloudTest, IdentityTokensAreCheckedWithTheMatchingReason) {
         ASSERT_EQ(reply.size(), 1u) << c.name;
         EXPECT_EQ(reply[0].Ok, c.ok) << c.name;
         EXPECT_EQ(reply[0].Reason, static_cast<int>(c.reason)) << c.name;
-        if (c.ok) EXPECT_EQ(reply[0].UserId, "user1");
+        if (c.ok) {
+            EXPECT_EQ(reply[0].UserId, "user1");
+        }
     }
 }
 

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+#include "platform/engine/Behaviour.h"
+#include "platform/net/NetworkInput.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/net/NetworkTypes.h"
+#include "platform/net/PlayerRef.h"
+#include "platform/net/Rpc.h"
+
+namespace hs::net {
+
+class NetworkRunner;
+
+// A behaviour of a networked object. The host simulates it in
+// FixedUpdateNetwork; every peer renders it. Networked state lives in a
+// NetworkBehaviourWithState<Block> block; this base works on its words.
+class NetworkBehaviour : public engine::Behaviour {
+public:
+    NetworkObject* Object() const { return object_.Get(); }
+    NetworkRunner* Runner() const;
+    bool HasStateAuthority() const;
+    bool HasInputAuthority() const;
+    PlayerRef InputAuthority() const;
+    // Index among the object's networked behaviours.
+    int BehaviourIndex() const { return index_; }
+    bool IsSpawned() const;
+
+    // Host, inside a tick: this tick's input of the object's input authority.
+    template <typename T>
+    bool GetInput(T& out) const {
+        NetworkInput input;
+        return FindInput(input) && input.TryGet(out);
+    }
+
+    // State as words (0 for a behaviour without networked state).
+    virtual int StateWordCount() const { return 0; }
+    virtual void ReadState(std::uint32_t* /*out*/) const {}
+    virtual void WriteState(const std::uint32_t* /*in*/) {}
+
+    // Internal: the RPCs declared on this behaviour, in declaration order.
+    const std::vector<RpcSlot*>& RpcSlots() const { return rpcs_; }
+
+protected:
+    virtual void Spawned() {}
+    virtual void Despawned(NetworkRunner& /*runner*/, bool /*hasState*/) {}
+    virtual void FixedUpdateNetwork() {}
+    virtual void Render() {}
+    // The replicated input authority became, or stopped being, this peer.
+    virtual void InputAuthorityGained() {}
+    virtual void InputAuthorityLost() {}
+
+    // A change callback on words [firstWord, firstWord + count), found at
+    // render time against the last rendered copy.
+    void AddChangeCallback(int firstWord, int count, std::function<void()> callback);
+    // Throws InvalidOperationException naming the class before the spawn.
+    void RequireState(const char* what) const;
+    // Whether this peer may write the state now; logs a refusal once.
+    bool CanWriteState() const;
+
+private:
+    friend class NetworkRunner;
+    friend class NetworkObject;
+    friend class RpcSlot;
+    bool FindInput(NetworkInput& out) const;
+    void CaptureRendered();
+    void DetectChanges();
+
+    engine::Ref<NetworkObject> object_;
+    int index_ = 0;
+    std::vector<RpcSlot*> rpcs_;
+    struct ChangeCallback {
+        int first;
+        int count;
+        std::function<void()> callback;
+    };
+    std::vector<ChangeCallback> changeCallbacks_;
+    std::vector<std::uint32_t> rendered_;
+    mutable bool refusedWriteLogged_ = false;
+};
+
+// A networked behaviour whose state is one block of words:
+//
+//   struct State { NetworkString<32> Name; NetworkBool Ready; std::int32_t Score; };
+//   static_assert(WordCount<State>() == 35);
+//   class Player : public NetworkBehaviourWithState<State> { ... Net().Score ... NetWrite().Score = 3; };
+//
+// Net() reads; NetWrite() writes on the state authority. A client's write
+// is refused (logged once) and lands in a scratch copy that is thrown away.
+template <typename Block>
+class NetworkBehaviourWithState : public NetworkBehaviour {
+public:
+    static constexpr int Words = static_cast<int>(WordCount<Block>());
+
+    const Block& Net() const {
+        RequireState("read");
+        return state_;
+    }
+    Block& NetWrite() {
+        RequireState("written");
+        if (CanWriteState()) return state_;
+        scratch_ = state_;
+        return scratch_;
+    }
+
+    int StateWordCount() const override { return Words; }
+    void ReadState(std::uint32_t* out) const override { std::memcpy(out, &state_, sizeof(Block)); }
+    void WriteState(const std::uint32_t* in) override { std::memcpy(static_cast<void*>(&state_), in, sizeof(Block)); }
+
+protected:
+    // A change callback for one field of the block.
+    template <typename Member>
+    void OnChanged(Member Block::*field, std::function<void()> callback) {
+        const auto* base = reinterpret_cast<const char*>(&state_);
+        const auto* at = reinterpret_cast<const char*>(&(state_.*field));
+        static_assert(sizeof(Member) % 4 == 0, "networked fields are whole words");
+        AddChangeCallback(static_cast<int>((at - base) / 4), static_cast<int>(sizeof(Member) / 4), std::move(callback));
+    }
+
+private:
+    Block state_{};
+    Block scratch_{};
+};
+
+}  // namespace hs::net

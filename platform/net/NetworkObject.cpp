@@ -1,0 +1,110 @@
+#include "platform/net/NetworkObject.h"
+
+#include "platform/core/Log.h"
+#include "platform/engine/GameObject.h"
+#include "platform/net/NetworkBehaviour.h"
+#include "platform/net/NetworkRunner.h"
+
+namespace hs::net {
+
+bool NetworkObject::HasStateAuthority() const {
+    NetworkRunner* runner = runner_.Get();
+    return stateReady_ && runner != nullptr && runner->IsServer();
+}
+
+bool NetworkObject::HasInputAuthority() const {
+    NetworkRunner* runner = runner_.Get();
+    return stateReady_ && runner != nullptr && inputAuthority_.IsRealPlayer() &&
+           inputAuthority_ == runner->LocalPlayer();
+}
+
+void NetworkObject::AssignInputAuthority(PlayerRef player) {
+    if (!HasStateAuthority()) {
+        Log::Warning("[NetworkRunner] Refused to change the input authority of " + name() +
+                     ": only the host changes it.");
+        return;
+    }
+    SetInputAuthority(player, true);
+}
+
+void NetworkObject::SetInputAuthority(PlayerRef player, bool notify) {
+    PlayerRef old = inputAuthority_;
+    inputAuthority_ = player;
+    NetworkRunner* runner = runner_.Get();
+    if (!notify || runner == nullptr || old == player) return;
+    PlayerRef local = runner->LocalPlayer();
+    bool gained = player == local && player.IsRealPlayer();
+    bool lost = old == local && old.IsRealPlayer();
+    for (NetworkBehaviour* b : NetworkedBehaviours()) {
+        try {
+            if (gained) b->InputAuthorityGained();
+            if (lost) b->InputAuthorityLost();
+        } catch (...) {
+            Log::Exception(std::current_exception(), "input authority change");
+        }
+    }
+}
+
+std::vector<NetworkBehaviour*> NetworkObject::NetworkedBehaviours() const {
+    std::vector<NetworkBehaviour*> out;
+    for (const auto& ref : behaviours_)
+        if (NetworkBehaviour* b = ref.Get()) out.push_back(b);
+    return out;
+}
+
+void NetworkObject::CollectBehaviours() {
+    behaviours_.clear();
+    auto found = gameObject()->GetComponentsInChildren<NetworkBehaviour>(true);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        found[i]->object_ = this;
+        found[i]->index_ = static_cast<int>(i);
+        behaviours_.emplace_back(found[i]);
+    }
+}
+
+void NetworkObject::Bind(NetworkRunner& runner, NetworkId id, NetworkPrefabRef prefab, PlayerRef inputAuthority) {
+    runner_ = engine::Ref<NetworkRunner>(&runner);
+    id_ = id;
+    template_ = prefab;
+    inputAuthority_ = inputAuthority;
+    CollectBehaviours();
+    stateReady_ = true;
+}
+
+int NetworkObject::WordCount() const {
+    int total = 0;
+    for (NetworkBehaviour* b : NetworkedBehaviours()) total += b->StateWordCount();
+    return total;
+}
+
+void NetworkObject::ReadWords(std::vector<std::uint32_t>& out) const {
+    auto behaviours = NetworkedBehaviours();
+    int total = 0;
+    for (NetworkBehaviour* b : behaviours) total += b->StateWordCount();
+    out.assign(static_cast<std::size_t>(total), 0);
+    std::size_t at = 0;
+    for (NetworkBehaviour* b : behaviours) {
+        b->ReadState(out.data() + at);
+        at += static_cast<std::size_t>(b->StateWordCount());
+    }
+}
+
+bool NetworkObject::WriteWords(const std::vector<std::uint32_t>& words) {
+    auto behaviours = NetworkedBehaviours();
+    std::size_t total = 0;
+    for (NetworkBehaviour* b : behaviours) total += static_cast<std::size_t>(b->StateWordCount());
+    if (total != words.size()) return false;
+    std::size_t at = 0;
+    for (NetworkBehaviour* b : behaviours) {
+        b->WriteState(words.data() + at);
+        at += static_cast<std::size_t>(b->StateWordCount());
+    }
+    return true;
+}
+
+void NetworkObject::OnDestroy() {
+    spawned_ = false;
+    stateReady_ = false;
+}
+
+}  // namespace hs::net

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Quaternion.h"
+#include "platform/core/Vector3.h"
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Ref.h"
+#include "platform/net/PlayerRef.h"
+
+namespace hs::net {
+
+class NetworkRunner;
+class NetworkBehaviour;
+
+// Ids: objects spawned at run time count up from 1; objects placed in the
+// network scene get SceneObjectIdBase + their place in the scene.
+using NetworkId = std::uint32_t;
+inline constexpr NetworkId SceneObjectIdBase = 0x80000000u;
+
+// A reference to a registered template (NetworkTemplateTable).
+struct NetworkPrefabRef {
+    std::int32_t Id = 0;
+    bool IsValid() const { return Id > 0; }
+    std::string ToString() const { return IsValid() ? "Template:" + std::to_string(Id) : "Invalid"; }
+    friend bool operator==(NetworkPrefabRef, NetworkPrefabRef) = default;
+};
+
+// Marks an object as networked. Its NetworkBehaviours (on it and its
+// children, in hierarchy order) make up its state; the host owns it.
+class NetworkObject final : public engine::Behaviour {
+public:
+    bool IsValid() const { return spawned_ && runner_.Get() != nullptr; }
+    NetworkId Id() const { return id_; }
+    NetworkRunner* Runner() const { return runner_.Get(); }
+    NetworkPrefabRef Template() const { return template_; }
+    bool IsSceneObject() const { return id_ >= SceneObjectIdBase; }
+
+    bool HasStateAuthority() const;
+    bool HasInputAuthority() const;
+    PlayerRef InputAuthority() const { return inputAuthority_; }
+    // Host only; a client's call is refused with a warning.
+    void AssignInputAuthority(PlayerRef player);
+    void RemoveInputAuthority() { AssignInputAuthority(PlayerRef::None()); }
+
+    // The live networked behaviours, in state order.
+    std::vector<NetworkBehaviour*> NetworkedBehaviours() const;
+    // Words of all behaviours' state, in behaviour order.
+    int WordCount() const;
+    void ReadWords(std::vector<std::uint32_t>& out) const;
+    // False (nothing written) when the count does not match.
+    bool WriteWords(const std::vector<std::uint32_t>& words);
+
+    // The pose given to Spawn (the transform carries no pose yet).
+    Vector3 SpawnPosition;
+    Quaternion SpawnRotation;
+
+protected:
+    void OnDestroy() override;
+
+private:
+    friend class NetworkRunner;
+    friend class NetworkBehaviour;
+    void Bind(NetworkRunner& runner, NetworkId id, NetworkPrefabRef prefab, PlayerRef inputAuthority);
+    void CollectBehaviours();
+    void SetInputAuthority(PlayerRef player, bool notify);
+
+    engine::Ref<NetworkRunner> runner_;
+    NetworkId id_ = 0;
+    NetworkPrefabRef template_;
+    PlayerRef inputAuthority_;
+    bool stateReady_ = false;  // state may be read and written (before-spawn step on)
+    bool spawned_ = false;
+    std::vector<engine::Ref<NetworkBehaviour>> behaviours_;
+};
+
+}  // namespace hs::net

@@ -1,0 +1,108 @@
+#include "platform/core/Log.h"
+#include "platform/net/NetworkRunner.h"
+
+namespace hs::net {
+namespace {
+
+// The cloud numbers the host's player 1: it created the session.
+constexpr PlayerRef kHostPlayer{1};
+
+}  // namespace
+
+void NetworkRunner::SendRpc(RpcSlot& rpc, const Bytes& args, PlayerRef targetPlayer,
+                            const std::function<void(const RpcInfo&)>& runLocal) {
+    NetworkBehaviour& behaviour = rpc.Owner();
+    NetworkObject* object = behaviour.Object();
+    if (!IsRunning() || object == nullptr || !object->IsValid()) {
+        Log::Warning("[NetworkRunner] " + rpc.Name() + " was not sent: its object is not spawned.");
+        return;
+    }
+    bool allowed = rpc.Sources() == RpcSources::All ||
+                   (rpc.Sources() == RpcSources::StateAuthority && IsServer()) ||
+                   (rpc.Sources() == RpcSources::InputAuthority && object->HasInputAuthority());
+    if (!allowed) {
+        Log::Warning("[NetworkRunner] " + rpc.Name() + " was not sent: this peer is not its source.");
+        return;
+    }
+    bool local = false;
+    std::optional<std::pair<cloud::RelayTarget, PlayerRef>> remote;
+    switch (rpc.Targets()) {
+        case RpcTargets::All:
+            local = true;
+            remote.emplace(cloud::RelayTarget::AllOthers, PlayerRef::None());
+            break;
+        case RpcTargets::StateAuthority:
+            if (IsServer()) local = true;
+            else remote.emplace(cloud::RelayTarget::Host, PlayerRef::None());
+            break;
+        case RpcTargets::InputAuthority:
+            targetPlayer = object->InputAuthority();
+            [[fallthrough]];
+        case RpcTargets::Player:
+            if (!targetPlayer.IsRealPlayer()) {
+                Log::Warning("[NetworkRunner] " + rpc.Name() + " has no target player to reach.");
+                return;
+            }
+            if (targetPlayer == localPlayer_) local = true;
+            else remote.emplace(cloud::RelayTarget::Player, targetPlayer);
+            break;
+    }
+    bool reliable = rpc.Options().Reliable;
+    if (remote) {
+        peer::RpcHeader header{object->Id(), static_cast<std::uint16_t>(behaviour.BehaviourIndex()),
+                               static_cast<std::uint16_t>(rpc.Index())};
+        Relay(remote->first, remote->second, reliable, peer::EncodeRpc(header, args));
+    }
+    if (local && rpc.Options().InvokeLocal) {
+        try {
+            runLocal(RpcInfo{localPlayer_, tick_, true, reliable});
+        } catch (...) {
+            Log::Exception(std::current_exception(), rpc.Name());
+        }
+    }
+}
+
+void NetworkRunner::HandleRpc(PlayerRef sender, bool reliable, std::span<const std::uint8_t> payload) {
+    WireReader reader(payload);
+    auto header = peer::DecodeRpc(reader);
+    if (!header) {
+        Log::Warning("[NetworkRunner] Dropped a malformed RPC from " + sender.ToString() + ".");
+        return;
+    }
+    NetworkObject* object = FindObject(header->Object);
+    if (object == nullptr) {
+        Log::Warning("[NetworkRunner] Dropped an RPC from " + sender.ToString() + " for object " +
+                     std::to_string(header->Object) + ", which is not spawned here.");
+        return;
+    }
+    auto behaviours = object->NetworkedBehaviours();
+    if (header->Behaviour >= behaviours.size() || header->Rpc >= behaviours[header->Behaviour]->RpcSlots().size()) {
+        Log::Warning("[NetworkRunner] Dropped an RPC from " + sender.ToString() + " that names no declared RPC.");
+        return;
+    }
+    RpcSlot& rpc = *behaviours[header->Behaviour]->RpcSlots()[header->Rpc];
+    bool sourceOk = rpc.Sources() == RpcSources::All ||
+                    (rpc.Sources() == RpcSources::StateAuthority && sender == kHostPlayer) ||
+                    (rpc.Sources() == RpcSources::InputAuthority && sender.IsRealPlayer() &&
+                     sender == object->InputAuthority());
+    if (!sourceOk) {
+        Log::Warning("[NetworkRunner] Dropped " + rpc.Name() + " from " + sender.ToString() +
+                     ": the sender breaks its source rule.");
+        return;
+    }
+    bool targeted = rpc.Targets() == RpcTargets::All || rpc.Targets() == RpcTargets::Player ||
+                    (rpc.Targets() == RpcTargets::StateAuthority && IsServer()) ||
+                    (rpc.Targets() == RpcTargets::InputAuthority && object->HasInputAuthority());
+    if (!targeted) {
+        Log::Warning("[NetworkRunner] Dropped " + rpc.Name() + " from " + sender.ToString() + ": this peer is not its target.");
+        return;
+    }
+    try {
+        if (!rpc.Dispatch(RpcInfo{sender, tick_, false, reliable}, reader))
+            Log::Warning("[NetworkRunner] Dropped " + rpc.Name() + " from " + sender.ToString() + ": malformed arguments.");
+    } catch (...) {
+        Log::Exception(std::current_exception(), rpc.Name());
+    }
+}
+
+}  // namespace hs::net

@@ -1,0 +1,449 @@
+#include "platform/net/NetworkRunner.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Log.h"
+#include "platform/engine/GameObject.h"
+#include "platform/net/NetworkCloud.h"
+#include "platform/net/NetworkSceneManagerDefault.h"
+
+namespace hs::net {
+namespace {
+
+struct CloudConnectionLostEvent {
+    std::vector<std::pair<int, NetworkRunner::CloudConnectionLostHandler>> handlers;
+    int nextId = 1;
+};
+
+tasks::Task<StartGameResult> Refuse(ShutdownReason reason, std::string message) {
+    return tasks::FromResult(StartGameResult{false, reason, std::move(message)});
+}
+
+}  // namespace
+
+NetworkRunner::NetworkRunner() = default;
+
+NetworkRunner::~NetworkRunner() {
+    if (transport_) transport_->Close();
+}
+
+void NetworkRunner::Awake() {
+    tickHook_ = world().AddPhaseHook(engine::FramePhase::NetworkTick, [this] { NetworkTickPhase(); });
+    renderHook_ = world().AddPhaseHook(engine::FramePhase::NetworkRender, [this] { NetworkRenderPhase(); });
+}
+
+void NetworkRunner::OnDestroy() {
+    if (state_ != State::Shutdown) ShutdownInternal(ShutdownReason::Ok, true, false);
+    tickHook_.Remove();
+    renderHook_.Remove();
+}
+
+// --- Callbacks.
+
+void NetworkRunner::AddCallbacks(INetworkRunnerCallbacks* callbacks) {
+    if (callbacks && std::find(callbacks_.begin(), callbacks_.end(), callbacks) == callbacks_.end())
+        callbacks_.push_back(callbacks);
+}
+
+void NetworkRunner::RemoveCallbacks(INetworkRunnerCallbacks* callbacks) { std::erase(callbacks_, callbacks); }
+
+void NetworkRunner::ForEachCallback(const std::function<void(INetworkRunnerCallbacks&)>& f) {
+    auto snapshot = callbacks_;
+    for (INetworkRunnerCallbacks* c : snapshot) {
+        // A receiver removed by an earlier one in this round hears nothing more.
+        if (std::find(callbacks_.begin(), callbacks_.end(), c) == callbacks_.end()) continue;
+        try {
+            f(*c);
+        } catch (...) {
+            Log::Exception(std::current_exception(), "[NetworkRunner] callback");
+        }
+    }
+}
+
+int NetworkRunner::AddCloudConnectionLost(CloudConnectionLostHandler handler) {
+    auto& event = engine::World::Current().Slot<CloudConnectionLostEvent>();
+    int id = event.nextId++;
+    event.handlers.emplace_back(id, std::move(handler));
+    return id;
+}
+
+void NetworkRunner::RemoveCloudConnectionLost(int id) {
+    auto& event = engine::World::Current().Slot<CloudConnectionLostEvent>();
+    std::erase_if(event.handlers, [id](const auto& entry) { return entry.first == id; });
+}
+
+// --- Cloud link.
+
+bool NetworkRunner::EnsureTransport() {
+    if (transport_) return true;
+    auto* connector = world().TryGetSlot<CloudConnector>();
+    if (connector == nullptr || !connector->Connect) return false;
+    transport_ = connector->Connect();
+    return transport_ != nullptr;
+}
+
+void NetworkRunner::SendToCloud(const cloud::Message& message, Channel channel) {
+    if (transport_) transport_->Send(channel, cloud::Encode(message));
+}
+
+void NetworkRunner::Relay(cloud::RelayTarget target, PlayerRef player, bool reliable, Bytes payload) {
+    SendToCloud(cloud::Relay{target, player.RawEncoded, reliable, std::move(payload)},
+                reliable ? Channel::Reliable : Channel::Unreliable);
+}
+
+int NetworkRunner::CloudPeerId() const { return transport_ ? transport_->LocalId() : 0; }
+
+bool NetworkRunner::IsConnectedToServer() const {
+    return IsRunning() && transport_ && transport_->IsConnected() && !linkLost_;
+}
+
+ConnectionType NetworkRunner::CurrentConnectionType() const {
+    return IsConnectedToServer() ? ConnectionType::Relayed : ConnectionType::None;
+}
+
+// --- Starting and stopping.
+
+tasks::Task<StartGameResult> NetworkRunner::JoinSessionLobby(SessionLobby, std::optional<std::string>,
+                                                             std::optional<net::AuthenticationValues> authentication,
+                                                             std::optional<AppSettings>, bool, bool) {
+    if (state_ == State::Shutdown) return Refuse(ShutdownReason::Error, "The runner has shut down.");
+    if (state_ != State::Idle) return Refuse(ShutdownReason::AlreadyRunning, "The runner is already in a session.");
+    if (lobbyPending_) return lobbySource_->Task();
+    if (!EnsureTransport()) return Refuse(ShutdownReason::Error, "No cloud is attached to this World.");
+    if (authentication) {
+        auth_ = *authentication;
+        hasAuth_ = true;
+    }
+    lobbyPending_ = true;
+    lobbySource_.emplace();
+    auto task = lobbySource_->Task();
+    SendToCloud(cloud::JoinLobby{auth_});
+    return task;
+}
+
+tasks::Task<StartGameResult> NetworkRunner::StartGame(StartGameArgs args) {
+    if (state_ == State::Shutdown) return Refuse(ShutdownReason::Error, "The runner has shut down.");
+    if (state_ != State::Idle) return Refuse(ShutdownReason::AlreadyRunning, "The runner is already running.");
+    if (args.GameMode != net::GameMode::Host && args.GameMode != net::GameMode::Client)
+        return Refuse(ShutdownReason::InvalidArguments, "Only the host and client modes are supported.");
+    if (args.TickRate < 1 || args.TickRate > 1000)
+        return Refuse(ShutdownReason::InvalidArguments, "The tick rate must be between 1 and 1000.");
+    if (!EnsureTransport()) return Refuse(ShutdownReason::Error, "No cloud is attached to this World.");
+
+    gameMode_ = args.GameMode;
+    isServer_ = args.GameMode == net::GameMode::Host;
+    if (args.AuthValues) {
+        auth_ = *args.AuthValues;
+        hasAuth_ = true;
+    }
+    cloud::StartSession m;
+    m.AsHost = isServer_;
+    m.SessionName = args.SessionName;
+    m.MaxPlayers = args.PlayerCount.value_or(16);
+    m.IsOpen = args.IsOpen;
+    m.IsVisible = args.IsVisible;
+    m.EnableClientSessionCreation = args.EnableClientSessionCreation;
+    m.Properties = args.SessionProperties;
+    m.SceneIndex = args.Scene ? args.Scene->BuildIndex : -1;
+    m.TickRate = args.TickRate;
+    m.Region = args.CustomAppSettings ? args.CustomAppSettings->FixedRegion : std::string();
+    m.Auth = auth_;
+    m.ConnectionToken = args.ConnectionToken;
+    startArgs_ = std::move(args);
+    state_ = State::Starting;
+    startSource_.emplace();
+    auto task = startSource_->Task();
+    SendToCloud(m);
+    return task;
+}
+
+void NetworkRunner::HandleStartReply(const cloud::StartReply& reply) {
+    if (state_ != State::Starting) return;
+    if (!reply.Ok) {
+        // A refused start ends the runner; the reason travels in the result,
+        // not through OnShutdown.
+        state_ = State::Shutdown;
+        isServer_ = false;
+        inLobby_ = false;
+        if (transport_) transport_->Close();
+        FinishPending(StartGameResult{false, static_cast<ShutdownReason>(reply.Reason), reply.Message});
+        return;
+    }
+    state_ = State::Running;
+    inLobby_ = false;
+    localPlayer_ = PlayerRef{reply.LocalPlayer};
+    tickRate_ = reply.TickRate;
+    tick_ = 0;
+    tickOrigin_ = world().clock().NowSeconds();
+    sceneIndex_ = reply.SceneIndex;
+    auth_.UserId = reply.UserId;
+    session_ = net::SessionInfo::FromData(reply.Session, this);
+    if (hasAuth_ && auth_.AuthType == CustomAuthenticationType::Custom) {
+        std::map<std::string, std::string> response{{"UserId", reply.UserId}};
+        ForEachCallback([&](INetworkRunnerCallbacks& c) { c.OnCustomAuthenticationResponse(*this, response); });
+    }
+    if (!isServer_) ForEachCallback([&](INetworkRunnerCallbacks& c) { c.OnConnectedToServer(*this); });
+    if (state_ == State::Running && sceneIndex_ >= 0) LoadNetworkScene(sceneIndex_);
+    FinishPending(StartGameResult{true, ShutdownReason::Ok, {}});
+}
+
+void NetworkRunner::FinishPending(StartGameResult result) {
+    if (startSource_) {
+        auto source = std::move(*startSource_);
+        startSource_.reset();
+        source.TrySetResult(result);
+    }
+    if (lobbySource_ && !lobbyPending_) lobbySource_.reset();
+}
+
+tasks::Task<void> NetworkRunner::Shutdown(bool destroyGameObject, net::ShutdownReason reason, bool) {
+    if (state_ == State::Shutdown) {
+        if (destroyGameObject && gameObject()) world().Destroy(gameObject());
+        return tasks::CompletedTask();
+    }
+    ShutdownInternal(reason, true, destroyGameObject);
+    return tasks::CompletedTask();
+}
+
+void NetworkRunner::ShutdownInternal(net::ShutdownReason reason, bool notify, bool destroyObject) {
+    if (state_ == State::Shutdown) return;
+    state_ = State::Shutdown;
+    inLobby_ = false;
+    if (transport_) {
+        transport_->Close();
+        transport_.reset();
+    }
+    std::vector<NetworkObject*> live = SpawnedObjects();
+    for (NetworkObject* o : live) RemoveObject(*o, !o->IsSceneObject());
+    players_.clear();
+    clients_.clear();
+    inputs_.clear();
+    history_.clear();
+    lastWords_.clear();
+    received_.clear();
+    playerObjects_.clear();
+    StartGameResult ended{false, reason == ShutdownReason::Ok ? ShutdownReason::OperationCanceled : reason,
+                          "The runner shut down."};
+    if (lobbySource_) {
+        lobbyPending_ = false;
+        lobbySource_->TrySetResult(ended);
+        lobbySource_.reset();
+    }
+    FinishPending(ended);
+    if (notify) ForEachCallback([&](INetworkRunnerCallbacks& c) { c.OnShutdown(*this, reason); });
+    if (destroyObject && gameObject()) world().Destroy(gameObject());
+}
+
+// --- Session.
+
+bool NetworkRunner::CanWriteSession() const { return IsServer() && session_.IsValid(); }
+
+void NetworkRunner::WriteSession(std::optional<bool> open, std::optional<bool> visible,
+                                 const SessionProperties& changes) {
+    SendToCloud(cloud::UpdateSession{open, visible, changes});
+}
+
+// --- Players.
+
+std::vector<PlayerRef> NetworkRunner::ActivePlayers() const {
+    std::vector<PlayerRef> out;
+    for (const auto& [player, data] : players_) out.push_back(player);
+    return out;
+}
+
+bool NetworkRunner::IsPlayerCommitted(PlayerRef player) const {
+    auto it = players_.find(player);
+    return isServer_ && it != players_.end() && it->second.committed;
+}
+
+std::optional<Bytes> NetworkRunner::GetPlayerConnectionToken(PlayerRef player) const {
+    if (!IsPlayerCommitted(player)) return std::nullopt;
+    return players_.at(player).token;
+}
+
+std::optional<std::string> NetworkRunner::GetPlayerUserId(PlayerRef player) const {
+    if (!IsPlayerCommitted(player)) return std::nullopt;
+    return players_.at(player).userId;
+}
+
+void NetworkRunner::Disconnect(PlayerRef player) {
+    if (!IsServer()) {
+        Log::Warning("[NetworkRunner] Refused to disconnect " + player.ToString() + ": only the host disconnects players.");
+        return;
+    }
+    if (player == localPlayer_ || !players_.count(player)) return;
+    SendToCloud(cloud::DisconnectPlayer{player.RawEncoded});
+}
+
+void NetworkRunner::SetPlayerObject(PlayerRef player, NetworkObject* object) {
+    if (object == nullptr) playerObjects_.erase(player);
+    else playerObjects_[player] = engine::Ref<NetworkObject>(object);
+}
+
+bool NetworkRunner::TryGetPlayerObject(PlayerRef player, NetworkObject*& out) const {
+    out = GetPlayerObject(player);
+    return out != nullptr;
+}
+
+NetworkObject* NetworkRunner::GetPlayerObject(PlayerRef player) const {
+    auto it = playerObjects_.find(player);
+    if (it == playerObjects_.end()) return nullptr;
+    NetworkObject* o = it->second.Get();
+    return o && o->IsValid() ? o : nullptr;
+}
+
+void NetworkRunner::SetPlayerAlwaysInterested(PlayerRef, NetworkObject*, bool) {}
+
+// --- Incoming traffic.
+
+void NetworkRunner::NetworkTickPhase() {
+    ReadTransport();
+    if (state_ == State::Running) RunTicks();
+}
+
+void NetworkRunner::ReadTransport() {
+    if (!transport_) return;
+    for (auto& event : transport_->Receive()) {
+        if (state_ == State::Shutdown) return;
+        switch (event.kind) {
+            case TransportEvent::Kind::Message: {
+                auto message = cloud::Decode(event.bytes);
+                if (!message) {
+                    Log::Warning("[NetworkRunner] Dropped a malformed message of " + std::to_string(event.bytes.size()) +
+                                 " bytes from the cloud.");
+                    break;
+                }
+                HandleCloud(*message);
+                break;
+            }
+            case TransportEvent::Kind::ConnectionLost:
+            case TransportEvent::Kind::Closed: {
+                bool closed = event.kind == TransportEvent::Kind::Closed;
+                bool wasLost = linkLost_;
+                linkLost_ = true;
+                auto& event = world().Slot<CloudConnectionLostEvent>();
+                auto handlers = event.handlers;
+                ShutdownReason reason = closed && !wasLost ? ShutdownReason::Error : ShutdownReason::ConnectionTimeout;
+                for (auto& [id, handler] : handlers) {
+                    try {
+                        handler(this, reason, !closed);
+                    } catch (...) {
+                        Log::Exception(std::current_exception(), "[NetworkRunner] cloud connection lost handler");
+                    }
+                }
+                if (closed) ShutdownInternal(reason, true, false);
+                break;
+            }
+            case TransportEvent::Kind::ConnectionRestored:
+                linkLost_ = false;
+                ForEachCallback([&](INetworkRunnerCallbacks& c) { c.OnConnectedToServer(*this); });
+                break;
+        }
+    }
+}
+
+void NetworkRunner::HandleCloud(const cloud::Message& message) {
+    std::visit(
+        [&](const auto& m) {
+            using T = std::decay_t<decltype(m)>;
+            if constexpr (std::is_same_v<T, cloud::LobbyJoined>) {
+                if (!lobbyPending_) return;
+                lobbyPending_ = false;
+                auto source = std::move(*lobbySource_);
+                lobbySource_.reset();
+                if (!m.Ok) {
+                    source.TrySetResult(StartGameResult{false, static_cast<ShutdownReason>(m.Reason),
+                                                        "The cloud refused the lobby join."});
+                    return;
+                }
+                inLobby_ = true;
+                auth_.UserId = m.UserId;
+                if (hasAuth_ && auth_.AuthType == CustomAuthenticationType::Custom) {
+                    std::map<std::string, std::string> response{{"UserId", m.UserId}};
+                    ForEachCallback([&](INetworkRunnerCallbacks& c) { c.OnCustomAuthenticationResponse(*this, response); });
+                }
+                source.TrySetResult(StartGameResult{true, ShutdownReason::Ok, {}});
+            } else if constexpr (std::is_same_v<T, cloud::SessionList>) {
+                if (!inLobby_) return;
+                std::vector<net::SessionInfo> list;
+                for (const auto& data : m.Sessions) list.push_back(net::SessionInfo::FromData(data));
+                ForEachCallback([&](INetworkRunnerCallbacks& c) { c.OnSessionListUpdated(*this, list); });
+            } else if constexpr (std::is_same_v<T, cloud::StartReply>) {
+                HandleStartReply(m);
+            } else if constexpr (std::is_same_v<T, cloud::ConnectRequest>) {
+                if (!IsServer()) return;
+                NetworkConnectRequest request;
+                ForEachCallback([&](INetworkRunnerCallbacks& c) { c.OnConnectRequest(*this, request, m.Token); });
+                SendToCloud(cloud::ConnectReply{m.RequestId, !request.IsRefused()});
+            } else if constexpr (std::is_same_v<T, cloud::PlayerJoined>) {
+                if (!IsRunning()) return;
+                PlayerRef player{m.Player};
+                players_.try_emplace(player);
+                if (isServer_ && player != localPlayer_) clients_.try_emplace(player);
+                ForEachCallback([&](INetworkRunnerCallbacks& c) { c.OnPlayerJoined(*this, player); });
+            } else if constexpr (std::is_same_v<T, cloud::PlayerLeft>) {
+                if (!IsRunning()) return;
+                PlayerRef player{m.Player};
+                players_.erase(player);
+                clients_.erase(player);
+                inputs_.erase(player);
+                ForEachCallback([&](INetworkRunnerCallbacks& c) { c.OnPlayerLeft(*this, player); });
+            } else if constexpr (std::is_same_v<T, cloud::PlayerCommitted>) {
+                if (!IsServer()) return;
+                PlayerRef player{m.Player};
+                if (auto it = players_.find(player); it != players_.end()) it->second = PlayerData{true, m.Token, m.UserId};
+            } else if constexpr (std::is_same_v<T, cloud::SessionUpdated>) {
+                if (IsRunning()) session_ = net::SessionInfo::FromData(m.Session, this);
+            } else if constexpr (std::is_same_v<T, cloud::Relayed>) {
+                if (IsRunning()) HandleRelayed(m);
+            } else if constexpr (std::is_same_v<T, cloud::Removed>) {
+                auto reason = static_cast<ShutdownReason>(m.Reason);
+                if (!isServer_) {
+                    auto why = reason == ShutdownReason::GameClosed ? NetDisconnectReason::SessionClosed
+                                                                    : NetDisconnectReason::ByRemote;
+                    ForEachCallback([&](INetworkRunnerCallbacks& c) { c.OnDisconnectedFromServer(*this, why); });
+                }
+                ShutdownInternal(reason, true, false);
+            } else {
+                Log::Warning("[NetworkRunner] Dropped a message meant for the cloud.");
+            }
+        },
+        message);
+}
+
+void NetworkRunner::HandleRelayed(const cloud::Relayed& relayed) {
+    PlayerRef sender{relayed.Sender};
+    auto kind = peer::PeekKind(relayed.Payload);
+    if (!kind) {
+        Log::Warning("[NetworkRunner] Dropped a malformed message from " + sender.ToString() + ".");
+        return;
+    }
+    switch (*kind) {
+        case peer::Kind::Snapshot:
+            if (isServer_ || sender != PlayerRef{1}) {
+                Log::Warning("[NetworkRunner] Dropped state from " + sender.ToString() + ", which is not the host.");
+                return;
+            }
+            ApplySnapshot(relayed.Payload);
+            return;
+        case peer::Kind::Input: {
+            auto link = clients_.find(sender);
+            if (!isServer_ || link == clients_.end()) return;
+            auto input = peer::DecodeInput(relayed.Payload);
+            if (!input) {
+                Log::Warning("[NetworkRunner] Dropped a malformed input message from " + sender.ToString() + ".");
+                return;
+            }
+            if (input->AckTick > link->second.ackTick && input->AckTick <= tick_) link->second.ackTick = input->AckTick;
+            link->second.lastSendTime = std::max(link->second.lastSendTime, input->SendTime);
+            auto& records = inputs_[sender];
+            for (auto& [tick, record] : input->Records)
+                if (tick > tick_ - 2 * tickRate_ && tick <= tick_ + 2 * tickRate_) records.try_emplace(tick, std::move(record));
+            return;
+        }
+        case peer::Kind::Rpc: HandleRpc(sender, relayed.Reliable, relayed.Payload); return;
+    }
+}
+
+}  // namespace hs::net

@@ -1,0 +1,267 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/core/Quaternion.h"
+#include "platform/core/Vector3.h"
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/World.h"
+#include "platform/net/AuthenticationValues.h"
+#include "platform/net/CloudProtocol.h"
+#include "platform/net/NetworkBehaviour.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/net/NetworkRunnerCallbacks.h"
+#include "platform/net/SessionInfo.h"
+#include "platform/net/ShutdownReason.h"
+#include "platform/net/Snapshot.h"
+#include "platform/net/Transport.h"
+#include "platform/tasks/Task.h"
+#include "platform/tasks/TaskCompletionSource.h"
+
+namespace hs::net {
+
+class NetworkSceneManagerDefault;
+
+struct SceneRef {
+    int BuildIndex = -1;
+    static SceneRef FromIndex(int buildIndex) { return SceneRef{buildIndex}; }
+    bool IsValid() const { return BuildIndex >= 0; }
+};
+
+struct AppSettings {
+    std::string FixedRegion;
+    // Every connection is relayed by the cloud here; the switch is kept.
+    bool UseDirectConnections = true;
+};
+
+enum class SessionLobby : int { ClientServer = 0, Shared = 1, Custom = 2 };
+
+struct StartGameArgs {
+    net::GameMode GameMode = net::GameMode::Host;
+    std::string SessionName;
+    std::optional<int> PlayerCount;  // the host's limit; 16 without one
+    bool IsOpen = true;
+    bool IsVisible = true;
+    bool EnableClientSessionCreation = false;
+    std::optional<AuthenticationValues> AuthValues;
+    Bytes ConnectionToken;
+    net::SessionProperties SessionProperties;
+    std::optional<SceneRef> Scene;
+    NetworkSceneManagerDefault* SceneManager = nullptr;
+    std::optional<AppSettings> CustomAppSettings;
+    // No direct peer-to-peer attempts: everything goes through the relay.
+    bool RelayOnly = false;
+    // Network ticks per second (the host's; clients follow the session's).
+    int TickRate = 60;
+};
+
+struct StartGameResult {
+    bool Ok = false;
+    net::ShutdownReason ShutdownReason = net::ShutdownReason::Ok;
+    std::string ErrorMessage;
+};
+
+// One peer's end of the networking service: a component on an object the
+// app keeps across scene loads. The host simulates and owns every networked
+// object; a client sends input and RPCs and renders the host's state. Its
+// work runs in the World's frame: messages and ticks in the NetworkTick
+// phase, change callbacks and Render in the NetworkRender phase.
+class NetworkRunner final : public engine::Behaviour, private SessionWriter {
+public:
+    NetworkRunner();
+    ~NetworkRunner() override;
+
+    // This peer sends per-tick input (OnInput is asked each tick).
+    bool ProvideInput = false;
+
+    tasks::Task<StartGameResult> StartGame(StartGameArgs args);
+    tasks::Task<StartGameResult> JoinSessionLobby(SessionLobby lobby, std::optional<std::string> lobbyId = {},
+                                                  std::optional<AuthenticationValues> authentication = {},
+                                                  std::optional<AppSettings> customAppSettings = {},
+                                                  bool useDefaultCloudPorts = false, bool useCachedRegions = true);
+    // Leaves the cloud at once (the task is already complete): OnShutdown
+    // with the reason to the receivers still added, networked objects
+    // despawned, and the runner's object destroyed when asked.
+    tasks::Task<void> Shutdown(bool destroyGameObject = true, net::ShutdownReason reason = net::ShutdownReason::Ok,
+                               bool forceShutdownProcedure = false);
+
+    // Take effect at once, also during a callback.
+    void AddCallbacks(INetworkRunnerCallbacks* callbacks);
+    void RemoveCallbacks(INetworkRunnerCallbacks* callbacks);
+
+    // --- State.
+    bool IsRunning() const { return state_ == State::Running; }
+    bool IsShutdown() const { return state_ == State::Shutdown; }
+    bool IsStarting() const { return state_ == State::Starting; }
+    bool IsServer() const { return isServer_ && IsRunning(); }
+    bool IsClient() const { return !isServer_ && IsRunning(); }
+    bool IsPlayer() const { return IsRunning(); }
+    bool IsInSession() const { return IsRunning() && session_.IsValid(); }
+    bool IsInSessionLobby() const { return inLobby_; }
+    bool IsConnectedToServer() const;
+    bool IsResimulation() const { return false; }
+    bool IsForward() const { return true; }
+    net::GameMode GameMode() const { return gameMode_; }
+    PlayerRef LocalPlayer() const { return localPlayer_; }
+    const net::SessionInfo& SessionInfo() const { return session_; }
+    net::SessionInfo& SessionInfo() { return session_; }
+    const net::AuthenticationValues& AuthenticationValues() const { return auth_; }
+    bool HasAuthenticationValues() const { return hasAuth_; }
+    ConnectionType CurrentConnectionType() const;
+    // The cloud's id of this runner's link (fault injection); 0 without one.
+    int CloudPeerId() const;
+
+    // --- Time. The tick counts from 1; a client's is its estimate of the host's.
+    int Tick() const { return tick_; }
+    int TickRate() const { return tickRate_; }
+    float DeltaTime() const { return 1.0f / static_cast<float>(tickRate_); }
+    float SimulationTime() const { return static_cast<float>(tick_) / static_cast<float>(tickRate_); }
+
+    // --- Players.
+    std::vector<PlayerRef> ActivePlayers() const;
+    bool IsPlayerCommitted(PlayerRef player) const;
+    // Host: the token the player joined with and the id the cloud verified
+    // (its own included); empty until committed, and on clients.
+    std::optional<Bytes> GetPlayerConnectionToken(PlayerRef player) const;
+    std::optional<std::string> GetPlayerUserId(PlayerRef player) const;
+    // Host only: the cloud removes the player.
+    void Disconnect(PlayerRef player);
+    void SetPlayerObject(PlayerRef player, NetworkObject* object);
+    bool TryGetPlayerObject(PlayerRef player, NetworkObject*& out) const;
+    NetworkObject* GetPlayerObject(PlayerRef player) const;
+    // Every object goes to every peer; accepted for the game's calls.
+    void SetPlayerAlwaysInterested(PlayerRef player, NetworkObject* object, bool alwaysInterested);
+
+    // --- Objects (host).
+    using OnBeforeSpawned = std::function<void(NetworkRunner&, NetworkObject&)>;
+    // The template's object with its state, spawned at once on the host
+    // (Spawned runs before this returns) and on clients with the next
+    // snapshot. nullptr on a client or for an unknown template (logged);
+    // an exception of the initialiser propagates and nothing is spawned.
+    NetworkObject* Spawn(NetworkPrefabRef prefab, Vector3 position = {}, Quaternion rotation = Quaternion::identity,
+                         std::optional<PlayerRef> inputAuthority = {}, OnBeforeSpawned onBeforeSpawned = {});
+    void Despawn(NetworkObject* object);
+    NetworkObject* FindObject(NetworkId id) const;
+    std::vector<NetworkObject*> SpawnedObjects() const;
+
+    // Host, in a tick: that tick's input record of the player.
+    template <typename T>
+    bool GetInput(PlayerRef player, T& out) const {
+        NetworkInput input;
+        return TryGetInputRecord(player, tick_, input) && input.TryGet(out);
+    }
+    bool TryGetInputRecord(PlayerRef player, int tick, NetworkInput& out) const;
+
+    // --- The World's cloud-connection-lost notification: for any runner of
+    // the World, with the reason and whether the link may come back.
+    using CloudConnectionLostHandler = std::function<void(NetworkRunner*, net::ShutdownReason, bool reconnecting)>;
+    static int AddCloudConnectionLost(CloudConnectionLostHandler handler);
+    static void RemoveCloudConnectionLost(int id);
+
+    // Internal (RpcSlot): sends or runs an RPC by its rules.
+    void SendRpc(RpcSlot& rpc, const Bytes& args, PlayerRef targetPlayer,
+                 const std::function<void(const RpcInfo&)>& runLocal);
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    enum class State { Idle, Starting, Running, Shutdown };
+    struct PlayerData {
+        bool committed = false;
+        Bytes token;
+        std::string userId;
+    };
+    struct ClientLink {
+        int ackTick = 0;
+        double lastSendTime = 0;
+    };
+
+    // SessionWriter
+    bool CanWriteSession() const override;
+    void WriteSession(std::optional<bool> open, std::optional<bool> visible, const SessionProperties& changes) override;
+
+    bool EnsureTransport();
+    void SendToCloud(const cloud::Message& message, Channel channel = Channel::Reliable);
+    void Relay(cloud::RelayTarget target, PlayerRef player, bool reliable, Bytes payload);
+    void ForEachCallback(const std::function<void(INetworkRunnerCallbacks&)>& f);
+
+    // Frame work.
+    void NetworkTickPhase();
+    void NetworkRenderPhase();
+    void ReadTransport();
+    void HandleCloud(const cloud::Message& message);
+    void HandleStartReply(const cloud::StartReply& reply);
+    void HandleRelayed(const cloud::Relayed& relayed);
+    void HandleRpc(PlayerRef sender, bool reliable, std::span<const std::uint8_t> payload);
+    void RunTicks();
+    void HostTick();
+    void ClientTick();
+    void SendSnapshots();
+    void ApplySnapshot(const Bytes& payload);
+    void ShutdownInternal(net::ShutdownReason reason, bool notify, bool destroyObject);
+    void FinishPending(StartGameResult result);
+
+    // Objects.
+    void LoadNetworkScene(int buildIndex);
+    void BindSceneObjects();
+    NetworkObject* Adopt(NetworkObject& object, NetworkId id, NetworkPrefabRef prefab, PlayerRef inputAuthority);
+    void CallSpawned(NetworkObject& object);
+    void RemoveObject(NetworkObject& object, bool destroy);
+    peer::Snapshot CaptureSnapshot();
+    std::vector<NetworkBehaviour*> LiveBehaviours(bool activeOnly) const;
+
+    State state_ = State::Idle;
+    bool isServer_ = false;
+    net::GameMode gameMode_ = net::GameMode::Host;
+    PlayerRef localPlayer_;
+    net::SessionInfo session_;
+    net::AuthenticationValues auth_;
+    bool hasAuth_ = false;
+    bool inLobby_ = false;
+    bool lobbyPending_ = false;
+    bool linkLost_ = false;
+    std::unique_ptr<Transport> transport_;
+    std::optional<tasks::TaskCompletionSource<StartGameResult>> startSource_;
+    std::optional<tasks::TaskCompletionSource<StartGameResult>> lobbySource_;
+    StartGameArgs startArgs_;
+    std::vector<INetworkRunnerCallbacks*> callbacks_;
+    engine::PhaseHookHandle tickHook_;
+    engine::PhaseHookHandle renderHook_;
+
+    int tickRate_ = 60;
+    int tick_ = 0;
+    double tickOrigin_ = 0;  // clock seconds at tick 0
+    int sceneIndex_ = -1;
+
+    std::map<PlayerRef, PlayerData> players_;
+    std::map<PlayerRef, engine::Ref<NetworkObject>> playerObjects_;
+    std::map<NetworkId, engine::Ref<NetworkObject>> objects_;
+    std::map<NetworkId, engine::Ref<NetworkObject>> sceneObjects_;  // client: placed, not yet spawned
+    NetworkId nextObjectId_ = 1;
+
+    // Host.
+    std::map<PlayerRef, ClientLink> clients_;
+    std::map<PlayerRef, std::map<int, Bytes>> inputs_;
+    std::deque<peer::Snapshot> history_;
+    std::map<NetworkId, peer::Words> lastWords_;
+
+    // Client.
+    std::map<int, peer::Snapshot> received_;
+    int latestSnapshotTick_ = 0;
+    double roundTrip_ = 0;
+    std::deque<std::pair<int, Bytes>> sentInputs_;
+};
+
+}  // namespace hs::net

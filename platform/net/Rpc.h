@@ -1,0 +1,150 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+#include <tuple>
+#include <type_traits>
+
+#include "platform/net/PlayerRef.h"
+#include "platform/net/Wire.h"
+
+namespace hs::net {
+
+class NetworkBehaviour;
+
+// Who may send an RPC, checked on the receiver against the sender the cloud
+// stamped on the message.
+enum class RpcSources : std::uint8_t { StateAuthority = 1, InputAuthority = 2, All = 3 };
+// Who runs it. Player: the first argument is the target player.
+enum class RpcTargets : std::uint8_t { All = 0, StateAuthority = 1, InputAuthority = 2, Player = 3 };
+
+struct RpcOptions {
+    bool InvokeLocal = true;  // a caller that is a target runs it at once
+    bool Reliable = true;     // once and in order; else it may be lost
+    bool TickAligned = true;  // accepted; every RPC runs when its message is read
+};
+
+struct RpcInfo {
+    PlayerRef Source;
+    int Tick = 0;
+    bool IsInvokeLocal = false;
+    bool Reliable = true;
+};
+
+// Argument encoding: fixed layouts only (numbers, booleans, enums, player
+// references, texts, and plain structs such as vectors, fixed strings and
+// message records, copied byte for byte).
+namespace RpcArgs {
+inline constexpr std::size_t MaxTextBytes = 4096;
+
+template <typename T>
+void Write(WireWriter& w, const T& value) {
+    if constexpr (std::is_same_v<T, bool>) w.Bool(value);
+    else if constexpr (std::is_same_v<T, PlayerRef>) w.I32(value.RawEncoded);
+    else if constexpr (std::is_same_v<T, std::string>) w.Text(value);
+    else if constexpr (std::is_enum_v<T>) w.I64(static_cast<std::int64_t>(value));
+    else if constexpr (std::is_same_v<T, float>) w.F32(value);
+    else if constexpr (std::is_same_v<T, double>) w.F64(value);
+    else if constexpr (std::is_integral_v<T>) w.I64(static_cast<std::int64_t>(value));
+    else {
+        static_assert(std::is_trivially_copyable_v<T>, "RPC arguments have a fixed layout");
+        w.Raw({reinterpret_cast<const std::uint8_t*>(&value), sizeof(T)});
+    }
+}
+
+template <typename T>
+T Read(WireReader& r) {
+    if constexpr (std::is_same_v<T, bool>) return r.Bool();
+    else if constexpr (std::is_same_v<T, PlayerRef>) return PlayerRef{r.I32()};
+    else if constexpr (std::is_same_v<T, std::string>) return r.Text(MaxTextBytes);
+    else if constexpr (std::is_enum_v<T> || std::is_integral_v<T>) {
+        std::int64_t v = r.I64();
+        using U = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
+        if (v < static_cast<std::int64_t>(std::numeric_limits<U>::min()) ||
+            (v > 0 && static_cast<std::uint64_t>(v) > static_cast<std::uint64_t>(std::numeric_limits<U>::max())))
+            r.Fail();
+        return static_cast<T>(v);
+    } else if constexpr (std::is_same_v<T, float>) return r.F32();
+    else if constexpr (std::is_same_v<T, double>) return r.F64();
+    else {
+        T value{};
+        auto raw = r.Raw(sizeof(T));
+        if (raw.size() == sizeof(T)) std::memcpy(&value, raw.data(), sizeof(T));
+        return value;
+    }
+}
+}  // namespace RpcArgs
+
+// One declared RPC of a behaviour; its number is its declaration order.
+class RpcSlot {
+public:
+    RpcSlot(NetworkBehaviour& owner, std::string name, RpcSources sources, RpcTargets targets, RpcOptions options);
+    virtual ~RpcSlot() = default;
+    RpcSlot(const RpcSlot&) = delete;
+    RpcSlot& operator=(const RpcSlot&) = delete;
+
+    const std::string& Name() const { return name_; }
+    RpcSources Sources() const { return sources_; }
+    RpcTargets Targets() const { return targets_; }
+    const RpcOptions& Options() const { return options_; }
+    int Index() const { return index_; }
+    NetworkBehaviour& Owner() const { return owner_; }
+
+    // Runs the handler with arguments read from `args`; false (nothing run)
+    // when they do not decode exactly.
+    virtual bool Dispatch(const RpcInfo& info, WireReader& args) = 0;
+
+protected:
+    // Sends the encoded arguments by the rules and runs `runLocal` at once
+    // when this peer is a target and the RPC invokes locally.
+    void Send(Bytes args, PlayerRef targetPlayer, const std::function<void(const RpcInfo&)>& runLocal);
+
+private:
+    NetworkBehaviour& owner_;
+    std::string name_;
+    RpcSources sources_;
+    RpcTargets targets_;
+    RpcOptions options_;
+    int index_ = 0;
+};
+
+// An RPC member of a networked behaviour:
+//
+//   Rpc<PlayerRef, int> RPC_PlayMusicFor{*this, "RPC_PlayMusicFor", RpcSources::StateAuthority,
+//                                        RpcTargets::Player, [this](const RpcInfo&, PlayerRef, int id) {...}};
+//   RPC_PlayMusicFor(player, 3);
+template <typename... Args>
+class Rpc final : public RpcSlot {
+public:
+    using Handler = std::function<void(const RpcInfo&, Args...)>;
+
+    Rpc(NetworkBehaviour& owner, std::string name, RpcSources sources, RpcTargets targets, Handler handler,
+        RpcOptions options = {})
+        : RpcSlot(owner, std::move(name), sources, targets, options), handler_(std::move(handler)) {}
+
+    void operator()(const Args&... args) {
+        WireWriter w;
+        (RpcArgs::Write(w, args), ...);
+        PlayerRef target;
+        if constexpr (sizeof...(Args) > 0) {
+            using First = std::decay_t<std::tuple_element_t<0, std::tuple<Args...>>>;
+            if constexpr (std::is_same_v<First, PlayerRef>) target = std::get<0>(std::tie(args...));
+        }
+        Send(w.Take(), target, [&](const RpcInfo& info) { handler_(info, args...); });
+    }
+
+    bool Dispatch(const RpcInfo& info, WireReader& r) override {
+        std::tuple<std::decay_t<Args>...> values{RpcArgs::Read<std::decay_t<Args>>(r)...};
+        if (!r.Ok() || !r.AtEnd()) return false;
+        std::apply([&](auto&... a) { handler_(info, a...); }, values);
+        return true;
+    }
+
+private:
+    Handler handler_;
+};
+
+}  // namespace hs::net

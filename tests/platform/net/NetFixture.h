@@ -1,0 +1,131 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Sim.h"
+#include "platform/engine/World.h"
+#include "platform/net/NetworkCloud.h"
+#include "platform/net/NetworkRunner.h"
+#include "platform/net/NetworkTemplateTable.h"
+#include "platform/net/TickTimer.h"
+
+namespace hs::net::fixture {
+
+struct Move {
+    std::int32_t tick = 0;
+    float x = 0;
+};
+
+struct CounterState {
+    NetworkString<16> Name;
+    std::int32_t Score = 0;
+    NetworkBool Ready;
+    TickTimer Timer;
+};
+static_assert(WordCount<CounterState>() == 20);
+
+// A networked behaviour that records what reaches it.
+class Counter final : public NetworkBehaviourWithState<CounterState> {
+public:
+    int spawned = 0;
+    int scoreChanges = 0;
+    int ticks = 0;
+    std::string nameAtSpawn;
+    int scoreAtSpawn = -1;
+    std::vector<int> received;
+    std::vector<std::pair<PlayerRef, int>> toHost;
+    std::vector<int> inputTicks;
+
+    Rpc<int> RPC_HostToAll{*this, "RPC_HostToAll", RpcSources::StateAuthority, RpcTargets::All,
+                           [this](const RpcInfo&, int v) { received.push_back(v); }};
+    Rpc<int> RPC_OwnerToHost{*this, "RPC_OwnerToHost", RpcSources::InputAuthority, RpcTargets::StateAuthority,
+                             [this](const RpcInfo& info, int v) { toHost.emplace_back(info.Source, v); }};
+    Rpc<PlayerRef, int> RPC_HostToPlayer{*this, "RPC_HostToPlayer", RpcSources::StateAuthority, RpcTargets::Player,
+                                         [this](const RpcInfo&, PlayerRef, int v) { received.push_back(v); }};
+    Rpc<int> RPC_Unreliable{*this, "RPC_Unreliable", RpcSources::StateAuthority, RpcTargets::All,
+                            [this](const RpcInfo&, int v) { received.push_back(v); }, RpcOptions{true, false, true}};
+
+protected:
+    void Awake() override {
+        OnChanged(&CounterState::Score, [this] { ++scoreChanges; });
+    }
+    void Spawned() override {
+        ++spawned;
+        nameAtSpawn = Net().Name.Value();
+        scoreAtSpawn = Net().Score;
+    }
+    void FixedUpdateNetwork() override {
+        ++ticks;
+        Move move;
+        if (GetInput(move)) inputTicks.push_back(move.tick);
+    }
+};
+
+// Records callbacks; accepts or refuses joins as told.
+struct Recorder final : INetworkRunnerCallbacks {
+    std::vector<PlayerRef> joined, left;
+    std::vector<ShutdownReason> shutdowns;
+    std::vector<NetDisconnectReason> disconnects;
+    std::vector<std::vector<SessionInfo>> lists;
+    std::vector<Bytes> requestTokens;
+    int connected = 0, sceneLoads = 0;
+    bool refuse = false;
+    bool provide = false;
+
+    void OnPlayerJoined(NetworkRunner&, PlayerRef p) override { joined.push_back(p); }
+    void OnPlayerLeft(NetworkRunner&, PlayerRef p) override { left.push_back(p); }
+    void OnShutdown(NetworkRunner&, ShutdownReason r) override { shutdowns.push_back(r); }
+    void OnDisconnectedFromServer(NetworkRunner&, NetDisconnectReason r) override { disconnects.push_back(r); }
+    void OnConnectRequest(NetworkRunner&, NetworkConnectRequest& request, std::span<const std::uint8_t> token) override {
+        requestTokens.emplace_back(token.begin(), token.end());
+        if (refuse) request.Refuse();
+        else request.Accept();
+    }
+    void OnConnectedToServer(NetworkRunner&) override { ++connected; }
+    void OnSessionListUpdated(NetworkRunner&, const std::vector<SessionInfo>& list) override { lists.push_back(list); }
+    void OnSceneLoadDone(NetworkRunner&) override { ++sceneLoads; }
+    void OnInput(NetworkRunner& runner, NetworkInput& input) override {
+        if (provide) input.Set(Move{runner.Tick(), 1.0f});
+    }
+};
+
+struct Peer {
+    engine::World* world = nullptr;
+    NetworkRunner* runner = nullptr;
+    Recorder recorder;
+
+    // The scene's placed Counter (the lobby scene has one).
+    Counter* SceneCounter() const;
+    // The Counter of the object with this id on this peer.
+    Counter* CounterOf(NetworkId id) const;
+};
+
+class NetFixture : public ::testing::Test {
+protected:
+    // Peers outlive the Sim: its Worlds' runners call their recorders as they end.
+    std::vector<std::unique_ptr<Peer>> peers;
+    engine::testing::Sim sim;
+    testing::SimCloud simCloud{sim};
+    std::shared_ptr<NetworkTemplateTable> templates = std::make_shared<NetworkTemplateTable>();
+    NetworkPrefabRef counterPrefab;
+
+    NetFixture();
+    LocalCloud& cloud() { return simCloud.cloud(); }
+    Peer& AddPeer(const std::string& name);
+    StartGameArgs Args(GameMode mode, std::string session = "Room") const;
+    StartGameResult Start(Peer& peer, StartGameArgs args);
+    StartGameResult StartHost(Peer& peer, std::string session = "Room") {
+        return Start(peer, Args(GameMode::Host, std::move(session)));
+    }
+    StartGameResult StartClient(Peer& peer, std::string session = "Room") {
+        return Start(peer, Args(GameMode::Client, std::move(session)));
+    }
+    void Frames(int n = 10) { sim.StepFrames(n); }
+};
+
+}  // namespace hs::net::fixture

@@ -1,0 +1,437 @@
+#include <gtest/gtest.h>
+
+#include "NetFixture.h"
+#include "platform/core/Log.h"
+#include "platform/mobile/IdentityServiceHeadless.h"
+
+namespace hs::net::fixture {
+namespace {
+
+using engine::WorldScope;
+
+class NetworkRunnerTest : public NetFixture {};
+
+TEST_F(NetworkRunnerTest, HostAndClientsStartJoinByNameAndAreRefusedByName) {
+    Peer& host = AddPeer("host");
+    Peer& a = AddPeer("a");
+    Peer& b = AddPeer("b");
+    ASSERT_TRUE(StartHost(host).Ok);
+    ASSERT_TRUE(StartClient(a).Ok);
+    ASSERT_TRUE(StartClient(b).Ok);
+
+    EXPECT_TRUE(host.runner->IsServer());
+    EXPECT_EQ(host.runner->LocalPlayer(), PlayerRef{1});
+    EXPECT_EQ(a.runner->LocalPlayer(), PlayerRef{2});
+    EXPECT_EQ(b.runner->LocalPlayer(), PlayerRef{3});
+    EXPECT_TRUE(a.runner->IsClient());
+    EXPECT_TRUE(a.runner->IsConnectedToServer());
+    EXPECT_EQ(a.runner->CurrentConnectionType(), ConnectionType::Relayed);
+    EXPECT_EQ(host.runner->SessionInfo().PlayerCount(), 3);
+    EXPECT_EQ(a.runner->SessionInfo().Name(), "Room");
+    EXPECT_EQ(host.recorder.joined, (std::vector<PlayerRef>{PlayerRef{1}, PlayerRef{2}, PlayerRef{3}}));
+    EXPECT_EQ(host.recorder.requestTokens, (std::vector<Bytes>{Bytes(18, 2), Bytes(18, 2)}));
+
+    // The host's own player answers like any other, with the token it started with.
+    EXPECT_TRUE(host.runner->IsPlayerCommitted(PlayerRef{1}));
+    EXPECT_EQ(host.runner->GetPlayerConnectionToken(PlayerRef{1}), Bytes(18, 1));
+    EXPECT_EQ(host.runner->GetPlayerConnectionToken(PlayerRef{3}), Bytes(18, 2));
+    EXPECT_FALSE(a.runner->GetPlayerConnectionToken(PlayerRef{1}));
+
+    Peer& duplicate = AddPeer("duplicate");
+    auto result = StartHost(duplicate);
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.ShutdownReason, ShutdownReason::GameIdAlreadyExists);
+    EXPECT_TRUE(duplicate.runner->IsShutdown());
+    EXPECT_TRUE(duplicate.recorder.shutdowns.empty());
+
+    Peer& lost = AddPeer("lost");
+    result = StartClient(lost, "Nowhere");
+    EXPECT_EQ(result.ShutdownReason, ShutdownReason::GameNotFound);
+    EXPECT_NE(ToString(result.ShutdownReason).find("GameNotFound"), std::string::npos);
+    EXPECT_EQ(static_cast<int>(ShutdownReason::GameNotFound), 6);
+}
+
+TEST_F(NetworkRunnerTest, RefusedJoinAndRefusedStartGiveTheirReasons) {
+    Peer& host = AddPeer("host");
+    ASSERT_TRUE(StartHost(host).Ok);
+    host.recorder.refuse = true;
+    Peer& refused = AddPeer("refused");
+    auto result = StartClient(refused);
+    EXPECT_EQ(result.ShutdownReason, ShutdownReason::ConnectionRefused);
+    EXPECT_TRUE(refused.runner->IsShutdown());
+
+    cloud().RefuseNextStart(ShutdownReason::CustomAuthenticationFailed);
+    Peer& other = AddPeer("other");
+    result = StartHost(other, "Other");
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.ShutdownReason, ShutdownReason::CustomAuthenticationFailed);
+    EXPECT_FALSE(cloud().FindSession("Other"));
+}
+
+TEST_F(NetworkRunnerTest, LobbyRunnerSeesSessionListsWithPropertiesAndFlags) {
+    Peer& lobby = AddPeer("lobby");
+    Peer& host = AddPeer("host");
+    tasks::Task<StartGameResult> joined;
+    {
+        WorldScope scope(*lobby.world);
+        joined = lobby.runner->JoinSessionLobby(SessionLobby::ClientServer);
+    }
+    Frames();
+    ASSERT_TRUE(joined.IsCompleted());
+    EXPECT_TRUE(joined.Result().Ok);
+    EXPECT_TRUE(lobby.runner->IsInSessionLobby());
+
+    auto args = Args(GameMode::Host);
+    args.SessionProperties = {{"GameState", 0}};
+    ASSERT_TRUE(Start(host, args).Ok);
+    ASSERT_FALSE(lobby.recorder.lists.empty());
+    ASSERT_EQ(lobby.recorder.lists.back().size(), 1u);
+    EXPECT_EQ(lobby.recorder.lists.back()[0].Properties().at("GameState").AsInt(), 0);
+
+    {
+        WorldScope scope(*host.world);
+        EXPECT_TRUE(host.runner->SessionInfo().UpdateCustomProperties({{"GameState", 1}}));
+        host.runner->SessionInfo().IsOpen(false);
+    }
+    Frames();
+    const SessionInfo& listed = lobby.recorder.lists.back()[0];
+    EXPECT_EQ(listed.Properties().at("GameState").AsInt(), 1);
+    EXPECT_FALSE(listed.IsOpen());
+    EXPECT_EQ(listed.MaxPlayers(), 4);
+
+    // The lobby runner starts a room on the same runner; a closed session refuses it.
+    EXPECT_EQ(StartClient(lobby).ShutdownReason, ShutdownReason::GameClosed);
+}
+
+TEST_F(NetworkRunnerTest, LateJoinerHasEveryObjectWithItsStateBeforeSpawned) {
+    Peer& host = AddPeer("host");
+    ASSERT_TRUE(StartHost(host).Ok);
+    NetworkObject* spawned;
+    {
+        WorldScope scope(*host.world);
+        spawned = host.runner->Spawn(counterPrefab, {}, Quaternion::identity, PlayerRef{2},
+                                     [](NetworkRunner&, NetworkObject& o) {
+                                         auto& s = o.gameObject()->GetComponent<Counter>()->NetWrite();
+                                         s.Name = "A very long name, longer than sixteen";
+                                         s.Score = 5;
+                                     });
+    }
+    ASSERT_NE(spawned, nullptr);
+    Counter* hostCounter = spawned->gameObject()->GetComponent<Counter>();
+    EXPECT_EQ(hostCounter->spawned, 1);
+    EXPECT_EQ(hostCounter->scoreAtSpawn, 5);
+    Frames(30);
+
+    Peer& late = AddPeer("late");
+    ASSERT_TRUE(StartClient(late).Ok);
+    Counter* copy = late.CounterOf(spawned->Id());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->spawned, 1);
+    EXPECT_EQ(copy->nameAtSpawn, "A very long name");  // cut to 16 characters
+    EXPECT_EQ(copy->scoreAtSpawn, 5);
+    EXPECT_TRUE(copy->HasInputAuthority());
+    EXPECT_FALSE(copy->HasStateAuthority());
+    EXPECT_EQ(copy->scoreChanges, 0);
+
+    // The scene's placed object has the same id on both and spawned once.
+    ASSERT_NE(late.SceneCounter(), nullptr);
+    EXPECT_EQ(late.SceneCounter()->Object()->Id(), host.SceneCounter()->Object()->Id());
+    EXPECT_EQ(late.SceneCounter()->spawned, 1);
+    EXPECT_EQ(host.SceneCounter()->spawned, 1);
+
+    NetworkId id = spawned->Id();
+    {
+        WorldScope scope(*host.world);
+        host.runner->Despawn(spawned);
+    }
+    Frames();
+    EXPECT_EQ(late.runner->FindObject(id), nullptr);
+    EXPECT_EQ(host.runner->FindObject(id), nullptr);
+}
+
+TEST_F(NetworkRunnerTest, HostWriteReachesClientsWithOneChangeCallbackAndClientWritesAreRefused) {
+    Peer& host = AddPeer("host");
+    Peer& a = AddPeer("a");
+    Peer& b = AddPeer("b");
+    ASSERT_TRUE(StartHost(host).Ok);
+    ASSERT_TRUE(StartClient(a).Ok);
+    ASSERT_TRUE(StartClient(b).Ok);
+    Counter* onHost = host.SceneCounter();
+    {
+        WorldScope scope(*host.world);
+        onHost->NetWrite().Score = 9;
+    }
+    Frames();
+    for (Peer* p : {&host, &a, &b}) {
+        Counter* c = p->SceneCounter();
+        EXPECT_EQ(c->Net().Score, 9) << p->world->name();
+        EXPECT_EQ(c->scoreChanges, 1) << p->world->name();
+    }
+
+    LogCapture capture(a.world->logger());
+    {
+        WorldScope scope(*a.world);
+        a.SceneCounter()->NetWrite().Score = 100;
+    }
+    Frames();
+    EXPECT_EQ(a.SceneCounter()->Net().Score, 9);
+    EXPECT_EQ(onHost->Net().Score, 9);
+    EXPECT_EQ(capture.Count(LogLevel::Warning, "no state authority"), 1);
+    EXPECT_EQ(a.SceneCounter()->ticks, 0);  // only the host simulates
+    EXPECT_GT(onHost->ticks, 0);
+}
+
+TEST_F(NetworkRunnerTest, StateBeforeSpawnIsAnInvalidOperation) {
+    Peer& host = AddPeer("host");
+    WorldScope scope(*host.world);
+    engine::GameObject* go = host.world->CreateGameObject("Loose");
+    Counter* c = go->AddComponent<Counter>();
+    EXPECT_THROW(c->Net(), InvalidOperationException);
+}
+
+TEST_F(NetworkRunnerTest, RpcsFollowTheirSourceAndTargetRules) {
+    Peer& host = AddPeer("host");
+    Peer& a = AddPeer("a");
+    Peer& b = AddPeer("b");
+    ASSERT_TRUE(StartHost(host).Ok);
+    ASSERT_TRUE(StartClient(a).Ok);
+    ASSERT_TRUE(StartClient(b).Ok);
+    NetworkId id;
+    {
+        WorldScope scope(*host.world);
+        id = host.runner->Spawn(counterPrefab, {}, Quaternion::identity, PlayerRef{2})->Id();
+    }
+    Frames();
+    {
+        WorldScope scope(*host.world);
+        host.CounterOf(id)->RPC_HostToAll(7);
+        host.CounterOf(id)->RPC_HostToPlayer(PlayerRef{3}, 8);
+    }
+    EXPECT_EQ(host.CounterOf(id)->received, std::vector<int>{7});  // ran at once in the caller
+    Frames();
+    EXPECT_EQ(a.CounterOf(id)->received, std::vector<int>{7});
+    EXPECT_EQ(b.CounterOf(id)->received, (std::vector<int>{7, 8}));
+
+    LogCapture capture(b.world->logger());
+    {
+        WorldScope scope(*a.world);
+        a.CounterOf(id)->RPC_OwnerToHost(1);  // a has the input authority
+    }
+    {
+        WorldScope scope(*b.world);
+        b.CounterOf(id)->RPC_OwnerToHost(2);  // b does not: not sent
+        b.CounterOf(id)->RPC_HostToAll(3);
+    }
+    Frames();
+    EXPECT_EQ(host.CounterOf(id)->toHost, (std::vector<std::pair<PlayerRef, int>>{{PlayerRef{2}, 1}}));
+    EXPECT_EQ(a.CounterOf(id)->received, std::vector<int>{7});
+    EXPECT_EQ(capture.Count(LogLevel::Warning, "not its source"), 2);
+}
+
+TEST_F(NetworkRunnerTest, ForgedRpcFromAClientIsDroppedByTheHost) {
+    Peer& host = AddPeer("host");
+    ASSERT_TRUE(StartHost(host).Ok);
+    NetworkId id = host.SceneCounter()->Object()->Id();
+
+    // A modified client speaks the protocol by hand.
+    auto rogue = cloud().Connect();
+    cloud::StartSession join;
+    join.SessionName = "Room";
+    join.ConnectionToken = Bytes(18, 3);
+    rogue->Send(Channel::Reliable, cloud::Encode(join));
+    Frames();
+    LogCapture capture(host.world->logger());
+    auto forge = [&](std::uint16_t rpc, Bytes args) {
+        rogue->Send(Channel::Reliable,
+                    cloud::Encode(cloud::Relay{cloud::RelayTarget::AllOthers, 0, true,
+                                               peer::EncodeRpc(peer::RpcHeader{id, 0, rpc}, args)}));
+    };
+    WireWriter arg;
+    arg.I64(666);
+    forge(0, arg.Data());                  // host-only RPC from a client
+    forge(1, arg.Data());                  // owner RPC from a non-owner
+    forge(9, arg.Data());                  // no such RPC
+    forge(0, Bytes{1, 2});                 // truncated arguments
+    rogue->Send(Channel::Reliable, Bytes{0xA7, 1, 4, 0, 0});  // garbage for the cloud
+    Frames();
+    EXPECT_TRUE(host.SceneCounter()->received.empty());
+    EXPECT_TRUE(host.SceneCounter()->toHost.empty());
+    EXPECT_EQ(capture.Count(LogLevel::Warning, "breaks its source rule"), 3);  // the truncated one too
+    EXPECT_EQ(capture.Count(LogLevel::Warning, "names no declared RPC"), 1);
+    EXPECT_TRUE(host.runner->IsRunning());
+}
+
+TEST_F(NetworkRunnerTest, ReliableOrderHoldsAndStateConvergesUnderLossAndJitter) {
+    Peer& host = AddPeer("host");
+    Peer& a = AddPeer("a");
+    ASSERT_TRUE(StartHost(host).Ok);
+    ASSERT_TRUE(StartClient(a).Ok);
+    cloud().Faults = LinkFaults{0.02, 0.06, 0.3, 0.1, 0.02};
+    Counter* onHost = host.SceneCounter();
+    std::vector<int> expected;
+    for (int i = 0; i < 60; ++i) {
+        {
+            WorldScope scope(*host.world);
+            onHost->RPC_HostToAll(i);
+            onHost->RPC_Unreliable(1000 + i);
+            onHost->NetWrite().Score = i;
+            onHost->NetWrite().Name = "n" + std::to_string(i);
+        }
+        expected.push_back(i);
+        sim.Step(1.0 / 60);
+    }
+    Frames(120);
+    std::vector<int> reliable, unreliable;
+    for (int v : a.SceneCounter()->received) (v >= 1000 ? unreliable : reliable).push_back(v);
+    EXPECT_EQ(reliable, expected);
+    EXPECT_LT(unreliable.size(), 60u);
+    EXPECT_EQ(a.SceneCounter()->Net().Score, 59);
+    EXPECT_EQ(a.SceneCounter()->Net().Name.Value(), "n59");
+}
+
+TEST_F(NetworkRunnerTest, HostReadsEachTicksInputWithRedundancyCoveringLoss) {
+    Peer& host = AddPeer("host");
+    Peer& a = AddPeer("a");
+    ASSERT_TRUE(StartHost(host).Ok);
+    a.runner->ProvideInput = true;
+    a.recorder.provide = true;
+    ASSERT_TRUE(StartClient(a).Ok);
+    NetworkId id;
+    {
+        WorldScope scope(*host.world);
+        id = host.runner->Spawn(counterPrefab, {}, Quaternion::identity, PlayerRef{2})->Id();
+    }
+    cloud().Faults.Loss = 0.3;
+    cloud().Faults.LatencySeconds = 0.02;
+    Frames(240);
+    const auto& ticks = host.CounterOf(id)->inputTicks;
+    ASSERT_GT(ticks.size(), 150u);
+    // Each record is the one for the tick it was read in: ticks only go up.
+    for (std::size_t i = 1; i < ticks.size(); ++i) EXPECT_LT(ticks[i - 1], ticks[i]);
+    Move move;
+    EXPECT_FALSE(host.runner->GetInput(PlayerRef{3}, move));
+}
+
+TEST_F(NetworkRunnerTest, DroppedConnectionComesBackOnTheSameRunner) {
+    Peer& host = AddPeer("host");
+    Peer& a = AddPeer("a");
+    ASSERT_TRUE(StartHost(host).Ok);
+    ASSERT_TRUE(StartClient(a).Ok);
+    std::vector<std::pair<ShutdownReason, bool>> lost;
+    {
+        WorldScope scope(*a.world);
+        NetworkRunner::AddCloudConnectionLost(
+            [&](NetworkRunner*, ShutdownReason reason, bool reconnecting) { lost.emplace_back(reason, reconnecting); });
+    }
+    int connectedBefore = a.recorder.connected;
+    cloud().DropConnection(a.runner->CloudPeerId());
+    Frames(2);
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_TRUE(lost[0].second);
+    EXPECT_FALSE(a.runner->IsConnectedToServer());
+    {
+        WorldScope scope(*host.world);
+        host.SceneCounter()->NetWrite().Score = 42;
+        host.SceneCounter()->RPC_HostToAll(1);
+    }
+    Frames(120);  // two seconds: longer than the host keeps old ticks
+    EXPECT_EQ(a.SceneCounter()->Net().Score, 0);
+
+    cloud().RestoreConnection(a.runner->CloudPeerId());
+    Frames(10);
+    EXPECT_TRUE(a.runner->IsConnectedToServer());
+    EXPECT_EQ(a.recorder.connected, connectedBefore + 1);
+    EXPECT_EQ(a.SceneCounter()->Net().Score, 42);
+    EXPECT_EQ(a.SceneCounter()->received, std::vector<int>{1});
+    EXPECT_EQ(host.recorder.left.size(), 0u);
+}
+
+TEST_F(NetworkRunnerTest, DisconnectedPlayersLeaveAndTheirNumberIsNotReused) {
+    Peer& host = AddPeer("host");
+    Peer& a = AddPeer("a");
+    ASSERT_TRUE(StartHost(host).Ok);
+    ASSERT_TRUE(StartClient(a).Ok);
+    {
+        WorldScope scope(*host.world);
+        host.runner->Disconnect(PlayerRef{2});
+    }
+    Frames();
+    EXPECT_TRUE(a.runner->IsShutdown());
+    EXPECT_EQ(a.recorder.shutdowns, std::vector<ShutdownReason>{ShutdownReason::DisconnectedByServerLogic});
+    EXPECT_EQ(host.recorder.left, std::vector<PlayerRef>{PlayerRef{2}});
+
+    Peer& next = AddPeer("next");
+    ASSERT_TRUE(StartClient(next).Ok);
+    EXPECT_EQ(next.runner->LocalPlayer(), PlayerRef{3});
+
+    {
+        WorldScope scope(*host.world);
+        host.runner->Shutdown(false, ShutdownReason::Ok);
+    }
+    Frames();
+    EXPECT_EQ(host.recorder.shutdowns, std::vector<ShutdownReason>{ShutdownReason::Ok});
+    EXPECT_EQ(next.recorder.shutdowns, std::vector<ShutdownReason>{ShutdownReason::GameClosed});
+    EXPECT_EQ(next.recorder.disconnects, std::vector<NetDisconnectReason>{NetDisconnectReason::SessionClosed});
+    EXPECT_FALSE(cloud().FindSession("Room"));
+}
+
+TEST_F(NetworkRunnerTest, IdentityTokensAreVerifiedAndHeldCommitsWait) {
+    ManualClock& clock = sim.clock();
+    mobile::IdentityServiceHeadless identity(clock, mobile::IdentitySettings{"cloud-key", 600});
+    mobile::IdentityServiceHeadless forger(clock, mobile::IdentitySettings{"wrong-key", 600});
+    cloud().SetIdentityVerifier(identity.Signer());
+    auto valuesFor = [](mobile::IdentityServiceHeadless& service) {
+        auto user = *service.SignInAnonymouslyAsync().Result().User;
+        AuthenticationValues v;
+        v.AuthType = CustomAuthenticationType::Custom;
+        v.AuthPostData["firebaseIdToken"] = user.TokenAsync(true).Result();
+        return std::make_pair(user.UserId(), v);
+    };
+
+    Peer& host = AddPeer("host");
+    auto [hostUser, hostValues] = valuesFor(identity);
+    auto args = Args(GameMode::Host);
+    args.AuthValues = hostValues;
+    ASSERT_TRUE(Start(host, args).Ok);
+    EXPECT_EQ(host.runner->GetPlayerUserId(PlayerRef{1}), hostUser);
+
+    Peer& forged = AddPeer("forged");
+    args = Args(GameMode::Client);
+    args.AuthValues = valuesFor(forger).second;
+    EXPECT_EQ(Start(forged, args).ShutdownReason, ShutdownReason::CustomAuthenticationFailed);
+
+    Peer& held = AddPeer("held");
+    auto [heldUser, heldValues] = valuesFor(identity);
+    cloud().HoldIdentityCommit(heldUser);
+    args.AuthValues = heldValues;
+    ASSERT_TRUE(Start(held, args).Ok);
+    EXPECT_FALSE(host.runner->IsPlayerCommitted(PlayerRef{2}));
+    EXPECT_FALSE(host.runner->GetPlayerUserId(PlayerRef{2}));
+    cloud().ReleaseIdentityCommit(heldUser);
+    Frames();
+    EXPECT_EQ(host.runner->GetPlayerUserId(PlayerRef{2}), heldUser);
+
+    Peer& expired = AddPeer("expired");
+    auto expiredValues = valuesFor(identity).second;
+    clock.AdvanceSeconds(601);
+    args.AuthValues = expiredValues;
+    EXPECT_EQ(Start(expired, args).ShutdownReason, ShutdownReason::AuthenticationTicketExpired);
+}
+
+TEST_F(NetworkRunnerTest, TickTimersRunOnTheNetworkTick) {
+    Peer& host = AddPeer("host");
+    ASSERT_TRUE(StartHost(host).Ok);
+    NetworkRunner& runner = *host.runner;
+    TickTimer timer = TickTimer::CreateFromSeconds(runner, 0.5f);
+    EXPECT_EQ(timer.TargetTick, runner.Tick() + 30);
+    EXPECT_FALSE(timer.Expired(runner));
+    EXPECT_FLOAT_EQ(*timer.RemainingTime(runner), 0.5f);
+    EXPECT_FALSE(TickTimer::None().Expired(runner));
+    EXPECT_FALSE(TickTimer::None().RemainingTime(runner));
+    sim.StepFrames(30);
+    EXPECT_TRUE(timer.Expired(runner));
+    EXPECT_EQ(*timer.RemainingTime(runner), 0.0f);
+}
+
+}  // namespace
+}  // namespace hs::net::fixture
