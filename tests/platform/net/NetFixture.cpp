@@ -58,4 +58,14 @@ StartGameResult NetFixture::Start(Peer& peer, StartGameArgs args) {
     return task.IsCompleted() ? task.Result() : StartGameResult{false, ShutdownReason::OperationTimeout, "timed out"};
 }
 
+std::vector<Peer*> NetFixture::Room(int clients) {
+    std::vector<Peer*> room{&AddPeer("host")};
+    EXPECT_TRUE(StartHost(*room[0]).Ok);
+    for (int i = 0; i < clients; ++i) {
+        room.push_back(&AddPeer(std::string(1, static_cast<char>('a' + i))));
+        EXPECT_TRUE(StartClient(*room.back()).Ok);
+    }
+    return room;
+}
+
 }  // namespace hs::net::fixture

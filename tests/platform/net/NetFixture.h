@@ -126,6 +126,8 @@ protected:
         return Start(peer, Args(GameMode::Client, std::move(session)));
     }
     void Frames(int n = 10) { sim.StepFrames(n); }
+    // A started host ("host") and `clients` joined clients ("a", "b", ...).
+    std::vector<Peer*> Room(int clients);
 };
 
 }  // namespace hs::net::fixture

@@ -12,12 +12,8 @@ using engine::WorldScope;
 class NetworkRunnerTest : public NetFixture {};
 
 TEST_F(NetworkRunnerTest, HostAndClientsStartJoinByNameAndAreRefusedByName) {
-    Peer& host = AddPeer("host");
-    Peer& a = AddPeer("a");
-    Peer& b = AddPeer("b");
-    ASSERT_TRUE(StartHost(host).Ok);
-    ASSERT_TRUE(StartClient(a).Ok);
-    ASSERT_TRUE(StartClient(b).Ok);
+    auto room = Room(2);
+    Peer &host = *room[0], &a = *room[1], &b = *room[2];
 
     EXPECT_TRUE(host.runner->IsServer());
     EXPECT_EQ(host.runner->LocalPlayer(), PlayerRef{1});
@@ -150,12 +146,8 @@ TEST_F(NetworkRunnerTest, LateJoinerHasEveryObjectWithItsStateBeforeSpawned) {
 }
 
 TEST_F(NetworkRunnerTest, HostWriteReachesClientsWithOneChangeCallbackAndClientWritesAreRefused) {
-    Peer& host = AddPeer("host");
-    Peer& a = AddPeer("a");
-    Peer& b = AddPeer("b");
-    ASSERT_TRUE(StartHost(host).Ok);
-    ASSERT_TRUE(StartClient(a).Ok);
-    ASSERT_TRUE(StartClient(b).Ok);
+    auto room = Room(2);
+    Peer &host = *room[0], &a = *room[1], &b = *room[2];
     Counter* onHost = host.SceneCounter();
     {
         WorldScope scope(*host.world);
@@ -190,12 +182,8 @@ TEST_F(NetworkRunnerTest, StateBeforeSpawnIsAnInvalidOperation) {
 }
 
 TEST_F(NetworkRunnerTest, RpcsFollowTheirSourceAndTargetRules) {
-    Peer& host = AddPeer("host");
-    Peer& a = AddPeer("a");
-    Peer& b = AddPeer("b");
-    ASSERT_TRUE(StartHost(host).Ok);
-    ASSERT_TRUE(StartClient(a).Ok);
-    ASSERT_TRUE(StartClient(b).Ok);
+    auto room = Room(2);
+    Peer &host = *room[0], &a = *room[1], &b = *room[2];
     NetworkId id;
     {
         WorldScope scope(*host.world);
@@ -262,10 +250,8 @@ TEST_F(NetworkRunnerTest, ForgedRpcFromAClientIsDroppedByTheHost) {
 }
 
 TEST_F(NetworkRunnerTest, ReliableOrderHoldsAndStateConvergesUnderLossAndJitter) {
-    Peer& host = AddPeer("host");
-    Peer& a = AddPeer("a");
-    ASSERT_TRUE(StartHost(host).Ok);
-    ASSERT_TRUE(StartClient(a).Ok);
+    auto room = Room(1);
+    Peer &host = *room[0], &a = *room[1];
     cloud().Faults = LinkFaults{0.02, 0.06, 0.3, 0.1, 0.02};
     Counter* onHost = host.SceneCounter();
     std::vector<int> expected;
@@ -313,10 +299,8 @@ TEST_F(NetworkRunnerTest, HostReadsEachTicksInputWithRedundancyCoveringLoss) {
 }
 
 TEST_F(NetworkRunnerTest, DroppedConnectionComesBackOnTheSameRunner) {
-    Peer& host = AddPeer("host");
-    Peer& a = AddPeer("a");
-    ASSERT_TRUE(StartHost(host).Ok);
-    ASSERT_TRUE(StartClient(a).Ok);
+    auto room = Room(1);
+    Peer &host = *room[0], &a = *room[1];
     std::vector<std::pair<ShutdownReason, bool>> lost;
     {
         WorldScope scope(*a.world);
@@ -347,10 +331,8 @@ TEST_F(NetworkRunnerTest, DroppedConnectionComesBackOnTheSameRunner) {
 }
 
 TEST_F(NetworkRunnerTest, DisconnectedPlayersLeaveAndTheirNumberIsNotReused) {
-    Peer& host = AddPeer("host");
-    Peer& a = AddPeer("a");
-    ASSERT_TRUE(StartHost(host).Ok);
-    ASSERT_TRUE(StartClient(a).Ok);
+    auto room = Room(1);
+    Peer &host = *room[0], &a = *room[1];
     {
         WorldScope scope(*host.world);
         host.runner->Disconnect(PlayerRef{2});
