@@ -164,6 +164,7 @@ void World::Register(Object& object) {
 }
 
 GameObject* World::CreateGameObject(std::string name, Transform* parent) {
+    if (parent && !parent->IsAlive()) throw MissingObjectException("The parent object has been destroyed.");
     std::unique_ptr<GameObject> owned(new GameObject());
     GameObject* go = owned.get();
     Register(*go);

@@ -246,6 +246,15 @@ TEST_F(LifecycleTest, AHookMayDestroyItsOwnObjectImmediately) {
     Frame();
 }
 
+TEST_F(LifecycleTest, ADestroyedObjectTakesNoNewComponentsOrChildren) {
+    auto* go = GameObject::Create("gone");
+    DestroyImmediate(go);  // its memory lasts until the end of the frame
+    EXPECT_THROW(go->AddComponent<Counter>(), MissingObjectException);
+    EXPECT_THROW(GameObject::Create("orphan", go->transform()), MissingObjectException);
+    EXPECT_EQ(world.GetActiveScene().rootCount(), 0);
+    Frame();
+}
+
 TEST_F(LifecycleTest, ApplicationEventsReachEveryBehaviourOnActiveObjects) {
     GameObject::Create("a")->AddComponent<Journal>(&journal, "a");
     auto* hidden = GameObject::Create("h");
