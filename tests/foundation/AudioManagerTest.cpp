@@ -6,6 +6,7 @@
 #include "foundation/GameSettingsStore.h"
 #include "foundation/testsound.h"
 #include "platform/core/Log.h"
+#include "tests/foundation/AudioTestManager.h"
 #include "tests/foundation/FoundationTestWorld.h"
 
 namespace hs::test {
@@ -16,32 +17,8 @@ using Musics = AudioManager::Musics;
 
 class AudioManagerTest : public FoundationTest {
 protected:
-    // The manager as a scene would hold it: each sound's clip is "<id>.wav".
     AudioManager* MakeManager(const std::function<void(AudioManager&)>& edit = {}) {
-        engine::GameObject* object = Make("AudioManager");
-        object->SetActive(false);
-        auto* manager = object->AddComponent<AudioManager>();
-        auto set = [&](AudioManager::Sound& sound, const char* id, bool loop = false, float pitch = 1) {
-            sound = {id, media::AudioClipTable::Of(world).Add(std::string(id) + ".wav", 5), loop, 0.5f, pitch};
-        };
-        set(manager->simpleClick, "simpleClick", false, 0);
-        set(manager->close, "close");
-        set(manager->failure, "failure");
-        set(manager->success, "success");
-        set(manager->huntersAreComing, "huntersAreComing");
-        set(manager->timesUp, "timesUp");
-        set(manager->tick, "tick", false, 1.2f);
-        set(manager->tack, "tack");
-        set(manager->hideMusic, "hideMusic", true);
-        set(manager->winMusic, "winMusic");
-        set(manager->loseMusic, "loseMusic");
-        set(manager->shoot, "shoot");
-        set(manager->isCaught, "isCaught");
-        set(manager->footstep, "footstep");
-        set(manager->paint, "paint", true);
-        if (edit) edit(*manager);
-        object->SetActive(true);
-        return manager;
+        return MakeTestAudioManager(world, edit);
     }
 
     static media::AudioSource& Source(AudioManager& manager, const std::string& id) {
