@@ -1,0 +1,66 @@
+// The decoders of what a peer receives from the network: cloud messages,
+// the host's state messages, input records and RPC arguments. None may read
+// out of bounds, and whatever decodes must encode back to bytes that decode.
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <tuple>
+
+#include "platform/core/Vector3.h"
+#include "platform/net/CloudProtocol.h"
+#include "platform/net/NetworkTypes.h"
+#include "platform/net/Rpc.h"
+#include "platform/net/Snapshot.h"
+
+using namespace hs::net;
+
+namespace {
+
+void Require(bool condition) {
+    if (!condition) std::abort();
+}
+
+const peer::Snapshot& Baseline() {
+    static const peer::Snapshot baseline = [] {
+        peer::Snapshot s;
+        s.Tick = 1;
+        s.Objects[1] = peer::ObjectState{false, 1, 2, std::make_shared<const std::vector<std::uint32_t>>(20, 7u)};
+        s.Objects[SceneObjectIdBase + 1] =
+            peer::ObjectState{true, 0, 0, std::make_shared<const std::vector<std::uint32_t>>(3, 1u)};
+        return s;
+    }();
+    return baseline;
+}
+
+void Peer(std::span<const std::uint8_t> bytes) {
+    auto find = [](std::int32_t tick) -> const peer::Snapshot* { return tick == 1 ? &Baseline() : nullptr; };
+    if (auto snapshot = peer::DecodeSnapshot(bytes, find)) {
+        for (const auto& [id, state] : snapshot->State.Objects) Require(state.State->size() <= peer::MaxObjectWords);
+        const peer::Snapshot* base = snapshot->Baseline ? &Baseline() : nullptr;
+        Require(peer::DecodeSnapshot(peer::EncodeSnapshot(base, snapshot->State, snapshot->Echo), find).has_value());
+    }
+    if (auto input = peer::DecodeInput(bytes)) Require(peer::DecodeInput(peer::EncodeInput(*input)).has_value());
+    WireReader reader(bytes);
+    if (peer::DecodeRpc(reader)) {
+        std::tuple<PlayerRef, std::int32_t, float, bool, std::string, hs::Vector3, NetworkString<32>> args{
+            RpcArgs::Read<PlayerRef>(reader),  RpcArgs::Read<std::int32_t>(reader), RpcArgs::Read<float>(reader),
+            RpcArgs::Read<bool>(reader),       RpcArgs::Read<std::string>(reader),  RpcArgs::Read<hs::Vector3>(reader),
+            RpcArgs::Read<NetworkString<32>>(reader)};
+        std::string text = std::get<6>(args).Value();  // a length off the wire is clamped
+        Require(text.size() <= 32 * 4);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::span<const std::uint8_t> bytes(data, size);
+    if (auto message = cloud::Decode(bytes)) {
+        Require(cloud::Decode(cloud::Encode(*message)).has_value());
+        if (const auto* relayed = std::get_if<cloud::Relayed>(&*message)) Peer(relayed->Payload);
+        if (const auto* relay = std::get_if<cloud::Relay>(&*message)) Peer(relay->Payload);
+    }
+    Peer(bytes);
+    return 0;
+}
