@@ -66,7 +66,7 @@ std::shared_ptr<AsyncOperation> World::LoadSceneAsync(std::string_view name, Loa
     const SceneEntry* entry = FindScene(name);
     if (!entry) return nullptr;
     auto operation = std::make_shared<AsyncOperation>();
-    pendingLoads_.push_back({entry, mode, operation});
+    pendingLoads_.push_back({*entry, mode, operation});
     return operation;
 }
 
@@ -74,15 +74,15 @@ std::shared_ptr<AsyncOperation> World::LoadSceneAsync(int buildIndex, LoadSceneM
     const SceneEntry* entry = FindScene(buildIndex);
     if (!entry) return nullptr;
     auto operation = std::make_shared<AsyncOperation>();
-    pendingLoads_.push_back({entry, mode, operation});
+    pendingLoads_.push_back({*entry, mode, operation});
     return operation;
 }
 
 void World::RunPendingLoads() {
-    for (auto& load : std::exchange(pendingLoads_, {})) load.operation->Complete(Load(*load.entry, load.mode));
+    for (auto& load : std::exchange(pendingLoads_, {})) load.operation->Complete(Load(load.entry, load.mode));
 }
 
-Scene* World::Load(const SceneEntry& entry, LoadSceneMode mode) {
+Scene* World::Load(SceneEntry entry, LoadSceneMode mode) {
     WorldScope scope(*this);
     if (mode == LoadSceneMode::Single) {
         for (Scene* scene : LoadedScenes()) {

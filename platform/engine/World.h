@@ -212,7 +212,7 @@ private:
         SceneBuilder builder;
     };
     struct PendingLoad {
-        const SceneEntry* entry;
+        SceneEntry entry;  // a copy: registering more scenes may move the list
         LoadSceneMode mode;
         std::shared_ptr<AsyncOperation> operation;
     };
@@ -258,7 +258,7 @@ private:
     // Scenes.
     const SceneEntry* FindScene(std::string_view name) const;
     const SceneEntry* FindScene(int buildIndex) const;
-    Scene* Load(const SceneEntry& entry, LoadSceneMode mode);
+    Scene* Load(SceneEntry entry, LoadSceneMode mode);  // by value: a builder may register scenes
 
     std::string name_;
     const Clock& clock_;
