@@ -3,6 +3,8 @@
 #include "foundation/Generic_SimpleRotate.h"
 #include "foundation/Generic_SimpleTranslate.h"
 #include "foundation/Generic_WaterBob.h"
+#include "foundation/WaterGun.h"
+#include "platform/core/Log.h"
 #include "platform/engine/Time.h"
 #include "tests/foundation/FoundationTestWorld.h"
 
@@ -77,6 +79,41 @@ TEST_F(FoundationTest, RandomOffsetAddsAValueFromTheRangeToSpeedAndWobble) {
     Frame();
     EXPECT_FLOAT_EQ(bob->bobbingSpeed, 1.75f);
     EXPECT_FLOAT_EQ(bob->rotationAmount, 1.05f);
+}
+
+}  // namespace
+}  // namespace hs::test
+
+
+namespace hs::test {
+namespace {
+
+TEST_F(FoundationTest, AWaterGunFiresBackwardsOutOfItsMuzzle) {
+    auto* gun = Make("Gun")->AddComponent<WaterGun>();
+    gun->projectileScript = engine::ObjectTemplate("Splash", [](engine::GameObject& root) {
+        root.AddComponent<WaterGunProjectile>();
+        root.SetActive(false);  // templates may be stored inactive
+    });
+    gun->muzzleTransform = Make("Muzzle", gun->gameObject())->transform();
+    gun->muzzleTransform->SetLocalPosition({0, 1, 0.5f});
+    WaterGunProjectile* shot = gun->Shoot();  // the gun faces +z
+    ASSERT_NE(shot, nullptr);
+    EXPECT_TRUE(shot->gameObject()->activeSelf());
+    ExpectNear(shot->transform()->position(), {0, 1, -0.5f});
+    ExpectNear(shot->lookDirection, {0, 0, -1});
+    ExpectNear(shot->transform()->forward(), {0, 0, -1});
+    ExpectNear(shot->force, {0, 0, -1000});
+}
+
+TEST_F(FoundationTest, AWaterGunWithoutItsPartsFiresNothing) {
+    LogCapture log;
+    auto* gun = Make("Gun")->AddComponent<WaterGun>();
+    EXPECT_EQ(gun->Shoot(), nullptr);
+    gun->muzzleTransform = gun->transform();
+    gun->projectileScript = engine::ObjectTemplate("Bare", [](engine::GameObject&) {});
+    EXPECT_EQ(gun->Shoot(), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error, "WaterGun on Gun"), 2);
+    EXPECT_TRUE(world.FindGameObjectsByName("Bare(Clone)").empty());
 }
 
 }  // namespace
