@@ -46,15 +46,14 @@ public:
 
     // The live networked behaviours, in state order.
     std::vector<NetworkBehaviour*> NetworkedBehaviours() const;
-    // Words of all behaviours' state, in behaviour order.
+    // Words of all behaviours' state, in behaviour order, then the object's
+    // world position and rotation (PoseWords), so every networked object's
+    // pose follows the host's.
+    static constexpr int PoseWords = 7;
     int WordCount() const;
     void ReadWords(std::vector<std::uint32_t>& out) const;
     // False (nothing written) when the count does not match.
     bool WriteWords(const std::vector<std::uint32_t>& words);
-
-    // The pose given to Spawn (the transform carries no pose yet).
-    Vector3 SpawnPosition;
-    Quaternion SpawnRotation;
 
 protected:
     void OnDestroy() override;

@@ -3,6 +3,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Transform.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/net/NetworkSceneManagerDefault.h"
 #include "platform/net/NetworkTemplateTable.h"
@@ -257,8 +258,7 @@ NetworkObject* NetworkRunner::Spawn(NetworkPrefabRef prefab, Vector3 position, Q
         world().DestroyImmediate(go);
         return nullptr;
     }
-    object->SpawnPosition = position;
-    object->SpawnRotation = rotation;
+    go->transform()->SetPositionAndRotation(position, rotation);
     NetworkId id = nextObjectId_++;
     Adopt(*object, id, prefab, inputAuthority.value_or(PlayerRef::None()));
     if (onBeforeSpawned) {

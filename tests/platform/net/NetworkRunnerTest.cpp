@@ -105,7 +105,7 @@ TEST_F(NetworkRunnerTest, LateJoinerHasEveryObjectWithItsStateBeforeSpawned) {
     NetworkObject* spawned;
     {
         WorldScope scope(*host.world);
-        spawned = host.runner->Spawn(counterPrefab, {}, Quaternion::identity, PlayerRef{2},
+        spawned = host.runner->Spawn(counterPrefab, Vector3{1, 2, 3}, Quaternion::identity, PlayerRef{2},
                                      [](NetworkRunner&, NetworkObject& o) {
                                          auto& s = o.gameObject()->GetComponent<Counter>()->NetWrite();
                                          s.Name = "A very long name, longer than sixteen";
@@ -128,6 +128,10 @@ TEST_F(NetworkRunnerTest, LateJoinerHasEveryObjectWithItsStateBeforeSpawned) {
     EXPECT_TRUE(copy->HasInputAuthority());
     EXPECT_FALSE(copy->HasStateAuthority());
     EXPECT_EQ(copy->scoreChanges, 0);
+    EXPECT_EQ(copy->transform()->position(), (Vector3{1, 2, 3}));
+    spawned->transform()->SetPosition(Vector3{4, 5, 6});  // the host moves it; the copy follows
+    Frames(3);
+    EXPECT_EQ(copy->transform()->position(), (Vector3{4, 5, 6}));
 
     // The scene's placed object has the same id on both and spawned once.
     ASSERT_NE(late.SceneCounter(), nullptr);
