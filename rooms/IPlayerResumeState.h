@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace hs::net {
+class NetworkRunner;
+}
+
+namespace hs {
+
+// The resume side of a networked player object (a gameplay player or a
+// late-join spectator). The host's registry calls it on the object's state
+// authority only; the object keeps the identity in its networked state.
+class IPlayerResumeState {
+public:
+    virtual ~IPlayerResumeState() = default;
+
+    virtual std::string OwnerUserKeyValue() const = 0;
+    virtual std::string ResumeIdValue() const = 0;
+    // From MarkDisconnectedForReconnect until MarkReconnected or InitializeReconnectIdentity.
+    virtual bool IsDisconnectedForReconnect() const = 0;
+    // At least 1 once initialised; one more after every reconnection.
+    virtual std::int32_t ReconnectGeneration() const = 0;
+    virtual void InitializeReconnectIdentity(const std::string& ownerUserKey, const std::string& resumeId) = 0;
+    // Starts a grace deadline of that many seconds on the runner's tick.
+    virtual void MarkDisconnectedForReconnect(net::NetworkRunner* runner, float graceSeconds) = 0;
+    virtual void MarkReconnected() = 0;
+    virtual bool HasReconnectGraceExpired(net::NetworkRunner* runner) const = 0;
+};
+
+// What the registry asks of a gameplay player's object beyond its resume
+// side. Spectator objects do not carry it, which is how the registry tells
+// the two apart.
+class IGameplayPlayerObject {
+public:
+    virtual ~IGameplayPlayerObject() = default;
+    virtual bool IsHostPlayer() const = 0;
+};
+
+}  // namespace hs
