@@ -253,6 +253,48 @@ TEST_F(NetworkRunnerTest, ForgedRpcFromAClientIsDroppedByTheHost) {
     EXPECT_TRUE(host.runner->IsRunning());
 }
 
+TEST_F(NetworkRunnerTest, ClientDropsStateThatDoesNotComeFromTheHost) {
+    auto room = Room(1);
+    Peer &host = *room[0], &a = *room[1];
+    {
+        WorldScope scope(*host.world);
+        host.SceneCounter()->NetWrite().Score = 3;
+    }
+    Frames();
+    auto rogue = cloud().Connect();
+    cloud::StartSession join;
+    join.SessionName = "Room";
+    rogue->Send(Channel::Reliable, cloud::Encode(join));
+    Frames();
+    peer::Snapshot fake;
+    fake.Tick = 1000000;
+    LogCapture capture(a.world->logger());
+    rogue->Send(Channel::Reliable, cloud::Encode(cloud::Relay{cloud::RelayTarget::AllOthers, 0, true,
+                                                              peer::EncodeSnapshot(nullptr, fake, 0)}));
+    rogue->Send(Channel::Reliable, cloud::Encode(cloud::Relay{cloud::RelayTarget::AllOthers, 0, true, Bytes{9, 1, 0}}));
+    Frames();
+    EXPECT_EQ(capture.Count(LogLevel::Warning, "not the host"), 1);
+    EXPECT_EQ(capture.Count(LogLevel::Warning, "malformed"), 1);
+    EXPECT_EQ(a.SceneCounter()->Net().Score, 3);
+    EXPECT_TRUE(a.runner->IsRunning());
+}
+
+TEST_F(NetworkRunnerTest, CallbacksRemovedDuringACallbackHearNothingMore) {
+    Peer& host = AddPeer("host");
+    struct Remover final : INetworkRunnerCallbacks {
+        INetworkRunnerCallbacks* other = nullptr;
+        void OnPlayerJoined(NetworkRunner& runner, PlayerRef) override { runner.RemoveCallbacks(other); }
+    } remover;
+    Recorder second;
+    remover.other = &second;
+    host.runner->RemoveCallbacks(&host.recorder);
+    host.runner->AddCallbacks(&remover);
+    host.runner->AddCallbacks(&second);
+    ASSERT_TRUE(StartHost(host).Ok);
+    EXPECT_TRUE(second.joined.empty());
+    host.runner->RemoveCallbacks(&remover);
+}
+
 TEST_F(NetworkRunnerTest, ReliableOrderHoldsAndStateConvergesUnderLossAndJitter) {
     auto room = Room(1);
     Peer &host = *room[0], &a = *room[1];
