@@ -15,10 +15,9 @@ constexpr float kScaleTolerance = 9.9999994e-11f;  // squared distance treated a
 
 void UI_Button::Awake() {
     canvasGroup_ = GetComponent<ui::CanvasGroup>();
-    if (!canvasGroup_) canvasGroup_ = gameObject()->AddComponent<ui::CanvasGroup>();
     button_ = GetComponent<ui::Button>();
-    if (!button_) button_ = gameObject()->AddComponent<ui::Button>();
     restScale_ = transform()->localScale();
+    if (!button_) return;  // removed by hand: nothing to listen to
     button_->SetTransition(ui::Selectable::Transition::None);
     clickListener_ = button_->onClick.AddListener([self = engine::Ref<UI_Button>(this)] {
         if (self) self->OnClick();

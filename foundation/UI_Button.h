@@ -1,5 +1,7 @@
 #pragma once
 
+#include <tuple>
+
 #include "foundation/AudioManager.h"
 #include "platform/core/Vector3.h"
 #include "platform/engine/Behaviour.h"
@@ -12,14 +14,17 @@ namespace hs {
 
 // Press feedback for a button on the same object: a press shrinks it
 // briefly, a click plays an interface sound and, when asked, a selection
-// haptic, and a disabled button is drawn at 60 % opacity. The object needs
-// a button and a canvas group; missing ones are added when it is created.
+// haptic, and a disabled button is drawn at 60 % opacity. Adding it adds
+// the button and canvas group it needs when the object has none.
 class UI_Button : public engine::Behaviour,
                   public ui::IPointerDownHandler,
                   public ui::IPointerUpHandler,
                   public ui::IPointerEnterHandler,
                   public ui::IPointerExitHandler {
 public:
+    using RequiredComponents = std::tuple<ui::Button, ui::CanvasGroup>;
+    static constexpr bool kDisallowMultiple = true;
+
     AudioManager::UISounds pressSound = AudioManager::UISounds::None;
     bool vibrate = false;
     float m_PressScaleIncrement = -0.2f;

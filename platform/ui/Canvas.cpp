@@ -20,7 +20,7 @@ struct CanvasPass {
 void Drive(Canvas& canvas) {
     if (!canvas.isActiveAndEnabled() || !canvas.isRootCanvas()) return;
     auto* rt = canvas.GetComponent<RectTransform>();
-    if (!rt) rt = canvas.gameObject()->AddComponent<RectTransform>();
+    if (!rt) return;  // removed by hand
     Vector2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
     rt->SetAnchorMin({0, 0});
     rt->SetAnchorMax({0, 0});
@@ -56,7 +56,6 @@ void Canvas::ForceUpdateCanvases() { UpdateAll(PassOf(engine::World::Current()))
 
 void Canvas::Awake() {
     PassOf(world()).canvases.emplace_back(this);
-    if (!GetComponent<RectTransform>()) gameObject()->AddComponent<RectTransform>();
 }
 
 void Canvas::OnEnable() { Drive(*this); }

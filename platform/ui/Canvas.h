@@ -1,6 +1,9 @@
 #pragma once
 
+#include <tuple>
+
 #include "platform/engine/Behaviour.h"
+#include "platform/ui/RectTransform.h"
 
 namespace hs::ui {
 
@@ -11,6 +14,9 @@ namespace hs::ui {
 // that needs it sooner calls ForceUpdateCanvases.
 class Canvas : public engine::Behaviour {
 public:
+    using RequiredComponents = std::tuple<RectTransform>;
+    static constexpr bool kDisallowMultiple = true;
+
     bool isRootCanvas() const;
 
     // The UI pass, now, for every enabled canvas of the current World.

@@ -28,6 +28,8 @@ protected:
 // that sets the same anchors again does not call itself back).
 class RectTransform : public engine::Component {
 public:
+    static constexpr bool kDisallowMultiple = true;
+
     Vector2 anchorMin() const { return anchorMin_; }
     void SetAnchorMin(Vector2 value);
     Vector2 anchorMax() const { return anchorMax_; }
