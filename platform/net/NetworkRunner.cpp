@@ -22,6 +22,8 @@ tasks::Task<StartGameResult> Refuse(ShutdownReason reason, std::string message) 
 
 }  // namespace
 
+AppSettings& AppSettings::Global() { return engine::World::Current().Slot<AppSettings>(); }
+
 NetworkRunner::NetworkRunner() = default;
 
 NetworkRunner::~NetworkRunner() {

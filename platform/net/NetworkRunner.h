@@ -39,9 +39,14 @@ struct SceneRef {
 };
 
 struct AppSettings {
+    std::string AppId = "hideseek-local";
     std::string FixedRegion;
     // Every connection is relayed by the cloud here; the switch is kept.
     bool UseDirectConnections = true;
+
+    // The current World's settings; a start takes a copy (with its own
+    // fixed region) through StartGameArgs::CustomAppSettings.
+    static AppSettings& Global();
 };
 
 enum class SessionLobby : int { ClientServer = 0, Shared = 1, Custom = 2 };

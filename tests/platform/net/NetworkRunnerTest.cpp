@@ -403,6 +403,17 @@ TEST_F(NetworkRunnerTest, DisconnectedPlayersLeaveAndTheirNumberIsNotReused) {
     EXPECT_FALSE(cloud().FindSession("Room"));
 }
 
+TEST_F(NetworkRunnerTest, ClosedSessionEndsEveryMember) {
+    auto room = Room(1);
+    Peer &host = *room[0], &a = *room[1];
+    cloud().CloseSession("Room");
+    Frames();
+    EXPECT_EQ(host.recorder.shutdowns, std::vector<ShutdownReason>{ShutdownReason::GameClosed});
+    EXPECT_EQ(a.recorder.shutdowns, std::vector<ShutdownReason>{ShutdownReason::GameClosed});
+    EXPECT_TRUE(a.runner->IsShutdown());
+    EXPECT_EQ(a.runner->CurrentConnectionType(), ConnectionType::None);
+}
+
 TEST_F(NetworkRunnerTest, IdentityTokensAreVerifiedAndHeldCommitsWait) {
     ManualClock& clock = sim.clock();
     mobile::IdentityServiceHeadless identity(clock, mobile::IdentitySettings{"cloud-key", 600});
