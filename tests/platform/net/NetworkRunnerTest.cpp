@@ -344,6 +344,22 @@ TEST_F(NetworkRunnerTest, HostReadsEachTicksInputWithRedundancyCoveringLoss) {
     EXPECT_FALSE(host.runner->GetInput(PlayerRef{3}, move));
 }
 
+TEST_F(NetworkRunnerTest, HostsOwnPlayerGetsItsInputEveryTick) {
+    Peer& host = AddPeer("host");
+    host.runner->ProvideInput = true;
+    host.recorder.provide = true;
+    ASSERT_TRUE(StartHost(host).Ok);
+    NetworkId id;
+    {
+        WorldScope scope(*host.world);
+        id = host.runner->Spawn(counterPrefab, {}, Quaternion::identity, PlayerRef{1})->Id();
+    }
+    Frames(30);
+    const auto& ticks = host.CounterOf(id)->inputTicks;
+    ASSERT_EQ(ticks.size(), 30u);
+    for (std::size_t i = 1; i < ticks.size(); ++i) EXPECT_EQ(ticks[i], ticks[i - 1] + 1);
+}
+
 TEST_F(NetworkRunnerTest, DroppedConnectionComesBackOnTheSameRunner) {
     auto room = Room(1);
     Peer &host = *room[0], &a = *room[1];
