@@ -1,5 +1,7 @@
 #include "foundation/AppsFlyerBootstrap.h"
 
+#include <cstdlib>
+
 #include "platform/core/Log.h"
 #include "platform/core/Text.h"
 #include "platform/engine/World.h"
@@ -27,7 +29,16 @@ bool IsAsciiLetterOrDigit(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
 }  // namespace
+
+AppsFlyerSettings AppsFlyerSettings::FromEnvironment() {
+    return {Environment("HS_ATTRIBUTION_DEV_KEY"), Environment("HS_ATTRIBUTION_APP_ID")};
+}
 
 void AppsFlyerBootstrap::Configure(AppsFlyerSettings settings) { State().settings = std::move(settings); }
 

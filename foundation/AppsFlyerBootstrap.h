@@ -16,6 +16,10 @@ struct AppsFlyerSettings {
     std::string DevKey;
     // The store application number.
     std::string AppId;
+
+    // From HS_ATTRIBUTION_DEV_KEY and HS_ATTRIBUTION_APP_ID; unset ones
+    // stay empty.
+    static AppsFlyerSettings FromEnvironment();
 };
 
 // Initialises the World's attribution service, hands it the player's

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,22 @@ TEST_F(AppsFlyerBootstrapTest, StartForAttStartsWithoutConsentDataAndNothingStar
     AppsFlyerBootstrap::StartForAtt(true);
     EXPECT_EQ(attribution->Calls(), (Calls{"SetIsDebug", "InitSdk", "StartSdk"}));
     EXPECT_TRUE(AppsFlyerBootstrap::IsStarted());
+}
+
+TEST(AppsFlyerSettingsTest, ComeFromTheEnvironmentWhenSet) {
+    ::unsetenv("HS_ATTRIBUTION_DEV_KEY");
+    ::unsetenv("HS_ATTRIBUTION_APP_ID");
+    AppsFlyerSettings unset = AppsFlyerSettings::FromEnvironment();
+    EXPECT_TRUE(unset.DevKey.empty());
+    EXPECT_TRUE(unset.AppId.empty());
+
+    ::setenv("HS_ATTRIBUTION_DEV_KEY", "Ab12Cd34Ef56Gh78Ij90Kl", 1);
+    ::setenv("HS_ATTRIBUTION_APP_ID", "42", 1);
+    AppsFlyerSettings set = AppsFlyerSettings::FromEnvironment();
+    ::unsetenv("HS_ATTRIBUTION_DEV_KEY");
+    ::unsetenv("HS_ATTRIBUTION_APP_ID");
+    EXPECT_EQ(set.DevKey, "Ab12Cd34Ef56Gh78Ij90Kl");
+    EXPECT_EQ(set.AppId, "42");
 }
 
 TEST(AppsFlyerBootstrapWithoutService, InitializeWithoutAServiceLeavesItOff) {
