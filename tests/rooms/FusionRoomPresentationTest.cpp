@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,22 +13,15 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Sim.h"
 #include "platform/engine/World.h"
-#include "platform/locale/LocalizationSettings.h"
 #include "platform/tasks/TaskCompletionSource.h"
 #include "platform/ui/Label.h"
 #include "rooms/LoadingCanvasHandler.h"
+#include "tests/rooms/RoomFlowTestObjects.h"
 
 namespace hs {
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
-
-class Owner : public engine::Behaviour {};
-
-std::filesystem::path AssetsDirectory() {
-    const char* dir = std::getenv("HS_ASSETS_DIR");
-    return dir ? std::filesystem::path(dir) : std::filesystem::path("assets");
-}
 
 // A kept owner with the overlay under it, as the main menu builds them, a
 // room scene to leave and a main menu to come back to. The runner shutdown
@@ -38,20 +29,14 @@ std::filesystem::path AssetsDirectory() {
 class PresentationTest : public ::testing::Test {
 protected:
     PresentationTest() {
-        locale::LocalizationSettings::Of(world).LoadTableFile(AssetsDirectory() / "Runtime_Text.json");
+        test::LoadRuntimeText(world);
         world.RegisterScene("MainMenu", 0, [this](engine::Scene&) { ++mainMenuLoads; });
         world.RegisterScene("Room", 1, [](engine::Scene&) {});
         world.LoadScene("Room");
-
-        engine::GameObject* root = world.CreateGameObject("RoomFlow");
-        owner = root->AddComponent<Owner>();
-        engine::GameObject* overlayObject = world.CreateGameObject("LoadingCanvas", root->transform());
-        label = world.CreateGameObject("Message", overlayObject->transform())->AddComponent<ui::Label>();
-        overlay = overlayObject->AddComponent<LoadingCanvasHandler>();
-        overlay->loadingMessage = label;
-        overlayObject->SetActive(false);
-        world.DontDestroyOnLoad(root);
-        mainMenuLoads = 0;
+        test::FlowObjects objects(world);
+        owner = objects.owner;
+        overlay = objects.overlay;
+        label = objects.label;
 
         presentation = std::make_unique<FusionRoomPresentation>(
             owner, overlay, [this] { journal.push_back("prepare"); },
@@ -74,7 +59,7 @@ protected:
     engine::World& world = sim.AddWorld("phone");
     engine::WorldScope scope{world};
     LogCapture log;
-    Owner* owner = nullptr;
+    test::FlowOwner* owner = nullptr;
     LoadingCanvasHandler* overlay = nullptr;
     ui::Label* label = nullptr;
     int mainMenuLoads = 0;
