@@ -1,0 +1,136 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/GameTypes.h"
+#include "platform/engine/Ref.h"
+#include "platform/net/NetworkBehaviour.h"
+#include "platform/net/NetworkTypes.h"
+#include "platform/net/Rpc.h"
+#include "platform/net/TickTimer.h"
+#include "rooms/IPlayerResumeState.h"
+
+namespace hs {
+
+// The networked state of a player object, in its wire order.
+struct PlayerSpawnerState {
+    PlayerEnsemble NetworkedPlayerState = PlayerEnsemble::Hider;
+    PlayerLifeState NetworkedLifeState = PlayerLifeState::Alive;
+    std::uint32_t PreviousButtons = 0;
+    net::NetworkBool NetworkCountsAsHunterForSpectating;
+    net::NetworkBool NetworkIsPendingCaught;
+    net::NetworkBool NetworkIsRevealFrozen;
+    net::NetworkBool NetworkIsMapMoveTransitionLocked;
+    net::TickTimer PendingCaughtTimer;
+    GameplayMode PendingCaughtGameplayMode = GameplayMode::Basic;
+    float PendingCaughtDuration = 0;
+    net::NetworkString<64> OwnerUserKey;
+    net::NetworkString<32> ResumeId;
+    net::NetworkBool IsDisconnected;
+    net::TickTimer ReconnectDeadline;
+    std::int32_t ConnectionGeneration = 0;
+    net::NetworkString<32> PlayerName;
+    net::NetworkString<32> RequestedPlayerName;
+    net::NetworkBool IsHostPlayer;
+};
+static_assert(net::WordCount<PlayerSpawnerState>() == 178);
+
+// One gameplay player's networked object: role, life state, flags, the
+// reconnect identity and the display name. The host writes all of it; the
+// owner asks for its name by RPC.
+class PlayerSpawner final : public net::NetworkBehaviourWithState<PlayerSpawnerState>,
+                            public IPlayerResumeState,
+                            public IGameplayPlayerObject {
+public:
+    using PlayerEnsemble = hs::PlayerEnsemble;
+    using PlayerLifeState = hs::PlayerLifeState;
+
+    static constexpr const char* DefaultPlayerName = "Player";
+    static constexpr const char* WhistleSoundId = "Whistle";
+    static constexpr int MaxPlayerNameLength = 32;
+    static constexpr float MaxAimRayOriginDistance = 25;
+    static constexpr float CameraRecenterTeleportDistance = 2;
+    static constexpr float CameraRecenterTeleportDistanceSqr = 4;
+
+    // Template value: the role a new player starts with; afterwards the role
+    // last shown.
+    PlayerEnsemble playerEnsemble = PlayerEnsemble::Hider;
+
+    // Every live player object of this World, in registration order.
+    static std::vector<engine::Ref<PlayerSpawner>>& ActiveSpawners();
+
+    // --- Views (false on an invalid object).
+    bool IsNetworkObjectValid() const;
+    PlayerEnsemble NetworkedPlayerState() const;
+    PlayerLifeState NetworkedLifeState() const;
+    bool CountsAsHunterForSpectating() const;
+    bool IsPendingCaught() const;
+    bool IsRevealFrozen() const;
+    bool IsMapMoveTransitionLocked() const;
+    bool IsMovementLocked() const;
+    bool IsHostPlayer() const override;
+    std::string PlayerName() const;
+    std::string RequestedPlayerName() const;
+    PlayerEnsemble GetEnsemble() const { return renderedState; }
+
+    // Host: the role change; false off the host, for an invalid object, or
+    // for a player who is not alive, is caught, frozen or disconnected.
+    bool TrySetPlayerEnsemble(PlayerEnsemble next);
+
+    // --- Names.
+    // The owner's request, sent to the host (run at once on the host's own player).
+    void SetMyName(const std::string& name);
+    // Host: sets the requested name directly.
+    void SetPlayerName(const std::string& name);
+    std::string GetSpectatingDisplayName() const;
+    static std::string NormalizeRequestedPlayerName(const std::string* name);
+    static std::string NormalizeRequestedPlayerName(const std::string& name) { return NormalizeRequestedPlayerName(&name); }
+    static std::string BuildNumberedPlayerName(const std::string& requestedName, int number);
+    // Host: numbers players who asked for the same name, in player order.
+    static void RecalculateDuplicatePlayerNames();
+
+    net::Rpc<net::NetworkString<32>> RPC_SetPlayerName{
+        *this,
+        "RPC_SetPlayerName",
+        net::RpcSources::InputAuthority,
+        net::RpcTargets::StateAuthority,
+        [this](const net::RpcInfo& info, const net::NetworkString<32>& name) { OnSetPlayerNameRequested(info, name); },
+        net::RpcOptions{true, true, true}};
+
+    // Forced presentation.
+    void RefreshPresentation() { ApplyPresentation(true); }
+
+    // --- Resume side.
+    std::string OwnerUserKeyValue() const override;
+    std::string ResumeIdValue() const override;
+    bool IsDisconnectedForReconnect() const override;
+    std::int32_t ReconnectGeneration() const override;
+    void InitializeReconnectIdentity(const std::string& ownerUserKey, const std::string& resumeId) override;
+    void MarkDisconnectedForReconnect(net::NetworkRunner* runner, float graceSeconds) override;
+    void MarkReconnected() override;
+    bool HasReconnectGraceExpired(net::NetworkRunner* runner) const override;
+
+protected:
+    void Awake() override;
+    void Spawned() override;
+    void FixedUpdateNetwork() override;
+    void Render() override;
+    void OnDestroy() override;
+
+private:
+    void OnSetPlayerNameRequested(const net::RpcInfo& info, const net::NetworkString<32>& name);
+    void ApplyPresentation(bool force);
+    bool IsRoleToggleAllowedNow() const;
+    void Unregister();
+
+    PlayerEnsemble renderedState = PlayerEnsemble::Hider;
+    PlayerLifeState renderedLifeState = PlayerLifeState::Alive;
+    bool renderedPendingCaught = false;
+    bool renderedRevealFrozen = false;
+    bool renderedDisconnected = false;
+    bool presentationInitialized = false;
+};
+
+}  // namespace hs

@@ -1,0 +1,230 @@
+#include "player/PlayerSpawner.h"
+
+#include "player/PlayerNetworkInput.h"
+#include "rooms/FusionSessionDirectory.h"
+#include "tests/rooms/FusionPlayerRegistryFixture.h"
+
+namespace hs::registry_test {
+namespace {
+
+using engine::WorldScope;
+
+TEST(PlayerNameTest, RequestedNamesAreTrimmedCutAndNumbered) {
+    struct Case {
+        std::string requested;
+        std::string normalized;
+    };
+    const Case normalized[] = {
+        {"  Sam  ", "Sam"},
+        {" \t ", "Player"},
+        {"", "Player"},
+        {std::string(40, 'x'), std::string(32, 'x')},
+        {"نور الهدى", "نور الهدى"},
+        {std::string(31, 'a') + "é", std::string(31, 'a') + "é"},  // cut by characters, not bytes
+    };
+    for (const Case& c : normalized) EXPECT_EQ(PlayerSpawner::NormalizeRequestedPlayerName(c.requested), c.normalized);
+    EXPECT_EQ(PlayerSpawner::NormalizeRequestedPlayerName(nullptr), "Player");
+
+    EXPECT_EQ(PlayerSpawner::BuildNumberedPlayerName("Sam", 1), "Sam 1");
+    EXPECT_EQ(PlayerSpawner::BuildNumberedPlayerName(std::string(32, 'x'), 1), std::string(30, 'x') + " 1");
+    EXPECT_EQ(PlayerSpawner::BuildNumberedPlayerName(std::string(32, 'x'), 10), std::string(29, 'x') + " 10");
+    EXPECT_EQ(PlayerSpawner::BuildNumberedPlayerName(std::string(29, 'x') + " yy", 1), std::string(29, 'x') + " 1");
+    EXPECT_EQ(PlayerSpawner::BuildNumberedPlayerName(" ", 2), "Player 2");
+}
+
+// Players with real player objects, spawned by the host's registry.
+class PlayerSpawnerTest : public RegistryFixture {
+protected:
+    net::NetworkPrefabRef spawnerPrefab;
+    PlayerSpawnerTest() {
+        spawnerPrefab = templates->Register(engine::ObjectTemplate("PlayerSpawner", [](engine::GameObject& root) {
+            root.AddComponent<NetworkObject>();
+            root.AddComponent<PlayerSpawner>();
+        }));
+    }
+
+    Peer& Join(const std::string& name, const std::string& userName) {
+        Peer& peer = AddPeer(name, {}, spawnerPrefab);
+        peer.world->playerPrefs().SetString("UserName", userName);
+        if (peers.size() == 1) EXPECT_TRUE(StartHost(peer).Ok);
+        else EXPECT_TRUE(StartClient(peer).Ok);
+        Frames();
+        return peer;
+    }
+
+    PlayerSpawner* SpawnerOf(Peer& seenBy, PlayerRef player) {
+        for (PlayerSpawner* s : seenBy.world->FindObjectsOfType<PlayerSpawner>(true))
+            if (s->IsNetworkObjectValid() && s->InputAuthority() == player) return s;
+        return nullptr;
+    }
+    std::string NameOf(Peer& seenBy, PlayerRef player) {
+        PlayerSpawner* s = SpawnerOf(seenBy, player);
+        return s ? s->PlayerName() : "<none>";
+    }
+};
+
+TEST_F(PlayerSpawnerTest, PlayersAskingForTheSameNameAreNumberedInPlayerOrderOnEveryPeer) {
+    Peer& host = Join("host", "Bob");
+    Peer& a = Join("a", "bob ");
+    Peer& b = Join("b", "BOB");
+    Peer& c = Join("c", "   ");
+    for (Peer* p : {&host, &a, &b, &c}) {
+        EXPECT_EQ(NameOf(*p, PlayerRef{1}), "Bob 1") << p->name;
+        EXPECT_EQ(NameOf(*p, PlayerRef{2}), "bob 2") << p->name;
+        EXPECT_EQ(NameOf(*p, PlayerRef{3}), "BOB 3") << p->name;
+        EXPECT_EQ(NameOf(*p, PlayerRef{4}), "Player") << p->name;
+    }
+    {
+        WorldScope scope(*a.world);
+        EXPECT_EQ(PlayerSpawner::ActiveSpawners().size(), 4u);
+        ASSERT_NE(SpawnerOf(a, PlayerRef{1}), nullptr);
+        EXPECT_TRUE(SpawnerOf(a, PlayerRef{1})->IsHostPlayer());
+        EXPECT_FALSE(SpawnerOf(a, PlayerRef{2})->IsHostPlayer());
+        // A client's own request of another name reaches the host and comes back.
+        SpawnerOf(a, PlayerRef{2})->SetMyName("  Alice  ");
+        // Not its object: the request is not sent.
+        SpawnerOf(a, PlayerRef{3})->SetMyName("Mallory");
+    }
+    Frames();
+    EXPECT_EQ(NameOf(b, PlayerRef{2}), "Alice");
+    EXPECT_EQ(NameOf(b, PlayerRef{1}), "Bob 1");
+    EXPECT_EQ(NameOf(b, PlayerRef{3}), "BOB 2");
+
+    {
+        WorldScope scope(*host.world);
+        host.registry->MarkIntentionalLeave(PlayerRef{1});
+        SpawnerOf(host, PlayerRef{3})->SetPlayerName("alice");
+    }
+    Frames();
+    EXPECT_EQ(NameOf(c, PlayerRef{2}), "Alice 1");
+    EXPECT_EQ(NameOf(c, PlayerRef{3}), "alice 2");
+}
+
+TEST_F(PlayerSpawnerTest, NamesFromTheWireAreNormalisedByTheHost) {
+    Peer& host = Join("host", "Host");
+    WorldScope scope(*host.world);
+    PlayerSpawner* own = SpawnerOf(host, PlayerRef{1});
+    ASSERT_NE(own, nullptr);
+    net::NetworkString<32> raw;
+    raw.Length = 3;
+    raw.CodePoints[0] = ' ';
+    raw.CodePoints[1] = ' ';
+    raw.CodePoints[2] = '\t';
+    own->RPC_SetPlayerName(raw);
+    EXPECT_EQ(own->PlayerName(), "Player");
+    raw.Length = 999;  // a length beyond the capacity reads as the capacity
+    raw.CodePoints.fill('z');
+    own->RPC_SetPlayerName(raw);
+    EXPECT_EQ(own->PlayerName(), std::string(32, 'z'));
+}
+
+// The role a player holds after holding the role-toggle button for a while.
+class RoleToggleTest : public PlayerSpawnerTest, public net::INetworkRunnerCallbacks {
+protected:
+    std::uint32_t buttons = 0;
+    std::vector<engine::Ref<NetworkRunner>> fed;
+    ~RoleToggleTest() override {
+        for (auto& runner : fed)
+            if (runner) runner->RemoveCallbacks(this);
+    }
+    void OnInput(NetworkRunner&, net::NetworkInput& input) override {
+        PlayerNetworkInput record;
+        record.Buttons = buttons;
+        input.Set(record);
+    }
+    Peer& JoinWithInput(const std::string& name) {
+        Peer& peer = AddPeer(name, {}, spawnerPrefab);
+        peer.runner->ProvideInput = true;
+        peer.runner->AddCallbacks(this);
+        fed.push_back(peer.runner);
+        EXPECT_TRUE(StartClient(peer).Ok);
+        Frames();
+        return peer;
+    }
+    void SetRoomState(Peer& host, GameState state) {
+        WorldScope scope(*host.world);
+        host.runner->SessionInfo().UpdateCustomProperties(FusionSessionDirectory::CreateGameStateProperties(state));
+    }
+};
+
+TEST_F(RoleToggleTest, AHeldToggleChangesTheRoleOnceAndOnlyInTheLobby) {
+    Peer& host = Join("host", "Host");
+    Peer& a = JoinWithInput("a");
+    PlayerSpawner* onHost = SpawnerOf(host, PlayerRef{2});
+    ASSERT_NE(onHost, nullptr);
+    EXPECT_EQ(onHost->NetworkedPlayerState(), PlayerEnsemble::Hider);
+
+    buttons = 1u << static_cast<int>(PlayerInputButton::ToggleRole);
+    Frames(30);
+    EXPECT_EQ(onHost->NetworkedPlayerState(), PlayerEnsemble::Hunter);
+    EXPECT_EQ(SpawnerOf(a, PlayerRef{2})->GetEnsemble(), PlayerEnsemble::Hunter);  // shown on the owner
+    buttons = 0;
+    Frames(5);
+
+    SetRoomState(host, GameState::GameInProgress);
+    buttons = 1u << static_cast<int>(PlayerInputButton::ToggleRole);
+    Frames(30);
+#if defined(HS_DEVELOPMENT_BUILD)
+    EXPECT_EQ(onHost->NetworkedPlayerState(), PlayerEnsemble::Hider);
+#else
+    EXPECT_EQ(onHost->NetworkedPlayerState(), PlayerEnsemble::Hunter);
+#endif
+    {
+        WorldScope scope(*host.world);
+        EXPECT_EQ(onHost->Net().PreviousButtons, buttons);  // buttons are kept either way
+    }
+}
+
+TEST_F(PlayerSpawnerTest, RoleChangesAreRefusedForPlayersWhoAreNotFreeToMove) {
+    Peer& host = Join("host", "Host");
+    Peer& a = Join("a", "A");
+    WorldScope scope(*host.world);
+    PlayerSpawner* s = SpawnerOf(host, PlayerRef{2});
+    ASSERT_NE(s, nullptr);
+    using Field = net::NetworkBool PlayerSpawnerState::*;
+    for (Field field : {&PlayerSpawnerState::NetworkIsPendingCaught, &PlayerSpawnerState::NetworkIsRevealFrozen,
+                        &PlayerSpawnerState::IsDisconnected}) {
+        s->NetWrite().*field = true;
+        EXPECT_FALSE(s->TrySetPlayerEnsemble(PlayerEnsemble::Hunter));
+        s->NetWrite().*field = false;
+    }
+    s->NetWrite().NetworkedLifeState = PlayerLifeState::Spectator;
+    EXPECT_FALSE(s->TrySetPlayerEnsemble(PlayerEnsemble::Hunter));
+    s->NetWrite().NetworkedLifeState = PlayerLifeState::Alive;
+    EXPECT_TRUE(s->TrySetPlayerEnsemble(PlayerEnsemble::Hider));  // the current role: nothing to do
+    EXPECT_TRUE(s->TrySetPlayerEnsemble(PlayerEnsemble::Hunter));
+    EXPECT_EQ(s->NetworkedPlayerState(), PlayerEnsemble::Hunter);
+
+    WorldScope clientScope(*a.world);
+    EXPECT_FALSE(SpawnerOf(a, PlayerRef{2})->TrySetPlayerEnsemble(PlayerEnsemble::Hider));  // not the host
+}
+
+TEST_F(PlayerSpawnerTest, ResumeSideCountsGenerationsAndExpiresOnTheTick) {
+    reconnectTimeout = 2;
+    Peer& host = Join("host", "Host");
+    Peer& a = Join("a", "A");
+    WorldScope scope(*host.world);
+    PlayerSpawner* s = SpawnerOf(host, PlayerRef{2});
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->ReconnectGeneration(), 1);  // set up by the registry
+    EXPECT_EQ(s->ResumeIdValue(), a.resumeId);
+    s->NetWrite().ConnectionGeneration = 3;
+    s->InitializeReconnectIdentity(std::string(70, 'k'), std::string(40, 'r'));
+    EXPECT_EQ(s->ReconnectGeneration(), 3);
+    EXPECT_EQ(s->OwnerUserKeyValue(), std::string(64, 'k'));
+    EXPECT_EQ(s->ResumeIdValue(), std::string(32, 'r'));
+
+    s->MarkDisconnectedForReconnect(host.runner, 1);
+    EXPECT_TRUE(s->IsDisconnectedForReconnect());
+    EXPECT_FALSE(s->HasReconnectGraceExpired(host.runner));
+    EXPECT_FALSE(s->HasReconnectGraceExpired(nullptr));
+    Seconds(1.1);
+    EXPECT_TRUE(s->HasReconnectGraceExpired(host.runner));
+    s->MarkReconnected();
+    EXPECT_EQ(s->ReconnectGeneration(), 4);
+    EXPECT_FALSE(s->IsDisconnectedForReconnect());
+    EXPECT_FALSE(s->HasReconnectGraceExpired(host.runner));
+}
+
+}  // namespace
+}  // namespace hs::registry_test
