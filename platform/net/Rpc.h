@@ -36,7 +36,9 @@ struct RpcInfo {
 
 // Argument encoding: fixed layouts only (numbers, booleans, enums, player
 // references, texts, and plain structs such as vectors, fixed strings and
-// message records, copied byte for byte).
+// message records, copied byte for byte). A struct copied from the wire can
+// hold any bytes: give it NetworkBool rather than bool fields, and check its
+// floats and ranges on arrival.
 namespace RpcArgs {
 inline constexpr std::size_t MaxTextBytes = 4096;
 

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "platform/net/Snapshot.h"
+
+namespace hs::net::peer {
+namespace {
+
+Words W(std::vector<std::uint32_t> words) { return std::make_shared<const std::vector<std::uint32_t>>(std::move(words)); }
+
+TEST(SnapshotTest, DeltasCarryOnlyChangedWordsAndRebuildTheWholeState) {
+    Snapshot base;
+    base.Tick = 10;
+    std::vector<std::uint32_t> words(200, 0);
+    base.Objects[1] = ObjectState{false, 1, 2, W(words)};
+    base.Objects[2] = ObjectState{false, 1, 0, W({5, 5})};
+    base.Objects[SceneObjectIdBase + 1] = ObjectState{true, 0, 0, W({1})};
+
+    Snapshot next = base;
+    next.Tick = 12;
+    words[0] = 1;    // a run
+    words[3] = 1;    // joined to it across a gap of two
+    words[100] = 7;  // a run of its own
+    words[199] = 9;  // the last word
+    next.Objects[1].State = W(words);
+    next.Objects[1].InputAuthority = 3;
+    next.Objects.erase(2);
+    next.Objects[3] = ObjectState{false, 2, 0, W({4, 4, 4})};
+
+    Bytes whole = EncodeSnapshot(nullptr, next, 0);
+    Bytes delta = EncodeSnapshot(&base, next, 1.5);
+    EXPECT_LT(delta.size(), whole.size() / 5);
+
+    auto find = [&](std::int32_t tick) { return tick == 10 ? &base : nullptr; };
+    auto decoded = DecodeSnapshot(delta, find);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->Baseline, 10);
+    EXPECT_EQ(decoded->Echo, 1.5);
+    const auto& objects = decoded->State.Objects;
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(*objects.at(1).State, words);
+    EXPECT_EQ(objects.at(1).InputAuthority, 3);
+    EXPECT_FALSE(objects.count(2));
+    EXPECT_EQ(*objects.at(3).State, (std::vector<std::uint32_t>{4, 4, 4}));
+    EXPECT_EQ(*objects.at(SceneObjectIdBase + 1).State, std::vector<std::uint32_t>{1});
+
+    // Without the baseline the delta does not apply; whole state always does.
+    EXPECT_FALSE(DecodeSnapshot(delta, [](std::int32_t) -> const Snapshot* { return nullptr; }));
+    EXPECT_TRUE(DecodeSnapshot(whole, [](std::int32_t) -> const Snapshot* { return nullptr; }));
+}
+
+TEST(SnapshotTest, InputMessagesRoundTripAndRefuseTooManyRecords) {
+    InputMessage m{7, 2.5, {{6, Bytes(48, 1)}, {7, Bytes(48, 2)}}};
+    auto back = DecodeInput(EncodeInput(m));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->AckTick, 7);
+    EXPECT_EQ(back->Records, m.Records);
+
+    m.Records.assign(MaxInputRecords + 1, {1, Bytes(4, 0)});
+    EXPECT_FALSE(DecodeInput(EncodeInput(m)));
+}
+
+}  // namespace
+}  // namespace hs::net::peer
