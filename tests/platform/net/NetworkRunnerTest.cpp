@@ -3,6 +3,7 @@
 #include "NetFixture.h"
 #include "platform/core/Log.h"
 #include "platform/mobile/IdentityServiceHeadless.h"
+#include "platform/net/NetworkCharacterController.h"
 
 namespace hs::net::fixture {
 namespace {
@@ -471,6 +472,35 @@ TEST_F(NetworkRunnerTest, IdentityTokensAreVerifiedAndHeldCommitsWait) {
     clock.AdvanceSeconds(601);
     args.AuthValues = expiredValues;
     EXPECT_EQ(Start(expired, args).ShutdownReason, ShutdownReason::AuthenticationTicketExpired);
+}
+
+TEST_F(NetworkRunnerTest, CharacterTeleportStopsItAndEveryPeerSeesIt) {
+    NetworkPrefabRef character = templates->Register(engine::ObjectTemplate("Character", [](engine::GameObject& root) {
+        root.AddComponent<NetworkObject>();
+        root.AddComponent<NetworkCharacterController>();
+    }));
+    auto room = Room(1);
+    Peer &host = *room[0], &a = *room[1];
+    NetworkCharacterController* onHost;
+    {
+        WorldScope scope(*host.world);
+        NetworkObject* o = host.runner->Spawn(character, Vector3{0, 0, 0});
+        onHost = o->gameObject()->GetComponent<NetworkCharacterController>();
+        onHost->SetVelocity(Vector3{1, 0, 0});
+        onHost->SetGrounded(true);
+        o->gameObject()->SetActive(false);  // a hidden set still takes a teleport
+        onHost->Teleport(Vector3{5, 0, 5});
+    }
+    Frames();
+    auto* copy = a.runner->FindObject(onHost->Object()->Id())->gameObject()->GetComponent<NetworkCharacterController>();
+    EXPECT_EQ(copy->Velocity(), Vector3{});
+    EXPECT_TRUE(copy->Grounded());
+    EXPECT_EQ(copy->transform()->position(), (Vector3{5, 0, 5}));
+    {
+        WorldScope scope(*a.world);
+        copy->Teleport(Vector3{9, 9, 9});  // refused on a client
+    }
+    EXPECT_EQ(copy->transform()->position(), (Vector3{5, 0, 5}));
 }
 
 TEST_F(NetworkRunnerTest, TickTimersRunOnTheNetworkTick) {
