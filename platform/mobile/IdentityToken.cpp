@@ -85,7 +85,9 @@ IdentitySettings IdentitySettings::FromEnvironment() {
     if (const char* key = std::getenv("HS_IDENTITY_KEY"); key != nullptr && *key != '\0') {
         settings.SigningKey = key;
     } else {
-        settings.SigningKey = Hex::Encode(SecureRandom::Bytes(32));
+        // One key for the whole process, so the cloud and every World agree.
+        static const std::string processKey = Hex::Encode(SecureRandom::Bytes(32));
+        settings.SigningKey = processKey;
     }
     return settings;
 }

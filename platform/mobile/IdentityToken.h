@@ -40,8 +40,8 @@ struct IdentitySettings {
     std::string SigningKey;
     std::int64_t TokenLifetimeSeconds = 3600;
 
-    // The key from the environment variable HS_IDENTITY_KEY; without it a
-    // fresh random key for this process (tokens then live only as long as it).
+    // The key from the environment variable HS_IDENTITY_KEY; without it one
+    // random key per process (tokens then live only as long as the process).
     static IdentitySettings FromEnvironment();
 };
 

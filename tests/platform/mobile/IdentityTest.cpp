@@ -17,6 +17,8 @@ TEST(IdentityTokenTest, IssuedTokensVerifyUntilTheyExpire) {
     EXPECT_EQ(signer.Verify(token, 1000).Status, IdentityTokenStatus::Expired);
     EXPECT_EQ(IdentityTokenSigner("other").Verify(token, 0).Status, IdentityTokenStatus::BadSignature);
     EXPECT_THROW(IdentityTokenSigner(""), ArgumentException);
+    // Without a configured key, every part of the process signs alike.
+    EXPECT_EQ(IdentitySettings::FromEnvironment().SigningKey, IdentitySettings::FromEnvironment().SigningKey);
 }
 
 TEST(IdentityTokenTest, ForgedAndMalformedTokensAreRefused) {
