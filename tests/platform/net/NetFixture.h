@@ -40,6 +40,7 @@ public:
     std::vector<int> received;
     std::vector<std::pair<PlayerRef, int>> toHost;
     std::vector<int> inputTicks;
+    int gained = 0, lost = 0;
 
     Rpc<int> RPC_HostToAll{*this, "RPC_HostToAll", RpcSources::StateAuthority, RpcTargets::All,
                            [this](const RpcInfo&, int v) { received.push_back(v); }};
@@ -59,6 +60,8 @@ protected:
         nameAtSpawn = Net().Name.Value();
         scoreAtSpawn = Net().Score;
     }
+    void InputAuthorityGained() override { ++gained; }
+    void InputAuthorityLost() override { ++lost; }
     void FixedUpdateNetwork() override {
         ++ticks;
         Move move;

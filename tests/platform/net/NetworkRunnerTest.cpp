@@ -178,6 +178,32 @@ TEST_F(NetworkRunnerTest, HostWriteReachesClientsWithOneChangeCallbackAndClientW
     EXPECT_GT(onHost->ticks, 0);
 }
 
+TEST_F(NetworkRunnerTest, InputAuthorityMovesOnlyByTheHostAndTellsTheOwners) {
+    auto room = Room(2);
+    Peer &host = *room[0], &a = *room[1], &b = *room[2];
+    NetworkId id;
+    {
+        WorldScope scope(*host.world);
+        id = host.runner->Spawn(counterPrefab, {}, Quaternion::identity, PlayerRef{2})->Id();
+    }
+    Frames();
+    EXPECT_EQ(a.CounterOf(id)->gained, 0);  // not for the authority it was spawned with
+    {
+        WorldScope scope(*b.world);
+        b.runner->FindObject(id)->AssignInputAuthority(PlayerRef{3});  // refused on a client
+    }
+    {
+        WorldScope scope(*host.world);
+        host.runner->FindObject(id)->AssignInputAuthority(PlayerRef{3});
+    }
+    Frames();
+    EXPECT_EQ(a.CounterOf(id)->lost, 1);
+    EXPECT_EQ(b.CounterOf(id)->gained, 1);
+    EXPECT_TRUE(b.CounterOf(id)->HasInputAuthority());
+    EXPECT_FALSE(a.CounterOf(id)->HasInputAuthority());
+    EXPECT_EQ(host.runner->FindObject(id)->InputAuthority(), PlayerRef{3});
+}
+
 TEST_F(NetworkRunnerTest, StateBeforeSpawnIsAnInvalidOperation) {
     Peer& host = AddPeer("host");
     WorldScope scope(*host.world);
