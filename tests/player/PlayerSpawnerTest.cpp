@@ -226,5 +226,33 @@ TEST_F(PlayerSpawnerTest, ResumeSideCountsGenerationsAndExpiresOnTheTick) {
     EXPECT_FALSE(s->HasReconnectGraceExpired(host.runner));
 }
 
+TEST_F(PlayerSpawnerTest, AReturningPlayerGetsItsObjectBackWithRoleAndName) {
+    Peer& host = Join("host", "Host");
+    Peer& a = Join("a", "Sam");
+    {
+        WorldScope scope(*host.world);
+        ASSERT_TRUE(SpawnerOf(host, PlayerRef{2})->TrySetPlayerEnsemble(PlayerEnsemble::Hunter));
+    }
+    Frames();
+    Leave(a);
+    PlayerSpawner* kept = nullptr;
+    for (PlayerSpawner* s : host.world->FindObjectsOfType<PlayerSpawner>(true))
+        if (s->ResumeIdValue() == a.resumeId) kept = s;
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->IsDisconnectedForReconnect());
+    EXPECT_TRUE(kept->IsMovementLocked());
+
+    Rejoin(a);
+    ASSERT_TRUE(StartClient(a).Ok);
+    Frames();
+    PlayerSpawner* back = SpawnerOf(a, PlayerRef{3});
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Object()->Id(), kept->Object()->Id());
+    EXPECT_EQ(back->NetworkedPlayerState(), PlayerEnsemble::Hunter);
+    EXPECT_EQ(back->PlayerName(), "Sam");
+    EXPECT_EQ(back->ReconnectGeneration(), 2);
+    EXPECT_FALSE(back->IsDisconnectedForReconnect());
+}
+
 }  // namespace
 }  // namespace hs::registry_test
