@@ -124,19 +124,21 @@ void LocalCloud::SendFromPeer(int peerId, Channel channel, Bytes bytes) {
 
 void LocalCloud::Enqueue(Peer& peer, bool up, Channel channel, Bytes bytes) {
     std::int64_t now = clock_.NowMicroseconds();
+    auto own = peerFaults_.find(peer.id);
+    const LinkFaults& faults = own != peerFaults_.end() ? own->second : Faults;
     auto dueAfter = [&](double delay) { return now + static_cast<std::int64_t>(std::llround(delay * 1e6)); };
     if (channel == Channel::Reliable) {
         std::int64_t& last = peer.lastReliableDue[up ? 0 : 1];
-        std::int64_t due = std::max(dueAfter(Faults.LatencySeconds + Faults.ReliableDelaySeconds), last);
+        std::int64_t due = std::max(dueAfter(faults.LatencySeconds + faults.ReliableDelaySeconds), last);
         last = due;
         inFlight_.emplace(std::make_pair(due, nextSeq_++), Packet{peer.id, up, channel, std::move(bytes)});
         return;
     }
-    if (Faults.Loss > 0 && Uniform() < Faults.Loss) return;
-    bool duplicate = Faults.Duplication > 0 && Uniform() < Faults.Duplication;
-    std::int64_t due = dueAfter(Faults.LatencySeconds + Uniform() * Faults.JitterSeconds);
+    if (faults.Loss > 0 && Uniform() < faults.Loss) return;
+    bool duplicate = faults.Duplication > 0 && Uniform() < faults.Duplication;
+    std::int64_t due = dueAfter(faults.LatencySeconds + Uniform() * faults.JitterSeconds);
     if (duplicate) {
-        std::int64_t again = dueAfter(Faults.LatencySeconds + Uniform() * Faults.JitterSeconds);
+        std::int64_t again = dueAfter(faults.LatencySeconds + Uniform() * faults.JitterSeconds);
         inFlight_.emplace(std::make_pair(again, nextSeq_++), Packet{peer.id, up, channel, bytes});
     }
     inFlight_.emplace(std::make_pair(due, nextSeq_++), Packet{peer.id, up, channel, std::move(bytes)});

@@ -59,6 +59,9 @@ public:
 
     // Faults (seeded: the same seed and calls replay the same run).
     LinkFaults Faults;
+    // Faults of one peer's hops (both directions) instead of `Faults`.
+    void SetPeerFaults(int peerId, LinkFaults faults) { peerFaults_[peerId] = faults; }
+    void ClearPeerFaults(int peerId) { peerFaults_.erase(peerId); }
     void Reseed(std::uint64_t seed);
     void DropConnection(int peerId);
     void RestoreConnection(int peerId);
@@ -134,6 +137,7 @@ private:
     std::optional<ShutdownReason> refuseNextStart_;
     std::optional<ShutdownReason> refuseNextLobbyJoin_;
     std::set<std::string> heldCommitUsers_;
+    std::map<int, LinkFaults> peerFaults_;
     bool pumping_ = false;
 };
 

@@ -230,6 +230,21 @@ TEST_F(LocalCloudTest, RelayStampsTheSenderAndKeepsReliableOrderUnderFaults) {
     EXPECT_GT(unreliable, 20);
 }
 
+TEST_F(LocalCloudTest, PeerFaultsApplyToThatPeerOnly) {
+    Peer host = NewPeer(), client = NewPeer();
+    HostAndClient(host, client);
+    cloud.SetPeerFaults(client.link->LocalId(), LinkFaults{0, 0, 1.0, 0, 0});
+    host.Send(cloud::Relay{cloud::RelayTarget::Player, 2, false, Bytes{1}}, Channel::Unreliable);
+    client.Send(cloud::Relay{cloud::RelayTarget::Host, 0, false, Bytes{2}}, Channel::Unreliable);
+    client.Send(cloud::Relay{cloud::RelayTarget::Host, 0, true, Bytes{3}});
+    Step();
+    Step();
+    EXPECT_TRUE(client.Take<cloud::Relayed>().empty());
+    auto atHost = host.Take<cloud::Relayed>();
+    ASSERT_EQ(atHost.size(), 1u);  // the reliable one
+    EXPECT_EQ(atHost[0].Payload, Bytes{3});
+}
+
 TEST_F(LocalCloudTest, DroppedConnectionHoldsReliableTrafficUntilRestored) {
     Peer host = NewPeer(), client = NewPeer();
     HostAndClient(host, client);
