@@ -14,29 +14,14 @@
 #include "platform/tasks/TaskCompletionSource.h"
 #include "rooms/FusionRunnerLifecycle.h"
 #include "rooms/ReconnectTokenCodec.h"
+#include "tests/rooms/FakeAuthentication.h"
 
 namespace hs {
 namespace {
 
 using net::ShutdownReason;
 
-// The identity side as the life cycle sees it: values, a failure or no
-// answer, and a record of what it was asked.
-struct FakeAuthentication {
-    std::vector<bool> calls;
-    std::exception_ptr failure;
-    std::optional<tasks::TaskCompletionSource<net::AuthenticationValues>> hanging;
-
-    tasks::Task<net::AuthenticationValues> Create(bool forceRefresh) {
-        calls.push_back(forceRefresh);
-        if (failure) return tasks::FromException<net::AuthenticationValues>(failure);
-        if (hanging) return hanging->Task();
-        net::AuthenticationValues values;
-        values.AuthType = net::CustomAuthenticationType::Custom;
-        values.AuthPostData = {{"firebaseIdToken", "token-" + std::to_string(calls.size())}};
-        return tasks::FromResult(values);
-    }
-};
+using roomstest::FakeAuthentication;
 
 struct Callbacks final : net::INetworkRunnerCallbacks {
     std::vector<ShutdownReason> shutdowns;
