@@ -174,6 +174,7 @@ void NetworkRunner::ApplySnapshot(const Bytes& payload) {
     }
     // Every object has its state before the first Spawned runs.
     for (NetworkObject* o : fresh) CallSpawned(*o);
+    ReplayHeldRpcs();
 }
 
 // --- Objects.

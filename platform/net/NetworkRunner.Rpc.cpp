@@ -6,6 +6,8 @@ namespace {
 
 // The cloud numbers the host's player 1: it created the session.
 constexpr PlayerRef kHostPlayer{1};
+constexpr std::size_t kMaxHeldRpcs = 256;
+constexpr double kHeldRpcSeconds = 2.0;
 
 }  // namespace
 
@@ -70,6 +72,15 @@ void NetworkRunner::HandleRpc(PlayerRef sender, bool reliable, std::span<const s
         return;
     }
     NetworkObject* object = FindObject(header->Object);
+    if (object == nullptr && !isServer_) {
+        // The host's RPC can overtake the state that spawns its object here.
+        if (heldRpcs_.size() >= kMaxHeldRpcs) {
+            Log::Warning("[NetworkRunner] Dropped an RPC held for an object that never arrived.");
+            heldRpcs_.pop_front();
+        }
+        heldRpcs_.push_back(HeldRpc{sender, reliable, Bytes(payload.begin(), payload.end()), world().clock().NowSeconds()});
+        return;
+    }
     if (object == nullptr) {
         Log::Warning("[NetworkRunner] Dropped an RPC from " + sender.ToString() + " for object " +
                      std::to_string(header->Object) + ", which is not spawned here.");
@@ -102,6 +113,26 @@ void NetworkRunner::HandleRpc(PlayerRef sender, bool reliable, std::span<const s
             Log::Warning("[NetworkRunner] Dropped " + rpc.Name() + " from " + sender.ToString() + ": malformed arguments.");
     } catch (...) {
         Log::Exception(std::current_exception(), rpc.Name());
+    }
+}
+
+void NetworkRunner::ReplayHeldRpcs() {
+    if (heldRpcs_.empty()) return;
+    double now = world().clock().NowSeconds();
+    std::deque<HeldRpc> held;
+    held.swap(heldRpcs_);
+    for (auto& rpc : held) {
+        WireReader reader(rpc.payload);
+        auto header = peer::DecodeRpc(reader);
+        if (header && FindObject(header->Object) != nullptr) {
+            HandleRpc(rpc.sender, rpc.reliable, rpc.payload);
+        } else if (now - rpc.arrivedAt < kHeldRpcSeconds) {
+            heldRpcs_.push_back(std::move(rpc));
+        } else {
+            Log::Warning("[NetworkRunner] Dropped an RPC from " + rpc.sender.ToString() + " for object " +
+                         std::to_string(header ? header->Object : 0) + ", which never arrived.");
+        }
+        if (state_ != State::Running) return;
     }
 }
 

@@ -224,6 +224,7 @@ void NetworkRunner::ShutdownInternal(net::ShutdownReason reason, bool notify, bo
     history_.clear();
     lastWords_.clear();
     received_.clear();
+    heldRpcs_.clear();
     playerObjects_.clear();
     StartGameResult ended{false, reason == ShutdownReason::Ok ? ShutdownReason::OperationCanceled : reason,
                           "The runner shut down."};

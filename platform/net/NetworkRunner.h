@@ -267,6 +267,15 @@ private:
     int latestSnapshotTick_ = 0;
     double roundTrip_ = 0;
     std::deque<std::pair<int, Bytes>> sentInputs_;
+    // RPCs for objects whose state has not arrived yet, replayed once it has.
+    struct HeldRpc {
+        PlayerRef sender;
+        bool reliable;
+        Bytes payload;
+        double arrivedAt;
+    };
+    std::deque<HeldRpc> heldRpcs_;
+    void ReplayHeldRpcs();
 };
 
 }  // namespace hs::net

@@ -231,6 +231,19 @@ TEST_F(NetworkRunnerTest, RpcsFollowTheirSourceAndTargetRules) {
     EXPECT_EQ(a.CounterOf(id)->received, std::vector<int>{7});
     EXPECT_EQ(b.CounterOf(id)->received, (std::vector<int>{7, 8}));
 
+    // An RPC sent right after the spawn reaches the new copies after their Spawned.
+    NetworkId fresh;
+    {
+        WorldScope scope(*host.world);
+        NetworkObject* o = host.runner->Spawn(counterPrefab);
+        fresh = o->Id();
+        o->gameObject()->GetComponent<Counter>()->RPC_HostToAll(4);
+    }
+    Frames();
+    ASSERT_NE(a.CounterOf(fresh), nullptr);
+    EXPECT_EQ(a.CounterOf(fresh)->received, std::vector<int>{4});
+    EXPECT_EQ(a.CounterOf(fresh)->spawned, 1);
+
     LogCapture capture(b.world->logger());
     {
         WorldScope scope(*a.world);
