@@ -5,6 +5,7 @@
 #include "platform/engine/World.h"
 #include "platform/net/NetworkRunner.h"
 #include "player/PlayerNetworkInput.h"
+#include "rooms/FusionRoomFlow.h"
 #include "rooms/FusionSessionDirectory.h"
 
 namespace hs {
@@ -74,6 +75,14 @@ void PlayerSpawner::Spawned() {
     }
     SetMyName(world().playerPrefs().GetString("UserName"));
     ApplyPresentation(true);
+    // The owner's copy is spawned with its authority, which no change reports.
+    if (HasInputAuthority()) RegisterAsLocalPlayer();
+}
+
+void PlayerSpawner::InputAuthorityGained() { RegisterAsLocalPlayer(); }
+
+void PlayerSpawner::RegisterAsLocalPlayer() {
+    if (FusionRoomFlow* flow = FusionRoomFlow::Instance()) flow->RegisterLocalPlayer(Object());
 }
 
 void PlayerSpawner::OnDestroy() { Unregister(); }

@@ -117,6 +117,7 @@ protected:
     void Spawned() override;
     void FixedUpdateNetwork() override;
     void Render() override;
+    void InputAuthorityGained() override;
     void OnDestroy() override;
 
 private:
@@ -124,6 +125,7 @@ private:
     void ApplyPresentation(bool force);
     bool IsRoleToggleAllowedNow() const;
     void Unregister();
+    void RegisterAsLocalPlayer();
 
     PlayerEnsemble renderedState = PlayerEnsemble::Hider;
     PlayerLifeState renderedLifeState = PlayerLifeState::Alive;
