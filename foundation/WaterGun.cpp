@@ -14,8 +14,8 @@ WaterGunProjectile* WaterGun::Shoot() {
     Vector3 direction = back.magnitude() > 1e-5f ? back.normalized() : Vector3::zero;
     // The debug ray of `range` along the direction is drawn only in an editor.
 
-    engine::GameObject* copy = world().Instantiate(projectileScript);
-    copy->transform()->SetPositionAndRotation(muzzleTransform->position() + direction, Quaternion::identity);
+    engine::GameObject* copy =
+        world().Instantiate(projectileScript, muzzleTransform->position() + direction, Quaternion::identity);
     copy->SetActive(true);
     copy->transform()->SetForward(direction);
     auto* projectile = copy->GetComponent<WaterGunProjectile>();
