@@ -46,13 +46,24 @@ engine::GameObject* SendUpwards(engine::GameObject& target, PointerEventData& da
     return receiver;
 }
 
+// From `target` up to, not including, `stopAt` (to the root when it is not
+// an ancestor).
 template <typename H, typename Call>
-void SendToChain(engine::GameObject& target, PointerEventData& data, Call&& call) {
+void SendToChain(engine::GameObject& target, const engine::GameObject* stopAt, PointerEventData& data, Call&& call) {
     // Collect first: a receiver may reparent or destroy objects of the chain.
     std::vector<engine::Ref<engine::GameObject>> chain;
-    for (engine::Transform* t = target.transform(); t; t = t->parent()) chain.emplace_back(t->gameObject());
+    for (engine::Transform* t = target.transform(); t && t->gameObject() != stopAt; t = t->parent())
+        chain.emplace_back(t->gameObject());
     for (const auto& object : chain)
         if (object) Deliver<H>(ReceiversOn<H>(*object), [&](H& h) { call(h, data); });
+}
+
+// The nearest object that is `a` or one of its parents and also `b` or one
+// of its parents.
+engine::GameObject* CommonAncestor(engine::GameObject& a, engine::GameObject& b) {
+    for (engine::Transform* t = a.transform(); t; t = t->parent())
+        if (b.transform() == t || b.transform()->IsChildOf(t)) return t->gameObject();
+    return nullptr;
 }
 
 }  // namespace
@@ -78,16 +89,16 @@ engine::GameObject* SendClick(engine::GameObject& target, PointerEventData& even
                                              [](IPointerClickHandler& h, PointerEventData& d) { h.OnPointerClick(d); });
 }
 
-void SendEnter(engine::GameObject& target, PointerEventData& eventData) {
+void SendEnter(engine::GameObject& target, PointerEventData& eventData, const engine::GameObject* stopAt) {
     if (!IsPointerTarget(target)) return;
     eventData.pointerEnter = &target;
-    SendToChain<IPointerEnterHandler>(target, eventData,
+    SendToChain<IPointerEnterHandler>(target, stopAt, eventData,
                                       [](IPointerEnterHandler& h, PointerEventData& d) { h.OnPointerEnter(d); });
 }
 
-void SendExit(engine::GameObject& target, PointerEventData& eventData) {
+void SendExit(engine::GameObject& target, PointerEventData& eventData, const engine::GameObject* stopAt) {
     // An exit is owed to whatever got the enter, even if it became inactive.
-    SendToChain<IPointerExitHandler>(target, eventData,
+    SendToChain<IPointerExitHandler>(target, stopAt, eventData,
                                      [](IPointerExitHandler& h, PointerEventData& d) { h.OnPointerExit(d); });
 }
 
@@ -99,10 +110,14 @@ engine::GameObject* ClickReceiver(engine::GameObject& target) {
 }  // namespace PointerEvents
 
 void VirtualPointer::MoveTo(engine::GameObject* target) {
-    if (hovered_.Get() == target) return;
-    if (engine::GameObject* old = hovered_.Get()) PointerEvents::SendExit(*old, data_);
+    engine::GameObject* old = hovered_.Get();
+    if (old == target) return;
+    // The objects above both stay under the pointer: they hear neither.
+    engine::GameObject* common =
+        old && target && PointerEvents::IsPointerTarget(*target) ? CommonAncestor(*old, *target) : nullptr;
+    if (old) PointerEvents::SendExit(*old, data_, common);
     hovered_ = target;
-    if (target) PointerEvents::SendEnter(*target, data_);
+    if (target) PointerEvents::SendEnter(*target, data_, common);
     data_.pointerEnter = target;
 }
 

@@ -61,7 +61,8 @@ protected:
 // Sending one event. Down, up and click go to the first object, from the
 // target up through its parents, that has a receiver of that event, and to
 // every receiver on that object; they answer that object (nullptr when none
-// took it). Enter and exit go to the target and each of its parents.
+// took it). Enter and exit go to the target and each of its parents, up to
+// and not including `stopAt` when that is one of them.
 //
 // Nothing reaches a target that is inactive or under a canvas group that does
 // not block raycasts: such an object is not under the pointer at all.
@@ -70,15 +71,16 @@ bool IsPointerTarget(const engine::GameObject& target);
 engine::GameObject* SendDown(engine::GameObject& target, PointerEventData& eventData);
 engine::GameObject* SendUp(engine::GameObject& target, PointerEventData& eventData);
 engine::GameObject* SendClick(engine::GameObject& target, PointerEventData& eventData);
-void SendEnter(engine::GameObject& target, PointerEventData& eventData);
-void SendExit(engine::GameObject& target, PointerEventData& eventData);
+void SendEnter(engine::GameObject& target, PointerEventData& eventData, const engine::GameObject* stopAt = nullptr);
+void SendExit(engine::GameObject& target, PointerEventData& eventData, const engine::GameObject* stopAt = nullptr);
 // The object that would receive a click sent at `target`.
 engine::GameObject* ClickReceiver(engine::GameObject& target);
 }  // namespace PointerEvents
 
 // One pointer (a finger or the mouse) moved over objects by a test or the
 // headless app, in place of raycasts against a rendered screen. It sends the
-// events a real pointer would: enter and exit as it moves between objects, a
+// events a real pointer would: enter and exit as it moves between objects
+// (not to the parents the two objects share, which it never left), a
 // down to the object under it, an up to the object that took the down, and a
 // click when it is released over the object that took the down.
 class VirtualPointer {

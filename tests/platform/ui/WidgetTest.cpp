@@ -106,6 +106,25 @@ TEST_F(ButtonTest, DownBubblesToTheFirstReceiverAndEnterReachesEveryParent) {
     EXPECT_EQ(parentProbe->events, (std::vector<std::string>{"enter"}));
 }
 
+TEST_F(ButtonTest, MovingWithinAnObjectTellsOnlyWhatThePointerLeftOrReached) {
+    auto* panelProbe = panel->AddComponent<PointerProbe>();
+    auto* buttonProbe = object->AddComponent<PointerProbe>();
+    engine::GameObject* icon = Make("Icon", object);
+    auto* iconProbe = icon->AddComponent<PointerProbe>();
+    auto* otherProbe = Make("Other", panel)->AddComponent<PointerProbe>();
+    VirtualPointer pointer;
+    pointer.MoveTo(icon);
+    pointer.MoveTo(object);  // off the icon, still on the button
+    pointer.MoveTo(icon);
+    pointer.MoveTo(otherProbe->gameObject());  // a sibling of the button: still on the panel
+    pointer.MoveTo(nullptr);
+    using Events = std::vector<std::string>;
+    EXPECT_EQ(iconProbe->events, (Events{"enter", "exit", "enter", "exit"}));
+    EXPECT_EQ(buttonProbe->events, (Events{"enter", "exit"}));
+    EXPECT_EQ(otherProbe->events, (Events{"enter", "exit"}));
+    EXPECT_EQ(panelProbe->events, (Events{"enter", "exit"}));
+}
+
 TEST_F(ButtonTest, CanvasGroupAlphaMultipliesAndIsClamped) {
     auto* outer = panel->AddComponent<CanvasGroup>();
     auto* inner = object->AddComponent<CanvasGroup>();
