@@ -14,23 +14,30 @@ void CollectSubtree(engine::Transform& t, std::vector<engine::Ref<RectTransform>
     for (int i = 0; i < t.childCount(); ++i) CollectSubtree(*t.GetChild(i), out);
 }
 
+// Stores `value`; answers whether it differs at all (not the approximate
+// equality of vectors, so a tiny real change is still looked at).
+bool Assign(Vector2& field, Vector2 value) {
+    bool changed = field.x != value.x || field.y != value.y;
+    field = value;
+    return changed;
+}
+
 }  // namespace
 
+// The canvas pass sets the same values every frame: only a real change
+// walks the subtree.
 void RectTransform::SetAnchorMin(Vector2 value) {
-    anchorMin_ = value;
-    Changed();
+    if (Assign(anchorMin_, value)) Changed();
 }
 
 void RectTransform::SetAnchorMax(Vector2 value) {
-    anchorMax_ = value;
-    Changed();
+    if (Assign(anchorMax_, value)) Changed();
 }
 
 void RectTransform::SetAnchoredPosition(Vector2 value) { anchoredPosition_ = value; }
 
 void RectTransform::SetSizeDelta(Vector2 value) {
-    sizeDelta_ = value;
-    Changed();
+    if (Assign(sizeDelta_, value)) Changed();
 }
 
 void RectTransform::SetPivot(Vector2 value) { pivot_ = value; }
