@@ -287,9 +287,13 @@ TEST_F(FusionRoomFlowTest, ShutdownsQueuedBehindAStartJoinAndRunOnceAfterIt) {
     EXPECT_FALSE(runner->IsShutdown());
     EXPECT_TRUE(p.flow->PreserveRecordForPendingShutdown());
 
+    // The caller hears of its start before the queued shutdown takes the gate.
+    std::optional<int> revisionInContinuation;
+    start.OnCompleted([&] { revisionInContinuation = p.flow->RunnerShutdownRevision(); });
     held.source->SetResult(true);
     ASSERT_TRUE(Finish(leave));
     EXPECT_TRUE(start.Result());
+    EXPECT_EQ(revisionInContinuation, 0);
     EXPECT_TRUE(leave.IsCompletedSuccessfully());
     EXPECT_EQ(p.flow->RunnerShutdownRevision(), 1);
     EXPECT_FALSE(p.flow->PreserveRecordForPendingShutdown());
@@ -360,6 +364,7 @@ TEST_F(FusionRoomFlowTest, ReadinessAnswersFalseInARoomAndWaitsForAPendingShutdo
     ASSERT_TRUE(inRoom.IsCompletedSuccessfully());
     EXPECT_FALSE(inRoom.Result());
     EXPECT_TRUE(p.auth.calls.empty()) << "the room's runner is not touched";
+    EXPECT_TRUE(p.flow->ShouldSuppressFullscreenAds()) << "in a room";
 
     // Requested together: the shutdown first, then a fresh lobby runner.
     auto leave = p.flow->ShutdownRunner(false, ShutdownReason::Ok);
@@ -368,6 +373,7 @@ TEST_F(FusionRoomFlowTest, ReadinessAnswersFalseInARoomAndWaitsForAPendingShutdo
     EXPECT_TRUE(leave.IsCompleted());
     EXPECT_TRUE(menu.Result());
     EXPECT_TRUE(p.flow->IsMainMenuNetworkReady());
+    EXPECT_FALSE(p.flow->ShouldSuppressFullscreenAds());
     EXPECT_EQ(p.flow->CurrentRoomMaxPlayers(), 2);
     EXPECT_EQ(p.flow->CurrentRoomName(), std::nullopt);
     EXPECT_EQ(p.flow->CurrentRoomGameState(), GameState::Lobby);
@@ -461,6 +467,54 @@ TEST_F(FusionRoomFlowTest, AFullLobbyIsHiddenAndAFullMatchIsListedWithAWarning) 
     engine::WorldScope scope(*menu.world);
     EXPECT_EQ(FusionRoomFlow::GetSessionAvailability(&menu.flow->Sessions().AvailableRooms()[0]).Reason,
               RoomEntryAvailabilityReason::SpectatorSlotsFull);
+}
+
+TEST_F(FusionRoomFlowTest, ListedPropertiesWrittenByARealHostAreReadByTheEntryRules) {
+    Phone& host = AddPhone("host");
+    Phone& menu = AddPhone("menu");
+    ASSERT_TRUE(StartHost(host, "Odd", 4));  // 4 players + 4 spectator places
+    LogCapture log(menu.world->logger());
+    ASSERT_TRUE(Ready(menu));
+    struct Case {
+        const char* label;
+        net::SessionProperties properties;
+        bool listed;
+        RoomEntryAvailabilityReason reason;
+    };
+    using P = net::SessionProperty;
+    using R = RoomEntryAvailabilityReason;
+    const std::vector<Case> cases = {
+        {"state by name", {{"GameState", P("GameInProgress")}, {"SpectatorCount", P(0)}}, true, R::AvailableAsSpectator},
+        {"state by boolean", {{"GameState", P(true)}}, true, R::AvailableAsSpectator},
+        {"state by number text", {{"GameState", P("1")}}, true, R::AvailableAsSpectator},
+        {"spectators over the places", {{"GameState", P(1)}, {"SpectatorCount", P(9)}}, true, R::SpectatorSlotsFull},
+        {"name in another case", {{"GameState", P("gameinprogress")}, {"GameplayPlayerCount", P(1)}}, true,
+         R::AvailableAsPlayer},
+        {"undefined state", {{"GameState", P(5)}}, true, R::AvailableAsPlayer},
+        {"full lobby", {{"GameState", P(0)}, {"GameplayPlayerCount", P(4)}}, false, R::GameplaySlotsFull},
+        {"count as text", {{"GameplayPlayerCount", P(" 3 ")}}, true, R::AvailableAsPlayer},
+        {"unreadable count", {{"GameplayPlayerCount", P("many")}}, true, R::AvailableAsPlayer},
+        {"ended", {{"GameState", P(2)}}, false, R::GameEnded},
+    };
+    for (const Case& c : cases) {
+        {
+            engine::WorldScope scope(*host.world);
+            ASSERT_TRUE(host.flow->Runner()->SessionInfo().UpdateCustomProperties(c.properties)) << c.label;
+        }
+        sim.StepFrames(10);
+        engine::WorldScope scope(*menu.world);
+        ASSERT_FALSE(menu.lists.empty());
+        EXPECT_EQ(menu.lists.back().size(), c.listed ? 1u : 0u) << c.label;
+        auto listed = simCloud.cloud().FindSession("Odd");
+        ASSERT_TRUE(listed.has_value());
+        const net::SessionInfo session = net::SessionInfo::FromData(*listed);
+        EXPECT_EQ(FusionRoomFlow::GetSessionAvailability(&session).Reason, c.reason) << c.label;
+        if (c.listed) {
+            const auto& rooms = menu.flow->Sessions().AvailableRooms();
+            ASSERT_EQ(rooms.size(), 1u) << c.label;
+            EXPECT_EQ(FusionRoomFlow::GetSessionAvailability(&rooms[0]).Reason, c.reason) << c.label;
+        }
+    }
 }
 
 TEST_F(FusionRoomFlowTest, TheHostSpawnsOneRoomStateThatPeersReadAndAResetForgets) {
