@@ -1,5 +1,7 @@
 #include "player/PlayerSpawner.h"
 
+#include "platform/net/CloudProtocol.h"
+#include "platform/net/Snapshot.h"
 #include "player/PlayerNetworkInput.h"
 #include "rooms/FusionSessionDirectory.h"
 #include "tests/rooms/FusionPlayerRegistryFixture.h"
@@ -252,6 +254,38 @@ TEST_F(PlayerSpawnerTest, AReturningPlayerGetsItsObjectBackWithRoleAndName) {
     EXPECT_EQ(back->PlayerName(), "Sam");
     EXPECT_EQ(back->ReconnectGeneration(), 2);
     EXPECT_FALSE(back->IsDisconnectedForReconnect());
+}
+
+TEST_F(PlayerSpawnerTest, OnlyTheOwnerRenamesItsPlayerEvenWithAHandMadeMessage) {
+    Peer& host = Join("host", "Host");
+    Peer& a = Join("a", "Alice");
+    // A modified client that speaks the protocol by hand, admitted like any other.
+    auto rogue = cloud().Connect();
+    net::cloud::StartSession join;
+    join.SessionName = "Room";
+    join.Auth.UserId = "rogue";
+    join.ConnectionToken = ReconnectTokenCodec::Encode(RoomJoinMode::Player, ReconnectTokenCodec::CreateResumeId());
+    rogue->Send(net::Channel::Reliable, net::cloud::Encode(join));
+    Frames();
+    ASSERT_NE(SpawnerOf(host, PlayerRef{3}), nullptr);
+
+    auto rename = [&](PlayerRef owner, const std::string& name) {
+        net::WireWriter args;
+        net::RpcArgs::Write(args, net::NetworkString<32>(name));
+        const net::NetworkId id = SpawnerOf(host, owner)->Object()->Id();
+        rogue->Send(net::Channel::Reliable,
+                    net::cloud::Encode(net::cloud::Relay{net::cloud::RelayTarget::AllOthers, 0, true,
+                                                         net::peer::EncodeRpc(net::peer::RpcHeader{id, 0, 0},
+                                                                              args.Data())}));
+    };
+    LogCapture capture(host.world->logger());
+    rename(PlayerRef{2}, "Mallory");
+    rename(PlayerRef{3}, "   Rogue   ");
+    Frames();
+    EXPECT_EQ(NameOf(host, PlayerRef{2}), "Alice");
+    EXPECT_EQ(NameOf(a, PlayerRef{2}), "Alice");
+    EXPECT_EQ(capture.Count(LogLevel::Warning, "breaks its source rule"), 1);
+    EXPECT_EQ(NameOf(host, PlayerRef{3}), "Rogue");  // its own, trimmed by the host
 }
 
 }  // namespace
