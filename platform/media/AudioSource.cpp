@@ -154,6 +154,7 @@ void AudioSource::PlayOneShot(AudioClipPtr clip, float volumeScale) {
     }
     // Finished voices are dropped here so the list stays short.
     std::erase_if(oneShots_, [this](const Voice& v) { return !v.held && !v.appHeld && !Sounding(v, false); });
+    if (oneShotsPlayed_.size() == kOneShotHistory) oneShotsPlayed_.pop_front();
     oneShotsPlayed_.push_back({clip->name(), volumeScale, pitch_});
     oneShots_.push_back({std::move(clip), volumeScale, 0, Now(), true, false});
 }

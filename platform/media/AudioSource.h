@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -65,8 +66,10 @@ public:
     static AudioSource* PlayClipAtPoint(AudioClipPtr clip, Vector3 position, float volume = 1.0f);
 
     // --- what tests read.
-    // Every one-shot asked for since the source was made, oldest first.
-    const std::vector<OneShot>& oneShotsPlayed() const { return oneShotsPlayed_; }
+    // The last kOneShotHistory one-shots asked for, oldest first (a source
+    // that plays footsteps for a whole run keeps no more than that).
+    static constexpr size_t kOneShotHistory = 64;
+    const std::deque<OneShot>& oneShotsPlayed() const { return oneShotsPlayed_; }
     // One-shots still sounding.
     int activeOneShotCount() const;
     // How many times the main voice was started (Play, or play on awake).
@@ -110,7 +113,7 @@ private:
 
     Voice main_;
     std::vector<Voice> oneShots_;
-    std::vector<OneShot> oneShotsPlayed_;
+    std::deque<OneShot> oneShotsPlayed_;
     int playCount_ = 0;
 };
 

@@ -91,6 +91,11 @@ TEST_F(AudioSourceTest, OneShotsOverlapAreRecordedAndLeaveTheMainVoiceAlone) {
     source->Stop();
     EXPECT_FALSE(source->isPlaying());
     EXPECT_EQ(source->oneShotsPlayed().size(), 2u);
+    // A long run keeps only the latest records.
+    for (int i = 0; i < 100; ++i) source->PlayOneShot(clips.Find("beep"), static_cast<float>(i));
+    ASSERT_EQ(source->oneShotsPlayed().size(), AudioSource::kOneShotHistory);
+    EXPECT_FLOAT_EQ(source->oneShotsPlayed().front().volumeScale, 100.0f - AudioSource::kOneShotHistory);
+    EXPECT_FLOAT_EQ(source->oneShotsPlayed().back().volumeScale, 99.0f);
 }
 
 TEST_F(AudioSourceTest, ADisabledSourceStaysSilentAndPlayOnAwakeStartsOnEnable) {
