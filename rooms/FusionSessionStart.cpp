@@ -104,6 +104,7 @@ tasks::Task<std::optional<std::string>> FusionSessionStart::RunCreateRoom(std::s
 
     bool started = co_await RunStart(services, &HostSide, "Loading_CreatingRoom", sessionName, gameplayMax, isPublic,
                                      RoomJoinMode::Player);
+    Checked(services);
     if (!started) {
         if (services->clearRecord) services->clearRecord();
         co_return std::nullopt;
