@@ -119,8 +119,12 @@ World::~World() {
         behaviours_.clear();
         graveyard_.clear();
         objects_.clear();
+        // Suspended tasks end now, in this World and while its statics live:
+        // their locals may use both as they are destroyed.
+        scheduler_->CancelPendingWork();
         // Statics go last-in, first-out: a later one may use an earlier one.
         for (auto it = slotOrder_.rbegin(); it != slotOrder_.rend(); ++it) slots_.erase(*it);
+        scheduler_->CancelPendingWork();  // what the statics' ends started
     }
     scheduler_.reset();
 }

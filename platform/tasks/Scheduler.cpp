@@ -129,6 +129,11 @@ void Scheduler::PostNextFrame(std::function<void()> continuation) {
     impl_->nextFrame.emplace_back(impl_->frame + 1, std::move(continuation));
 }
 
+void Scheduler::CancelPendingWork() {
+    impl_->Close();
+    impl_->closed = false;
+}
+
 void Scheduler::SetScaledTime(double scaledSeconds) {
     impl_->BeginFrameIfNeeded();
     impl_->scaledSeconds = scaledSeconds;

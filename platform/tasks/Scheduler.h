@@ -17,8 +17,8 @@ namespace hs::tasks {
 //   - WorldScope installs it as Current() for the frame;
 //   - each frame the World calls SetScaledTime(scaled seconds since start),
 //     then RunFrame() in the continuation phase;
-//   - destroying the Scheduler drops pending timers and queued
-//     continuations without running them.
+//   - at its end the World calls CancelPendingWork() under its own scope;
+//     destroying the Scheduler does the same to whatever is left.
 class Scheduler {
 public:
     explicit Scheduler(const Clock& clock);
@@ -41,6 +41,13 @@ public:
     // Fires due timers (real and scaled), then runs queued continuations,
     // including those queued while it runs, up to a bound per frame.
     void RunFrame();
+
+    // Ends everything pending as destroying the scheduler does (timers and
+    // queued continuations dropped unrun, suspended frames destroyed, their
+    // tasks cancelled), and stays usable. A World calls it at its end while
+    // it is still current and its statics still live, which the frames'
+    // locals may use as they are destroyed.
+    void CancelPendingWork();
 
     static Scheduler* Current();
 

@@ -1,10 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "platform/core/Log.h"
 #include "platform/tasks/Scheduler.h"
+#include "platform/tasks/TaskCompletionSource.h"
 #include "tests/platform/engine/EngineFixture.h"
 
 namespace hs::engine::test {
@@ -231,6 +234,46 @@ TEST(SimTest, RunUntilStopsAtThePredicateOrTheTimeout) {
     EXPECT_EQ(w.time().frameCount, 5);
     EXPECT_FALSE(sim.RunUntil([] { return false; }, 0.5, 0.1));
     EXPECT_NEAR(sim.clock().NowSeconds(), 5.0 / 60.0 + 0.5, 1e-5);
+}
+
+struct EndSeen {
+    std::string world;
+    bool staticsLive = false;
+};
+
+// A local of a suspended task that notes where it is destroyed.
+struct EndProbe {
+    std::shared_ptr<EndSeen> seen;
+    ~EndProbe() {
+        World* w = World::TryCurrent();
+        seen->world = w ? w->name() : "none";
+        seen->staticsLive = w && w->TryGetSlot<Registry>() != nullptr;
+    }
+};
+
+tasks::Task<void> WaitsForever(tasks::Task<void> never, std::shared_ptr<EndSeen> seen) {
+    EndProbe probe{std::move(seen)};
+    co_await never;
+}
+
+TEST(SimTest, AnEndingWorldsSuspendedTasksEndInThatWorldWhileItsStaticsLive) {
+    testing::Sim sim;
+    World& host = sim.AddWorld("host");
+    World& client = sim.AddWorld("client");
+    tasks::TaskCompletionSource<void> never;
+    auto seen = std::make_shared<EndSeen>();
+    tasks::Task<void> pending;
+    {
+        WorldScope scope(client);
+        client.Slot<Registry>();
+        pending = WaitsForever(never.Task(), seen);
+    }
+    WorldScope other(host);  // another World is current when the client ends
+    sim.RemoveWorld(client);
+    EXPECT_EQ(seen->world, "client");
+    EXPECT_TRUE(seen->staticsLive);
+    EXPECT_TRUE(pending.IsCanceled());
+    EXPECT_EQ(&World::Current(), &host);
 }
 
 TEST(SimTest, QuitSavesChangedPreferences) {
