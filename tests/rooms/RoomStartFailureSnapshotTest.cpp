@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/mobile/IdentityService.h"
 #include "rooms/FusionRoomConnectionContext.h"
+#include "rooms/FusionRoomDiagnostics.h"
 #include "rooms/RoomStartFailureSnapshot.h"
 
 namespace hs {
@@ -150,6 +151,23 @@ TEST(RoomStartFailureSnapshotTest, UserMessageDependsOnTheReasonAndForSomeOnTheA
         EXPECT_EQ(snapshot.GetUserMessage(RoomJoinMode::Spectator), c.spectator) << ToString(c.reason);
     }
     EXPECT_NE(failedToJoin, unableToSpectate);
+}
+
+TEST(FusionRoomDiagnosticsTest, DescriptionsWithoutARequestOrARunner) {
+    EXPECT_EQ(FusionRoomDiagnostics::DescribeRequest(nullptr), "Request=<null>.");
+    EXPECT_EQ(FusionRoomDiagnostics::DescribeRunner(nullptr),
+              "Platform=Headless, AppId=local, Region='', SessionValid=False, Connections=0/0, "
+              "ConnectionType=<none>.");
+    FusionRoomStartRequest request{net::GameMode::Host, "Fun", RoomJoinMode::Player, 8, true, false};
+    EXPECT_EQ(FusionRoomDiagnostics::DescribeRequest(&request),
+              "Mode=Host, Session='Fun', JoinMode=Player, GameplayMaxPlayers=8, Public=True.");
+    LogCapture log;
+    FusionRoomDiagnostics::LogRoomStartFailure(RoomStartFailureSnapshot::FromShutdownReason(
+                                                   "JoinRoomStartGame", "AB3D9X", RoomJoinMode::Player,
+                                                   ShutdownReason::GameNotFound, "us"),
+                                               nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "[FusionRoomFlow] Room start failed. Reason=RoomNotFound"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "ConnectionType=<none>. LikelyRegionMismatch=True."), 1);
 }
 
 TEST(FusionRoomConnectionContextTest, SetWithoutARequestAndClear) {
