@@ -97,14 +97,10 @@ std::string GameText::RoomUnavailableMessage(GameState state) {
     return Get(state == GameState::GameEnded ? "Room_Error_GameEnded" : "Room_Error_GameInProgress");
 }
 
-std::string GameText::GameModeNameRaw(std::string_view modeName) {
-    return GetRaw(Text::EqualsIgnoreCase(modeName, InfectionModeName) ? "GameMode_Infection_Name"
-                                                                       : "GameMode_Basic_Name");
-}
-
-std::string GameText::GameModeDescriptionRaw(std::string_view modeName) {
-    return GetRaw(Text::EqualsIgnoreCase(modeName, InfectionModeName) ? "GameMode_Infection_Description"
-                                                                       : "GameMode_Basic_Description");
+// A mode named "Infection" (any case) is that mode; every other name is the
+// basic one.
+GameplayMode GameText::ModeOfName(std::string_view modeName) {
+    return Text::EqualsIgnoreCase(modeName, InfectionModeName) ? GameplayMode::Infection : GameplayMode::Basic;
 }
 
 std::string GameText::GameModeNameRaw(GameplayMode mode) {
@@ -115,9 +111,9 @@ std::string GameText::GameModeDescriptionRaw(GameplayMode mode) {
     return GetRaw(mode == GameplayMode::Infection ? "GameMode_Infection_Description" : "GameMode_Basic_Description");
 }
 
-std::string GameText::GameModeName(std::string_view modeName) { return ForDisplay(GameModeNameRaw(modeName)); }
+std::string GameText::GameModeName(std::string_view modeName) { return GameModeName(ModeOfName(modeName)); }
 std::string GameText::GameModeDescription(std::string_view modeName) {
-    return ForDisplay(GameModeDescriptionRaw(modeName));
+    return GameModeDescription(ModeOfName(modeName));
 }
 std::string GameText::GameModeName(GameplayMode mode) { return ForDisplay(GameModeNameRaw(mode)); }
 std::string GameText::GameModeDescription(GameplayMode mode) { return ForDisplay(GameModeDescriptionRaw(mode)); }

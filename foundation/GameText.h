@@ -61,8 +61,7 @@ private:
     static bool IsArabicSelected();
     static std::string FixArabicRichText(std::string_view text);
     static void AppendFixedArabicSegment(std::string& output, std::string& segment);
-    static std::string GameModeNameRaw(std::string_view modeName);
-    static std::string GameModeDescriptionRaw(std::string_view modeName);
+    static GameplayMode ModeOfName(std::string_view modeName);
     static std::string GameModeNameRaw(GameplayMode mode);
     static std::string GameModeDescriptionRaw(GameplayMode mode);
 };
