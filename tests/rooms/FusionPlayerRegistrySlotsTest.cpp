@@ -245,5 +245,37 @@ TEST_F(RegistrySlotsTest, ResetForgetsEverythingAndStopsAPendingRetry) {
     EXPECT_EQ(host.registry->MyPlayer(), nullptr);
 }
 
+TEST_F(RegistrySlotsTest, AReservedPlaceThatTheRoomStateNoLongerKeepsIsRemovedWhenItsOwnerReturns) {
+    Peer* host;
+    Peer* a;
+    HostWithDroppedClient(host, a);
+    gameState = GameState::GameEnded;
+    LogCapture capture(host->world->logger());
+    Rejoin(*a);
+    EXPECT_EQ(StartClient(*a).ShutdownReason, net::ShutdownReason::ConnectionRefused);
+    EXPECT_TRUE(capture.Contains("[FusionRoomFlow] Host refused reserved reconnect because its join mode is unavailable "
+                                 "in the current room state. JoinMode=Player, State=GameEnded."));
+    EXPECT_EQ(host->registry->CountSlots(RoomJoinMode::Player), 1);
+    EXPECT_EQ(host->runner->SpawnedObjects().size(), 1u);
+}
+
+TEST_F(RegistrySlotsTest, AMatchThatStartsBeforeTheReturningCommitEndsTheResume) {
+    Peer* host;
+    Peer* a;
+    HostWithDroppedClient(host, a);
+    cloud().HoldIdentityCommit(a->userId);
+    Rejoin(*a);
+    ASSERT_TRUE(StartClient(*a).Ok);
+    gameState = GameState::GameInProgress;
+    LogCapture capture(host->world->logger());
+    cloud().ReleaseIdentityCommit(a->userId);
+    Frames();
+    EXPECT_TRUE(capture.Contains("[FusionRoomFlow] Refused resume because its join mode is unavailable in the current "
+                                 "room state. PlayerRef=[Player:3], JoinMode=Player, State=GameInProgress."));
+    EXPECT_TRUE(a->runner->IsShutdown());
+    EXPECT_EQ(host->registry->CountSlots(RoomJoinMode::Player), 1);
+    EXPECT_EQ(host->runner->SpawnedObjects().size(), 1u);
+}
+
 }  // namespace
 }  // namespace hs::registry_test
