@@ -46,14 +46,17 @@ void NetworkRunner::HostTick() {
             ForEachCallback([&](INetworkRunnerCallbacks& c) { c.OnInputMissing(*this, player, missing); });
         }
     }
+    inTick_ = true;
     for (NetworkBehaviour* b : LiveBehaviours(true)) {
         try {
             b->FixedUpdateNetwork();
         } catch (...) {
             Log::Exception(std::current_exception(), b->TypeName() + ".FixedUpdateNetwork");
         }
-        if (state_ != State::Running) return;
+        if (state_ != State::Running) break;
     }
+    inTick_ = false;
+    if (state_ != State::Running) return;
     SendSnapshots();
     for (auto& [player, records] : inputs_)
         std::erase_if(records, [&](const auto& entry) { return entry.first <= tick_ - 2 * tickRate_; });

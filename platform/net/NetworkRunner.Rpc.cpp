@@ -51,8 +51,9 @@ void NetworkRunner::SendRpc(RpcSlot& rpc, const Bytes& args, PlayerRef targetPla
     }
     bool reliable = rpc.Options().Reliable;
     if (remote) {
+        // Writes made inside a tick leave with that tick's state; others with the next.
         peer::RpcHeader header{object->Id(), static_cast<std::uint16_t>(behaviour.BehaviourIndex()),
-                               static_cast<std::uint16_t>(rpc.Index())};
+                               static_cast<std::uint16_t>(rpc.Index()), inTick_ ? tick_ : tick_ + 1};
         Relay(remote->first, remote->second, reliable, peer::EncodeRpc(header, args));
     }
     if (local && rpc.Options().InvokeLocal) {
@@ -72,13 +73,16 @@ void NetworkRunner::HandleRpc(PlayerRef sender, bool reliable, std::span<const s
         return;
     }
     NetworkObject* object = FindObject(header->Object);
-    if (object == nullptr && !isServer_) {
-        // The host's RPC can overtake the state that spawns its object here.
+    // On a client, the host's RPC can overtake the state it follows (the
+    // object's spawn, or the writes of its tick): hold it until that arrives.
+    bool waitsForState = sender == kHostPlayer && header->Tick > latestSnapshotTick_;
+    if (!isServer_ && (!heldRpcs_.empty() || object == nullptr || waitsForState)) {
         if (heldRpcs_.size() >= kMaxHeldRpcs) {
-            Log::Warning("[NetworkRunner] Dropped an RPC held for an object that never arrived.");
+            Log::Warning("[NetworkRunner] Dropped an RPC held for state that never arrived.");
             heldRpcs_.pop_front();
         }
-        heldRpcs_.push_back(HeldRpc{sender, reliable, Bytes(payload.begin(), payload.end()), world().clock().NowSeconds()});
+        heldRpcs_.push_back(
+            HeldRpc{sender, reliable, Bytes(payload.begin(), payload.end()), world().clock().NowSeconds()});
         return;
     }
     if (object == nullptr) {
@@ -124,10 +128,12 @@ void NetworkRunner::ReplayHeldRpcs() {
     for (auto& rpc : held) {
         WireReader reader(rpc.payload);
         auto header = peer::DecodeRpc(reader);
-        if (header && FindObject(header->Object) != nullptr) {
+        bool present = header && FindObject(header->Object) != nullptr;
+        bool ready = present && (rpc.sender != kHostPlayer || header->Tick <= latestSnapshotTick_);
+        if (ready && heldRpcs_.empty()) {
             HandleRpc(rpc.sender, rpc.reliable, rpc.payload);
-        } else if (now - rpc.arrivedAt < kHeldRpcSeconds) {
-            heldRpcs_.push_back(std::move(rpc));
+        } else if (present || now - rpc.arrivedAt < kHeldRpcSeconds) {
+            heldRpcs_.push_back(std::move(rpc));  // behind an earlier one, order is kept
         } else {
             Log::Warning("[NetworkRunner] Dropped an RPC from " + rpc.sender.ToString() + " for object " +
                          std::to_string(header ? header->Object : 0) + ", which never arrived.");

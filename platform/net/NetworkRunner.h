@@ -247,6 +247,7 @@ private:
 
     int tickRate_ = 60;
     int tick_ = 0;
+    bool inTick_ = false;  // FixedUpdateNetwork is running
     double tickOrigin_ = 0;  // clock seconds at tick 0
     int sceneIndex_ = -1;
 
@@ -267,7 +268,7 @@ private:
     int latestSnapshotTick_ = 0;
     double roundTrip_ = 0;
     std::deque<std::pair<int, Bytes>> sentInputs_;
-    // RPCs for objects whose state has not arrived yet, replayed once it has.
+    // Client: RPCs that overtook the state they follow, run once it is here.
     struct HeldRpc {
         PlayerRef sender;
         bool reliable;

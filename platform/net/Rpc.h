@@ -24,7 +24,7 @@ enum class RpcTargets : std::uint8_t { All = 0, StateAuthority = 1, InputAuthori
 struct RpcOptions {
     bool InvokeLocal = true;  // a caller that is a target runs it at once
     bool Reliable = true;     // once and in order; else it may be lost
-    bool TickAligned = true;  // accepted; every RPC runs when its message is read
+    bool TickAligned = true;  // accepted: a host's RPC always runs after its tick's state
 };
 
 struct RpcInfo {

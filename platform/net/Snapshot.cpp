@@ -179,6 +179,7 @@ Bytes EncodeRpc(const RpcHeader& header, std::span<const std::uint8_t> args) {
     w.U32(header.Object);
     w.U16(header.Behaviour);
     w.U16(header.Rpc);
+    w.I32(header.Tick);
     w.Raw(args);
     return w.Take();
 }
@@ -189,7 +190,8 @@ std::optional<RpcHeader> DecodeRpc(WireReader& r) {
     h.Object = r.U32();
     h.Behaviour = r.U16();
     h.Rpc = r.U16();
-    if (!r.Ok()) return std::nullopt;
+    h.Tick = r.I32();
+    if (!r.Ok() || h.Tick < 0) return std::nullopt;
     return h;
 }
 

@@ -60,11 +60,13 @@ inline constexpr std::size_t MaxInputRecords = 8;
 Bytes EncodeInput(const InputMessage& message);
 std::optional<InputMessage> DecodeInput(std::span<const std::uint8_t> bytes);
 
-// An RPC call: object, behaviour, RPC number, then the arguments.
+// An RPC call: object, behaviour, RPC number, the tick whose state it
+// follows, then the arguments.
 struct RpcHeader {
     NetworkId Object = 0;
     std::uint16_t Behaviour = 0;
     std::uint16_t Rpc = 0;
+    std::int32_t Tick = 0;
 };
 Bytes EncodeRpc(const RpcHeader& header, std::span<const std::uint8_t> args);
 // The header, with `args` left at the arguments.

@@ -38,12 +38,16 @@ public:
     std::string nameAtSpawn;
     int scoreAtSpawn = -1;
     std::vector<int> received;
+    std::vector<int> scoreAtRpc;
     std::vector<std::pair<PlayerRef, int>> toHost;
     std::vector<int> inputTicks;
     int gained = 0, lost = 0;
 
     Rpc<int> RPC_HostToAll{*this, "RPC_HostToAll", RpcSources::StateAuthority, RpcTargets::All,
-                           [this](const RpcInfo&, int v) { received.push_back(v); }};
+                           [this](const RpcInfo&, int v) {
+                               received.push_back(v);
+                               scoreAtRpc.push_back(Net().Score);
+                           }};
     Rpc<int> RPC_OwnerToHost{*this, "RPC_OwnerToHost", RpcSources::InputAuthority, RpcTargets::StateAuthority,
                              [this](const RpcInfo& info, int v) { toHost.emplace_back(info.Source, v); }};
     Rpc<PlayerRef, int> RPC_HostToPlayer{*this, "RPC_HostToPlayer", RpcSources::StateAuthority, RpcTargets::Player,

@@ -243,6 +243,14 @@ TEST_F(NetworkRunnerTest, RpcsFollowTheirSourceAndTargetRules) {
     ASSERT_NE(a.CounterOf(fresh), nullptr);
     EXPECT_EQ(a.CounterOf(fresh)->received, std::vector<int>{4});
     EXPECT_EQ(a.CounterOf(fresh)->spawned, 1);
+    // ... and after the writes the host made before the call.
+    {
+        WorldScope scope(*host.world);
+        host.CounterOf(fresh)->NetWrite().Score = 8;
+        host.CounterOf(fresh)->RPC_HostToAll(5);
+    }
+    Frames();
+    EXPECT_EQ(a.CounterOf(fresh)->scoreAtRpc, (std::vector<int>{0, 8}));
 
     LogCapture capture(b.world->logger());
     {
