@@ -1,0 +1,326 @@
+#include "app/HeadlessRoom.h"
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "foundation/ToastMessage.h"
+#include "platform/core/Log.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Sim.h"
+#include "platform/engine/World.h"
+#include "platform/mobile/IdentityServiceHeadless.h"
+#include "platform/net/NetworkCloud.h"
+#include "player/PlayerSpawner.h"
+#include "rooms/FusionRoomFlow.h"
+#include "rooms/FusionRoomFlowStarts.h"
+#include "scenes/GameScenes.h"
+#include "scenes/GameWorld.h"
+
+namespace hs {
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+constexpr double kStepTimeoutSeconds = 30;
+const char* const kNames[] = {"Ava", "Ben", "Cai", "Dina", "Eli", "Fay", "Gus", "Hana", "Ivo", "Jun",
+                              "Kai", "Lea", "Milo", "Nour", "Omar", "Pia", "Quin", "Rae", "Sami", "Tess"};
+constexpr const char* kRoomName = "Hideout";
+
+}  // namespace
+
+struct HeadlessRoom::Impl {
+    struct Peer {
+        std::string name;
+        bool host = false;
+        bool spectator = false;
+        bool inRoom = true;
+        engine::World* world = nullptr;
+        std::unique_ptr<LogCapture> capture;
+        int sink = 0;
+        bool overlayVisible = false;
+        bool overlayBound = false;
+        std::vector<engine::Ref<ToastMessage>> toasts;
+        struct Seen {
+            engine::Ref<PlayerSpawner> spawner;
+            std::string name;
+            bool away = false;
+        };
+        std::map<const PlayerSpawner*, Seen> players;
+    };
+
+    HeadlessRoomOptions options;
+    std::ostream& out;
+    engine::testing::Sim sim;
+    net::testing::SimCloud cloud;
+    std::vector<std::unique_ptr<Peer>> peers;
+    std::chrono::steady_clock::time_point wallStart = std::chrono::steady_clock::now();
+
+    Impl(HeadlessRoomOptions o, std::ostream& stream) : options(o), out(stream), cloud(sim, CloudSettings(o)) {
+        cloud.cloud().Faults.LatencySeconds = options.latencyMs / 1000.0;
+        cloud.cloud().Faults.Loss = options.loss;
+    }
+
+    static net::LocalCloudSettings CloudSettings(const HeadlessRoomOptions& o) {
+        net::LocalCloudSettings settings;
+        settings.Seed = o.seed;
+        return settings;
+    }
+
+    void Say(const Peer& peer, const std::string& what) {
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, "[%8.3fs] ", sim.clock().NowSeconds());
+        out << stamp << peer.name << (peer.host ? " (host)" : peer.spectator ? " (spectator)" : "") << ": " << what
+            << "\n";
+        out.flush();
+    }
+
+    Peer& AddPeer(std::string name, bool host, bool spectator) {
+        auto peer = std::make_unique<Peer>();
+        peer->name = std::move(name);
+        peer->host = host;
+        peer->spectator = spectator;
+        peer->world = &cloud.AddWorld(peer->name);
+        engine::World& world = *peer->world;
+        engine::WorldScope scope(world);
+        // The player's view goes to stdout; of the log only what went wrong.
+        peer->capture = std::make_unique<LogCapture>(world.logger());
+        peer->sink = world.logger().AddSink([name = peer->name](const LogEntry& entry) {
+            if (entry.level != LogLevel::Info) std::fprintf(stderr, "[%s] %s\n", name.c_str(), entry.message.c_str());
+        });
+        mobile::IdentitySettings identity;
+        identity.SigningKey = "headless-room-" + std::to_string(options.seed);
+        auto service = std::make_shared<mobile::IdentityServiceHeadless>(sim.clock(), identity);
+        if (peers.empty()) cloud.cloud().SetIdentityVerifier(service->Signer());
+        GameWorld::Prepare(world, service);
+        world.playerPrefs().SetString("UserName", peer->name);
+        Peer* raw = peer.get();
+        world.AddSceneLoadedListener([this, raw](engine::Scene& scene, engine::LoadSceneMode) {
+            Say(*raw, "scene " + scene.name());
+        });
+        peers.push_back(std::move(peer));
+        return *raw;
+    }
+
+    // What the player would see change since the last frame.
+    void Observe(Peer& peer) {
+        engine::World& world = *peer.world;
+        peer.capture->Clear();
+        FusionRoomFlow* flow = FusionRoomFlow::Instance();
+        LoadingCanvasHandler* overlay = flow ? flow->loadingCanvasHandler.Get() : nullptr;
+        if (overlay && !peer.overlayBound && overlay->LoadingMessage()) {
+            peer.overlayBound = true;
+            Peer* raw = &peer;
+            overlay->LoadingMessage()->onTextChanged.AddListener(
+                [this, raw](std::string text) { Say(*raw, "loading overlay: " + text); });
+        }
+        bool visible = overlay && overlay->gameObject()->activeInHierarchy();
+        if (visible != peer.overlayVisible) {
+            peer.overlayVisible = visible;
+            if (!visible) Say(peer, "loading overlay hidden");
+        }
+
+        std::erase_if(peer.toasts, [](const engine::Ref<ToastMessage>& t) { return !t; });
+        for (ToastMessage* toast : world.FindObjectsOfType<ToastMessage>()) {
+            bool known = false;
+            for (const auto& seen : peer.toasts) known = known || seen.Get() == toast;
+            if (known) continue;
+            peer.toasts.emplace_back(toast);
+            Say(peer, "toast: " + (toast->_messageText ? toast->_messageText->text() : std::string()));
+        }
+
+        // A peer that left its room sees nobody leave: it is the one gone.
+        net::NetworkRunner* runner = flow ? flow->Runner() : nullptr;
+        if (!runner || !runner->IsRunning()) {
+            peer.players.clear();
+            return;
+        }
+        std::map<const PlayerSpawner*, Peer::Seen> now;
+        for (const engine::Ref<PlayerSpawner>& ref : PlayerSpawner::ActiveSpawners()) {
+            PlayerSpawner* spawner = ref.Get();
+            if (!spawner || !spawner->IsNetworkObjectValid()) continue;
+            std::string name = spawner->PlayerName();
+            if (name.empty()) continue;
+            auto before = peer.players.find(spawner);
+            if (before == peer.players.end()) {
+                std::string who = name;
+                if (spawner->IsHostPlayer()) who += ", the host";
+                if (spawner->HasInputAuthority()) who += ", you";
+                Say(peer, "sees " + who + " in the room");
+            } else if (before->second.name != name) {
+                Say(peer, "sees " + before->second.name + " now named " + name);
+            }
+            bool away = spawner->IsDisconnectedForReconnect();
+            if (before != peer.players.end() && away != before->second.away)
+                Say(peer, away ? "sees " + name + " disconnect; the place is kept for a reconnect"
+                               : "sees " + name + " reconnect");
+            now[spawner] = Peer::Seen{ref, name, away};
+        }
+        for (const auto& [spawner, seen] : peer.players)
+            if (!now.count(spawner)) Say(peer, "sees " + seen.name + " leave");
+        peer.players = std::move(now);
+    }
+
+    void Pace() {
+        if (!options.realtime) return;
+        auto due = wallStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                   std::chrono::duration<double>(sim.clock().NowSeconds()));
+        std::this_thread::sleep_until(due);
+    }
+
+    bool RunUntil(const std::function<bool()>& done, const std::string& what, double timeout = kStepTimeoutSeconds) {
+        if (sim.RunUntil(done, timeout, kFrameSeconds)) return true;
+        out << "hideseek: " << what << " did not happen within " << timeout << " s.\n";
+        return false;
+    }
+
+    void Settle(double seconds) {
+        double until = sim.clock().NowSeconds() + seconds;
+        sim.RunUntil([&] { return sim.clock().NowSeconds() >= until; }, seconds + 1, kFrameSeconds);
+    }
+
+    template <class F>
+    auto In(Peer& peer, F&& f) {
+        engine::WorldScope scope(*peer.world);
+        return f();
+    }
+
+    static FusionRoomFlow& Flow(Peer& peer) {
+        engine::WorldScope scope(*peer.world);
+        return *FusionRoomFlow::Instance();
+    }
+
+    bool AllSeePlayers() {
+        for (auto& peer : peers) {
+            if (!peer->inRoom) continue;
+            if (peer->overlayVisible) return false;
+            int named = 0;
+            for (const auto& [spawner, seen] : peer->players) named += seen.spawner ? 1 : 0;
+            if (named != options.players) return false;
+        }
+        return true;
+    }
+
+    bool BackInMainMenu(Peer& peer) {
+        engine::WorldScope scope(*peer.world);
+        FusionRoomFlow* flow = FusionRoomFlow::Instance();
+        return flow && !peer.overlayVisible && peer.world->GetActiveScene().name() == GameScenes::MainMenu &&
+               !flow->Presentation()->IsReturningToMainMenu() && flow->Runner() == nullptr;
+    }
+
+    int Run() {
+        for (int i = 0; i < options.players; ++i) AddPeer(kNames[i], i == 0, false);
+        for (int i = 0; i < options.spectators; ++i) AddPeer(kNames[options.players + i], false, true);
+        sim.AddAfterWorldFrameHook([this](engine::World& world) {
+            for (auto& peer : peers)
+                if (peer->world == &world) Observe(*peer);
+        });
+        sim.AddAfterStepHook([this] { Pace(); });
+        Peer& host = *peers.front();
+
+        for (auto& peer : peers) In(*peer, [&] { return peer->world->LoadScene(GameScenes::MainMenu); });
+        sim.StepFrames(1, kFrameSeconds);
+
+        // Signing in and reaching the room list.
+        std::vector<tasks::Task<bool>> ready;
+        for (auto& peer : peers) ready.push_back(In(*peer, [&] { return Flow(*peer).EnsureMainMenuNetworkReady(); }));
+        if (!RunUntil([&] { return AllCompleted(ready); }, "signing in")) return 1;
+        for (std::size_t i = 0; i < peers.size(); ++i) {
+            bool ok = In(*peers[i], [&] { return ready[i].IsCompletedSuccessfully() && ready[i].Result(); });
+            if (!ok) {
+                out << "hideseek: " << peers[i]->name << " could not sign in.\n";
+                return 1;
+            }
+            Say(*peers[i], "signed in, main menu ready");
+        }
+
+        auto create = In(host, [&] {
+            return FusionRoomFlowStarts::CreateRoom(Flow(host), kRoomName, options.players, options.publicRoom);
+        });
+        if (!RunUntil([&] { return create.IsCompleted(); }, "creating the room")) return 1;
+        std::optional<std::string> code = In(host, [&] {
+            return create.IsCompletedSuccessfully() ? create.Result() : std::optional<std::string>();
+        });
+        if (!code) {
+            out << "hideseek: the room could not be created: "
+                << In(host, [&] { return Flow(host).GetLastRoomStartFailureMessage(RoomJoinMode::Player); }) << "\n";
+            return 1;
+        }
+        std::string session = options.publicRoom ? kRoomName : *code;
+        Say(host, options.publicRoom ? "created the public room " + session : "created a private room, code " + session);
+
+        std::vector<tasks::Task<bool>> joins;
+        for (std::size_t i = 1; i < peers.size(); ++i) {
+            Peer& peer = *peers[i];
+            if (options.publicRoom) {
+                auto listed = [&] {
+                    engine::WorldScope scope(*peer.world);
+                    for (const net::SessionInfo& room : Flow(peer).Sessions().AvailableRooms())
+                        if (room.Name() == session) return true;
+                    return false;
+                };
+                if (!RunUntil(listed, peer.name + " seeing the room in the list")) return 1;
+                Say(peer, "sees " + session + " in the room list");
+            }
+            joins.push_back(In(peer, [&] {
+                FusionRoomFlow& flow = Flow(peer);
+                if (peer.spectator) return FusionRoomFlowStarts::JoinPublicRoomByNameAsSpectator(flow, session);
+                if (options.publicRoom) return FusionRoomFlowStarts::JoinPublicRoomByName(flow, session);
+                return FusionRoomFlowStarts::JoinRoomByCode(flow, session);
+            }));
+        }
+        if (!RunUntil([&] { return AllCompleted(joins); }, "joining the room")) return 1;
+        for (std::size_t i = 1; i < peers.size(); ++i) {
+            Peer& peer = *peers[i];
+            tasks::Task<bool>& join = joins[i - 1];
+            bool ok = In(peer, [&] { return join.IsCompletedSuccessfully() && join.Result(); });
+            if (ok) continue;
+            RoomJoinMode mode = peer.spectator ? RoomJoinMode::Spectator : RoomJoinMode::Player;
+            std::string reason = In(peer, [&] { return Flow(peer).GetLastRoomStartFailureMessage(mode); });
+            if (!peer.spectator) {
+                out << "hideseek: " << peer.name << " could not join: " << reason << "\n";
+                return 1;
+            }
+            // The room may refuse spectators; the player sees why and stays in the menu.
+            Say(peer, "could not join: " + reason);
+            peer.inRoom = false;
+        }
+        if (!RunUntil([&] { return AllSeePlayers(); }, "every peer seeing every player")) return 1;
+        Settle(1.0);
+
+        // The clients leave one after another, then the host.
+        for (std::size_t i = 1; i <= peers.size(); ++i) {
+            Peer& peer = *peers[i % peers.size()];
+            if (!peer.inRoom) continue;
+            Say(peer, "leaves the room");
+            In(peer, [&] { return Flow(peer).ReturnToMainMenuWithLoading(0.25f); });
+            if (!RunUntil([&] { return BackInMainMenu(peer); }, peer.name + " returning to the main menu")) return 1;
+            Say(peer, "back in the main menu");
+            Settle(0.5);
+        }
+        return 0;
+    }
+
+    bool AllCompleted(const std::vector<tasks::Task<bool>>& tasks) const {
+        for (const auto& t : tasks)
+            if (!t.IsCompleted()) return false;
+        return true;
+    }
+
+    ~Impl() {
+        for (auto& peer : peers) peer->world->logger().RemoveSink(peer->sink);
+    }
+};
+
+HeadlessRoom::HeadlessRoom(HeadlessRoomOptions options, std::ostream& out)
+    : impl_(std::make_unique<Impl>(options, out)) {}
+
+HeadlessRoom::~HeadlessRoom() = default;
+
+int HeadlessRoom::Run() { return impl_->Run(); }
+
+}  // namespace hs

@@ -1,0 +1,37 @@
+#include "scenes/GameNetworkTemplates.h"
+
+#include <optional>
+
+#include "platform/engine/GameObject.h"
+#include "platform/net/NetworkTemplateTable.h"
+#include "player/PlayerSpawner.h"
+#include "rooms/RoomNetworkState.h"
+
+namespace hs {
+
+namespace {
+
+struct TemplatesSlot {
+    std::optional<GameNetworkTemplates> templates;
+};
+
+}  // namespace
+
+const GameNetworkTemplates& GameNetworkTemplates::Of(engine::World& world) {
+    TemplatesSlot& slot = world.Slot<TemplatesSlot>();
+    if (slot.templates) return *slot.templates;
+    net::NetworkTemplateTable& table = net::NetworkTemplateTable::Of(world);
+    GameNetworkTemplates templates;
+    templates.roomState = table.Register(engine::ObjectTemplate("RoomNetworkState", [](engine::GameObject& root) {
+        root.AddComponent<net::NetworkObject>();
+        root.AddComponent<RoomNetworkState>();
+    }));
+    templates.player = table.Register(engine::ObjectTemplate("Player", [](engine::GameObject& root) {
+        root.AddComponent<net::NetworkObject>();
+        root.AddComponent<PlayerSpawner>();
+    }));
+    slot.templates = templates;
+    return *slot.templates;
+}
+
+}  // namespace hs

@@ -1,0 +1,100 @@
+#include "scenes/GameScenes.h"
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "foundation/ToastManager.h"
+#include "foundation/ToastMessage.h"
+#include "platform/core/Quaternion.h"
+#include "platform/core/Vector3.h"
+#include "platform/engine/GameObject.h"
+#include "platform/ui/Label.h"
+#include "rooms/FusionRoomFlow.h"
+#include "rooms/FusionSpawnPoint.h"
+#include "rooms/LoadingCanvasHandler.h"
+#include "scenes/GameNetworkTemplates.h"
+
+namespace hs {
+
+namespace {
+
+engine::GameObject* Create(const std::string& name, engine::GameObject* parent = nullptr) {
+    return engine::World::Current().CreateGameObject(name, parent ? parent->transform() : nullptr);
+}
+
+engine::ObjectTemplate ToastTemplate(const std::string& name, float animationSeconds) {
+    return engine::ObjectTemplate(name, [animationSeconds](engine::GameObject& root) {
+        auto* toast = root.AddComponent<ToastMessage>();
+        auto* text = Create("Text", &root)->AddComponent<ui::Label>();
+        // Toasts may carry player names: never read as markup.
+        text->SetRichText(false);
+        toast->_messageText = text;
+        toast->animationLength = animationSeconds;
+    });
+}
+
+void BuildToasts() {
+    engine::GameObject* object = Create("ToastManager");
+    auto* toasts = object->AddComponent<ToastManager>();
+    toasts->_normalToast = ToastTemplate("NormalToast", 2.5f);
+    toasts->_gameplayToast = ToastTemplate("GameplayToast", 2.5f);
+    toasts->_successToast = ToastTemplate("SuccessToast", 2.5f);
+    toasts->_errorToast = ToastTemplate("ErrorToast", 3.0f);
+    toasts->_message = ToastTemplate("Message", 3.0f);
+    toasts->_toastParent = Create("Toasts", object)->transform();
+    engine::GameObject* buried = Create("BuriedMessage", object);
+    toasts->_buriedMessage = buried->AddComponent<ui::Label>();
+    buried->SetActive(false);
+}
+
+void BuildRoomFlow(engine::World& world) {
+    engine::GameObject* object = Create("FusionRoomFlow");
+    auto* flow = object->AddComponent<FusionRoomFlow>();
+    const GameNetworkTemplates& templates = GameNetworkTemplates::Of(world);
+    flow->roomStatePrefab = templates.roomState;
+    flow->playerPrefab = templates.player;
+    flow->lobbySceneBuildIndex = GameScenes::LobbyBuildIndex;
+
+    // Under the flow's kept object, so that it lives across the room scene.
+    engine::GameObject* overlayObject = Create("LoadingCanvas", object);
+    auto* overlay = overlayObject->AddComponent<LoadingCanvasHandler>();
+    overlay->loadingMessage = Create("LoadingMessage", overlayObject)->AddComponent<ui::Label>();
+    overlayObject->SetActive(false);
+    flow->loadingCanvasHandler = overlay;
+}
+
+}  // namespace
+
+void GameScenes::Register(engine::World& world) {
+    world.RegisterScene(std::string(MainMenu), MainMenuBuildIndex, &BuildMainMenu);
+    world.RegisterScene(std::string(Lobby), LobbyBuildIndex, &BuildLobby);
+    world.RegisterScene(std::string(Refresh), RefreshBuildIndex, &BuildRefresh);
+}
+
+void GameScenes::BuildMainMenu(engine::Scene&) {
+    engine::World& world = engine::World::Current();
+    // A copy built by a later load of the menu finds the live ones and
+    // removes itself.
+    BuildToasts();
+    BuildRoomFlow(world);
+}
+
+void GameScenes::BuildLobby(engine::Scene&) {
+    engine::GameObject* points = Create("SpawnPoints");
+    for (int i = 0; i < LobbySpawnPointCount; ++i) {
+        float angle = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / LobbySpawnPointCount;
+        engine::GameObject* point = Create("SpawnPoint" + std::to_string(i + 1), points);
+        point->AddComponent<FusionSpawnPoint>();
+        Vector3 position(LobbySpawnRadius * std::sin(angle), 0, LobbySpawnRadius * std::cos(angle));
+        point->transform()->SetPosition(position);
+        point->transform()->SetRotation(Quaternion::LookRotation(-position));
+    }
+}
+
+void GameScenes::BuildRefresh(engine::Scene&) {
+    // Its own behaviour, which signs in afresh and goes back to the main
+    // menu, arrives with the account's deletion.
+}
+
+}  // namespace hs

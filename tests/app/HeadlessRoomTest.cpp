@@ -1,0 +1,88 @@
+#include "app/HeadlessRoom.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/HeadlessRoomOptions.h"
+
+namespace hs {
+namespace {
+
+TEST(HeadlessRoomOptionsTest, ArgumentsAreReadOrRefusedWithTheReason) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        std::string error;
+    };
+    const std::vector<Case> cases{
+        {{}, true, ""},
+        {{"--players", "16", "--public", "--spectators=2", "--seed", "7", "--latency", "40", "--loss", "0.1",
+          "--realtime"},
+         true, ""},
+        {{"--players", "1"}, false, "--players must be a whole number from 2 to 16, not '1'."},
+        {{"--players", "17"}, false, "--players must be a whole number from 2 to 16, not '17'."},
+        {{"--players"}, false, "--players needs a value."},
+        {{"--spectators", "5"}, false, "--spectators must be a whole number from 0 to 4, not '5'."},
+        {{"--loss", "nan"}, false, "--loss must be a share from 0 to 0.9, not 'nan'."},
+        {{"--latency", "-1"}, false, "--latency must be milliseconds from 0 to 2000, not '-1'."},
+        {{"--seed", "x"}, false, "--seed must be a whole number of at least 0, not 'x'."},
+        {{"--fast"}, false, "unknown argument '--fast'."},
+    };
+    for (const Case& c : cases) {
+        HeadlessRoomOptions options;
+        std::string error;
+        EXPECT_EQ(HeadlessRoomOptions::Parse(c.args, options, error), c.ok) << c.args.size();
+        EXPECT_EQ(error, c.error);
+    }
+
+    HeadlessRoomOptions options;
+    std::string error;
+    ASSERT_TRUE(HeadlessRoomOptions::Parse({"--players=3", "--public", "--latency", "40", "--loss", "0.1"}, options, error));
+    EXPECT_EQ(options.players, 3);
+    EXPECT_TRUE(options.publicRoom);
+    EXPECT_EQ(options.latencyMs, 40);
+    EXPECT_DOUBLE_EQ(options.loss, 0.1);
+    EXPECT_FALSE(options.realtime);
+    ASSERT_TRUE(HeadlessRoomOptions::Parse({"--help"}, options, error));
+    EXPECT_TRUE(options.help);
+}
+
+bool Has(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
+
+TEST(HeadlessRoomTest, APrivateRoomRunsFromSignInToTheLastLeave) {
+    HeadlessRoomOptions options;
+    options.players = 3;
+    std::ostringstream out;
+    EXPECT_EQ(HeadlessRoom(options, out).Run(), 0) << out.str();
+    const std::string text = out.str();
+    EXPECT_TRUE(Has(text, "Ava (host): created a private room, code ")) << text;
+    EXPECT_TRUE(Has(text, "Ben: loading overlay: Checking the room code...")) << text;
+    EXPECT_TRUE(Has(text, "Cai: sees Ava, the host in the room")) << text;
+    // A name may show as the default one until the owner's request arrives.
+    EXPECT_TRUE(Has(text, "Ava (host): sees Cai in the room") || Has(text, "Ava (host): sees Player now named Cai"))
+        << text;
+    EXPECT_TRUE(Has(text, "Ben: back in the main menu")) << text;
+    EXPECT_TRUE(Has(text, "Ava (host): back in the main menu")) << text;
+}
+
+TEST(HeadlessRoomTest, APublicRoomOverALossyCloudIsJoinedFromTheList) {
+    HeadlessRoomOptions options;
+    options.players = 2;
+    options.publicRoom = true;
+    options.latencyMs = 60;
+    options.loss = 0.2;
+    options.seed = 5;
+    std::ostringstream out;
+    EXPECT_EQ(HeadlessRoom(options, out).Run(), 0) << out.str();
+    const std::string text = out.str();
+    EXPECT_TRUE(Has(text, "Ben: sees Hideout in the room list")) << text;
+    EXPECT_TRUE(Has(text, "Ben: loading overlay: Joining the room...")) << text;
+    EXPECT_TRUE(Has(text, "Ava (host): sees Ben in the room") || Has(text, "Ava (host): sees Player now named Ben"))
+        << text;
+}
+
+}  // namespace
+}  // namespace hs
