@@ -1,4 +1,5 @@
 #include "FusionPlayerRegistryFixture.h"
+#include "rooms/FusionSpectatorLifecyclePolicy.h"
 
 namespace hs::registry_test {
 namespace {
@@ -215,6 +216,24 @@ TEST_F(RegistryAdmissionTest, OwnerKeyIsTheHexDigestOfTheUserIdAndBlankForABlank
     EXPECT_NE(FusionPlayerRegistry::OwnerUserKeyOf(" abc"), FusionPlayerRegistry::OwnerUserKeyOf("abc"));
     EXPECT_EQ(FusionPlayerRegistry::OwnerUserKeyOf(""), "");
     EXPECT_EQ(FusionPlayerRegistry::OwnerUserKeyOf(" \t "), "");
+}
+
+// Players keep a place only in the lobby while reconnects are open,
+// spectators only during a match.
+TEST(SpectatorLifecyclePolicyTest, ReconnectPlacesAreKeptByJoinModeRoomStateAndTheClosedFlag) {
+    const auto keeps = [](RoomJoinMode mode, GameState state, bool closed) {
+        return FusionSpectatorLifecyclePolicy::CanReserveReconnectSlot(mode, state, closed);
+    };
+    for (bool closed : {false, true}) {
+        EXPECT_EQ(keeps(RoomJoinMode::Player, GameState::Lobby, closed), !closed);
+        EXPECT_FALSE(keeps(RoomJoinMode::Player, GameState::GameInProgress, closed));
+        EXPECT_FALSE(keeps(RoomJoinMode::Player, GameState::GameEnded, closed));
+        EXPECT_FALSE(keeps(RoomJoinMode::Spectator, GameState::Lobby, closed));
+        EXPECT_TRUE(keeps(RoomJoinMode::Spectator, GameState::GameInProgress, closed));
+        EXPECT_FALSE(keeps(RoomJoinMode::Spectator, GameState::GameEnded, closed));
+        for (GameState state : {GameState::Lobby, GameState::GameInProgress, GameState::GameEnded})
+            EXPECT_FALSE(keeps(static_cast<RoomJoinMode>(2), state, closed));
+    }
 }
 
 }  // namespace

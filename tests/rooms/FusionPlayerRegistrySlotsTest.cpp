@@ -277,5 +277,28 @@ TEST_F(RegistrySlotsTest, AMatchThatStartsBeforeTheReturningCommitEndsTheResume)
     EXPECT_EQ(host->runner->SpawnedObjects().size(), 1u);
 }
 
+TEST_F(RegistrySlotsTest, ARetryForARunnerThatIsNoLongerCurrentSpawnsNothing) {
+    Peer& host = AddPeer("host", {}, playerPrefab, throwingPrefab);
+    ASSERT_TRUE(StartHost(host).Ok);
+    gameState = GameState::GameInProgress;
+    Peer& watcher = AddPeer("watcher");
+    watcher.joinMode = RoomJoinMode::Spectator;
+    LogCapture capture(host.world->logger());
+    tasks::Task<net::StartGameResult> joining;
+    {
+        WorldScope scope(*watcher.world);
+        joining = watcher.runner->StartGame(Args(watcher, net::GameMode::Client));
+    }
+    ASSERT_TRUE(sim.RunUntil([&] { return capture.Count(LogLevel::Error, "Failed to spawn") == 1; }, 2));
+    engine::Ref<NetworkRunner> room = host.runner;
+    {
+        WorldScope scope(*host.world);
+        host.runner = host.world->CreateGameObject("Next runner")->AddComponent<NetworkRunner>();
+    }
+    Seconds(1);
+    EXPECT_EQ(capture.Count(LogLevel::Error, "Failed to spawn"), 1);
+    host.runner = room;  // the fixture unhooks the room's runner
+}
+
 }  // namespace
 }  // namespace hs::registry_test
