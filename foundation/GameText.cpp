@@ -18,10 +18,10 @@ std::string Shape(std::string_view text) {
 
 }  // namespace
 
-std::string GameText::Get(std::string_view key) { return ForDisplay(GetRaw(key)); }
+std::string GameText::Get(std::string_view key) { return Display(GetRaw(key)); }
 
 std::string GameText::Get(std::string_view key, std::span<const FormatArg> arguments) {
-    return ForDisplay(GetRaw(key, arguments));
+    return Display(GetRaw(key, arguments));
 }
 
 std::string GameText::GetRaw(std::string_view key) { return GetRaw(key, {}); }
@@ -51,8 +51,12 @@ bool GameText::IsArabicSelected() {
     return selected && IsArabicLocaleCode(selected->Identifier().Code());
 }
 
-std::string GameText::ForDisplay(std::string_view text) {
-    if (text.empty() || !IsArabicSelected()) return std::string(text);
+std::string GameText::ForDisplay(std::string_view text) { return Display(std::string(text)); }
+
+// Takes the looked-up text over, so a text outside Arabic is handed on
+// without another copy.
+std::string GameText::Display(std::string text) {
+    if (text.empty() || !IsArabicSelected()) return text;
     return FixArabicRichText(text);
 }
 
@@ -115,8 +119,8 @@ std::string GameText::GameModeName(std::string_view modeName) { return GameModeN
 std::string GameText::GameModeDescription(std::string_view modeName) {
     return GameModeDescription(ModeOfName(modeName));
 }
-std::string GameText::GameModeName(GameplayMode mode) { return ForDisplay(GameModeNameRaw(mode)); }
-std::string GameText::GameModeDescription(GameplayMode mode) { return ForDisplay(GameModeDescriptionRaw(mode)); }
+std::string GameText::GameModeName(GameplayMode mode) { return Display(GameModeNameRaw(mode)); }
+std::string GameText::GameModeDescription(GameplayMode mode) { return Display(GameModeDescriptionRaw(mode)); }
 
 std::string GameText::MapNameRaw(std::string_view mapName) {
     static constexpr std::pair<std::string_view, std::string_view> maps[] = {
@@ -128,6 +132,6 @@ std::string GameText::MapNameRaw(std::string_view mapName) {
     return std::string(mapName);
 }
 
-std::string GameText::MapName(std::string_view mapName) { return ForDisplay(MapNameRaw(mapName)); }
+std::string GameText::MapName(std::string_view mapName) { return Display(MapNameRaw(mapName)); }
 
 }  // namespace hs

@@ -59,6 +59,7 @@ private:
     static std::string GetRaw(std::string_view key);
     static std::string GetRaw(std::string_view key, std::span<const FormatArg> arguments);
     static bool IsArabicSelected();
+    static std::string Display(std::string text);
     static std::string FixArabicRichText(std::string_view text);
     static void AppendFixedArabicSegment(std::string& output, std::string& segment);
     static GameplayMode ModeOfName(std::string_view modeName);
