@@ -11,9 +11,11 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Sim.h"
 #include "platform/engine/World.h"
+#include "platform/mobile/IdentityServiceHeadless.h"
 #include "platform/net/NetworkCloud.h"
 #include "platform/net/NetworkTemplateTable.h"
 #include "platform/tasks/TaskCompletionSource.h"
+#include "rooms/FirebaseBootstrap.h"
 #include "rooms/FusionRoomFlow.h"
 #include "rooms/IPlayerResumeState.h"
 #include "rooms/ReconnectTokenCodec.h"
@@ -49,6 +51,7 @@ struct Phone {
     engine::Ref<FusionRoomFlow> flow;
     roomstest::FakeAuthentication auth;
     std::vector<std::vector<std::string>> lists;
+    std::shared_ptr<mobile::IdentityServiceHeadless> identity;
 };
 
 class FusionRoomFlowTest : public ::testing::Test {
@@ -67,10 +70,20 @@ protected:
         root.AddComponent<ResumablePlayer>();
     }));
 
-    Phone& AddPhone(const std::string& name) {
+    // With `signedIn`, the phone signs in with the headless identity service
+    // and the cloud checks its tokens; otherwise the fake values serve.
+    Phone& AddPhone(const std::string& name, bool signedIn = false) {
         auto phone = std::make_unique<Phone>();
         Phone* p = phone.get();
         p->world = &simCloud.AddWorld(name);
+        if (signedIn) {
+            engine::WorldScope scope(*p->world);
+            auto identity = std::make_shared<mobile::IdentityServiceHeadless>(
+                sim.clock(), mobile::IdentitySettings{"rooms-signing-key", 3600});
+            simCloud.cloud().SetIdentityVerifier(identity->Signer());
+            FirebaseBootstrap::Install(identity);
+            p->identity = identity;
+        }
         net::NetworkTemplateTable::Install(*p->world, templates);
         p->world->RegisterScene("Lobby", 1, [](engine::Scene&) {});
         engine::WorldScope scope(*p->world);
@@ -80,7 +93,7 @@ protected:
         flow->roomStatePrefab = roomState;
         flow->playerPrefab = player;
         flow->spectatorPlayerPrefab = player;
-        flow->createAuthenticationValues = [p](bool force) { return p->auth.Create(force); };
+        if (!signedIn) flow->createAuthenticationValues = [p](bool force) { return p->auth.Create(force); };
         go->SetActive(true);
         p->flow = flow;
         (void)flow->OnPublicRoomListUpdated.AddListener([p](std::vector<net::SessionInfo> rooms) {
@@ -122,6 +135,12 @@ protected:
             args.SessionName = name;
             args.AuthValues = roomstest::FakeAuthentication::Values(0);
             args.AuthValues->UserId = "user-" + p.world->name();
+            if (p.identity) {
+                // As a start does: the lobby runner's own, verified values.
+                auto values = p.flow->RunnerLifecycle()->GetAuthenticationValues(p.flow->Runner());
+                EXPECT_TRUE(values.IsCompletedSuccessfully());
+                args.AuthValues = values.Result();
+            }
             args.PlayerCount = gameplayMax + p.flow->maxSpectators;
             args.SessionProperties = FusionSessionDirectory::CreateRoomProperties(GameState::Lobby, gameplayMax);
             if (withScene) args.Scene = net::SceneRef::FromIndex(1);
@@ -467,6 +486,42 @@ TEST_F(FusionRoomFlowTest, AFullLobbyIsHiddenAndAFullMatchIsListedWithAWarning) 
     engine::WorldScope scope(*menu.world);
     EXPECT_EQ(FusionRoomFlow::GetSessionAvailability(&menu.flow->Sessions().AvailableRooms()[0]).Reason,
               RoomEntryAvailabilityReason::SpectatorSlotsFull);
+}
+
+TEST_F(FusionRoomFlowTest, ASignedInPhoneBecomesReadyAndListsRoomsWithTheirEntryRules) {
+    Phone& host = AddPhone("host", true);
+    Phone& menu = AddPhone("menu", true);
+    LogCapture hostLog(host.world->logger());
+    LogCapture menuLog(menu.world->logger());
+    ASSERT_TRUE(Ready(host));
+    ASSERT_TRUE(StartHost(host, "Signed room", 4));
+    ASSERT_TRUE(Ready(menu));
+    sim.StepFrames(10);
+    EXPECT_EQ(menu.identity->CallCount(mobile::IdentityOperation::SignIn), 1);
+    ASSERT_FALSE(menu.lists.empty());
+    EXPECT_EQ(menu.lists.back(), (std::vector<std::string>{"Signed room"}));
+    {
+        engine::WorldScope scope(*menu.world);
+        EXPECT_TRUE(FusionRoomFlow::IsSessionJoinable(&menu.flow->Sessions().AvailableRooms()[0]));
+        EXPECT_FALSE(menu.flow->Runner()->AuthenticationValues().UserId.empty()) << "the cloud verified the token";
+    }
+    {
+        engine::WorldScope scope(*host.world);
+        ASSERT_TRUE(host.flow->SetCurrentRoomGameState(GameState::GameInProgress));
+    }
+    sim.StepFrames(10);
+    engine::WorldScope scope(*menu.world);
+    ASSERT_EQ(menu.flow->Sessions().AvailableRooms().size(), 1u);
+    EXPECT_TRUE(FusionRoomFlow::IsSessionSpectatable(&menu.flow->Sessions().AvailableRooms()[0]));
+    // The identity token's signature is in no log line, whole or in part
+    // (the user id inside it is not a secret).
+    const std::string token = menu.flow->Runner()->AuthenticationValues().AuthPostData.at("firebaseIdToken");
+    const std::string mac = token.substr(token.rfind('.') + 1);
+    ASSERT_GE(mac.size(), 32u);
+    for (const auto* log : {&hostLog, &menuLog})
+        for (const auto& entry : log->Entries())
+            for (std::size_t at = 0; at + 12 <= mac.size(); at += 6)
+                EXPECT_FALSE(Text::Contains(entry.message, mac.substr(at, 12))) << entry.message;
 }
 
 TEST_F(FusionRoomFlowTest, ListedPropertiesWrittenByARealHostAreReadByTheEntryRules) {
