@@ -52,10 +52,9 @@ FusionRunnerLifecycle::FusionRunnerLifecycle(net::INetworkRunnerCallbacks* callb
       cloudConnectionLost_(std::move(cloudConnectionLost)),
       createAuthenticationValues_(std::move(createAuthenticationValues)) {}
 
-FusionRunnerLifecycle::~FusionRunnerLifecycle() {
-    // The handler holds only a weak reference; this just tidies the World's list.
-    if (cloudConnectionLostId_ != 0 && engine::World::TryCurrent()) UnregisterCloudConnectionLost();
-}
+// A handler still registered holds only a weak reference, and the World
+// current here may not be the one it was registered in: it is left alone.
+FusionRunnerLifecycle::~FusionRunnerLifecycle() = default;
 
 void FusionRunnerLifecycle::ThrowDisposed() {
     throw ObjectDisposedException("Cannot access a disposed object. Object name: 'FusionRunnerLifecycle'.");
