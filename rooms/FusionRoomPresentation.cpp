@@ -5,8 +5,10 @@
 #include <exception>
 #include <utility>
 
+#include "foundation/AudioManager.h"
 #include "foundation/GameText.h"
 #include "foundation/ToastManager.h"
+#include "foundation/VibrationsManager.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
@@ -171,7 +173,8 @@ bool FusionRoomPresentation::IsReturningToMainMenu() const {
 
 void FusionRoomPresentation::ShowRoomRecoveryFailure(std::string_view key) {
     if (ToastManager* toasts = ToastManager::Instance()) toasts->ShowToastError(GameText::Get(key));
-    // The failure sound and haptic join here once their services exist.
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlayUISound(AudioManager::UISounds::Failure);
+    if (VibrationsManager* haptics = VibrationsManager::Instance()) haptics->Play(HapticPreset::Failure);
 }
 
 tasks::Task<bool> FusionRoomPresentation::WaitForTaskOrTimeout(tasks::Task<void> task, int milliseconds,

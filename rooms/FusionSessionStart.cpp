@@ -11,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SecureRandom.h"
 #include "platform/core/Text.h"
+#include "rooms/FusionRoomDiagnostics.h"
 #include "rooms/FusionSessionDirectory.h"
 #include "rooms/RoomJoinModeNames.h"
 
@@ -48,13 +49,9 @@ std::string Describe(const std::exception_ptr& error) {
     return ExceptionTypeName(error) + ": " + ExceptionMessage(error);
 }
 
-void LogStart(const char* stage, const FusionRoomStartRequest& request, const std::vector<std::uint8_t>& token) {
+bool TokenDecodes(const std::vector<std::uint8_t>& token) {
     ReconnectTokenData decoded;
-    bool decodes = ReconnectTokenCodec::TryDecode(std::span<const std::uint8_t>(token), decoded);
-    Log::Info(Format("[FusionRoomFlow] {0}. Session='{1}', GameMode={2}, JoinMode={3}, GameplayMaxPlayers={4}, "
-                     "IsPublic={5}, TokenDecodes={6}.",
-                     stage, request.SessionName, net::ToString(request.GameMode), ToString(request.JoinMode),
-                     request.GameplayMaxPlayers, request.IsPublic, decodes));
+    return ReconnectTokenCodec::TryDecode(std::span<const std::uint8_t>(token), decoded);
 }
 
 }  // namespace
@@ -160,7 +157,7 @@ tasks::Task<bool> FusionSessionStart::RunStart(std::shared_ptr<Services> service
                                   services->lobbySceneBuildIndex, authentication, token)
                   : ClientStartArgs(sessionName, services->lobbySceneBuildIndex, authentication, token);
     if (services->applyPlayerUniqueId) services->applyPlayerUniqueId();
-    LogStart(side.startingStage, request, token);
+    FusionRoomDiagnostics::LogRoomStart(side.startingStage, &request, target.Get(), TokenDecodes(token));
 
     net::StartGameResult result;
     std::exception_ptr startError;
@@ -197,7 +194,7 @@ tasks::Task<bool> FusionSessionStart::RunStart(std::shared_ptr<Services> service
         services->presentation->SetLoadingMessage(GameText::Get("Loading_RoomCreatedLoadingLobby"));
         if (services->setCurrentRoomGameState) services->setCurrentRoomGameState(GameState::Lobby);
         services->clearLastFailure();
-        Log::Info("[FusionRoomFlow] Host created room. Session='" + sessionName + "'.");
+        FusionRoomDiagnostics::LogRoomStartSuccess("Host created room", &request, services->lifecycle->Runner());
         Log::Info(isPublic ? "Created public room: " + sessionName : "Created private room. Code: " + sessionName);
         AppsFlyerEvents::RoomCreated(isPublic, gameplayMaxPlayers);
         co_return true;
@@ -205,6 +202,7 @@ tasks::Task<bool> FusionSessionStart::RunStart(std::shared_ptr<Services> service
 
     services->clearLastFailure();
     net::NetworkRunner* runner = services->lifecycle->Runner();
+    FusionRoomDiagnostics::LogRoomStartSuccess("Client joined room", &request, runner);
     std::string connectionType = runner ? net::ToString(runner->CurrentConnectionType()) : std::string();
     Log::Info("[FusionRoomFlow] Client successfully joined room. Room='" + sessionName + "', " +
               Format("JoinMode={0}, ConnectionType={1}.", ToString(joinMode), connectionType));

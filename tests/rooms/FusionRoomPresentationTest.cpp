@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "foundation/GameText.h"
+#include "foundation/AudioManager.h"
 #include "foundation/ToastManager.h"
+#include "foundation/ToastMessage.h"
+#include "foundation/VibrationsManager.h"
+#include "platform/mobile/HapticServiceHeadless.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Log.h"
 #include "platform/engine/GameObject.h"
@@ -266,19 +270,29 @@ TEST_F(PresentationTest, LobbyPreparationEndsOnReadyOnlyWhenTheOverlayIsUp) {
     EXPECT_FALSE(presentation->IsPreparingLobby());
 }
 
-TEST_F(PresentationTest, ARecoveryFailureShowsAnErrorToast) {
-    presentation->ShowRoomRecoveryFailure("Loading_ConnectionLost");  // no toasts yet: nothing happens
+TEST_F(PresentationTest, ARecoveryFailureGivesAToastTheFailureSoundAndHaptic) {
+    presentation->ShowRoomRecoveryFailure("Loading_ConnectionLost");  // no services yet: nothing happens
 
-    engine::GameObject* toastObject = world.CreateGameObject("Toasts");
-    ToastManager* toasts = toastObject->AddComponent<ToastManager>();
+    engine::GameObject* services = world.CreateGameObject("Services");
+    ToastManager* toasts = services->AddComponent<ToastManager>();
     std::vector<std::string> shown;
     toasts->_errorToast = engine::ObjectTemplate{"Error", [&shown](engine::GameObject& go) {
-                                                     go.AddComponent<ui::Label>();
+                                                     go.AddComponent<ToastMessage>();
                                                      shown.push_back("error");
                                                  }};
-    toasts->_toastParent = toastObject->transform();
+    toasts->_toastParent = services->transform();
+    engine::GameObject* audioObject = world.CreateGameObject("Audio");
+    audioObject->SetActive(false);
+    auto* audio = audioObject->AddComponent<AudioManager>();
+    audio->failure = {"failure", std::make_shared<media::AudioClip>("Failure", 1.0f)};
+    audioObject->SetActive(true);
+    world.CreateGameObject("Haptics")->AddComponent<VibrationsManager>();
+
     presentation->ShowRoomRecoveryFailure("Loading_ConnectionLost");
     EXPECT_EQ(shown, (std::vector<std::string>{"error"}));
+    EXPECT_TRUE(audio->audioSources.at("failure")->isPlaying());
+    EXPECT_EQ(mobile::HapticServiceHeadless::Of(world).presetsPlayed(),
+              (std::vector<mobile::HapticPreset>{mobile::HapticPreset::Failure}));
 }
 
 }  // namespace
