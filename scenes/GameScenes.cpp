@@ -4,11 +4,14 @@
 #include <numbers>
 #include <string>
 
+#include "foundation/AudioManager.h"
 #include "foundation/ToastManager.h"
 #include "foundation/ToastMessage.h"
+#include "foundation/VibrationsManager.h"
 #include "platform/core/Quaternion.h"
 #include "platform/core/Vector3.h"
 #include "platform/engine/GameObject.h"
+#include "platform/media/AudioClip.h"
 #include "platform/ui/Label.h"
 #include "rooms/FusionRoomFlow.h"
 #include "rooms/FusionSpawnPoint.h"
@@ -48,6 +51,38 @@ void BuildToasts() {
     buried->SetActive(false);
 }
 
+AudioManager::Sound MakeSound(engine::World& world, const char* id, float lengthSeconds, bool loop = false,
+                              float volume = 1) {
+    AudioManager::Sound sound;
+    sound.id = id;
+    sound.clip = media::AudioClipTable::Of(world).Add(id, lengthSeconds);
+    sound.loop = loop;
+    sound.volume = volume;
+    return sound;
+}
+
+void BuildSound(engine::World& world) {
+    engine::GameObject* object = Create("AudioManager");
+    auto* audio = object->AddComponent<AudioManager>();
+    audio->simpleClick = MakeSound(world, "SimpleClick", 0.1f);
+    audio->close = MakeSound(world, "Close", 0.15f);
+    audio->failure = MakeSound(world, "Failure", 0.6f);
+    audio->success = MakeSound(world, "Success", 0.8f);
+    audio->huntersAreComing = MakeSound(world, "HuntersAreComing", 2.0f);
+    audio->timesUp = MakeSound(world, "TimesUp", 1.5f);
+    audio->tick = MakeSound(world, "Tick", 0.1f);
+    audio->tack = MakeSound(world, "Tack", 0.1f);
+    audio->hideMusic = MakeSound(world, "HideMusic", 95.0f, true, 0.6f);
+    audio->winMusic = MakeSound(world, "WinMusic", 6.0f, false, 0.7f);
+    audio->loseMusic = MakeSound(world, "LoseMusic", 6.0f, false, 0.7f);
+    audio->shoot = MakeSound(world, "Shoot", 0.4f);
+    audio->isCaught = MakeSound(world, "IsCaught", 0.9f);
+    audio->footstep = MakeSound(world, "Footstep", 0.25f, false, 0.5f);
+    audio->paint = MakeSound(world, "Paint", 1.2f, true, 0.5f);
+
+    Create("VibrationsManager")->AddComponent<VibrationsManager>();
+}
+
 void BuildRoomFlow(engine::World& world) {
     engine::GameObject* object = Create("FusionRoomFlow");
     auto* flow = object->AddComponent<FusionRoomFlow>();
@@ -77,6 +112,7 @@ void GameScenes::BuildMainMenu(engine::Scene&) {
     // A copy built by a later load of the menu finds the live ones and
     // removes itself.
     BuildToasts();
+    BuildSound(world);
     BuildRoomFlow(world);
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/AudioManager.h"
 #include "foundation/ToastManager.h"
+#include "foundation/VibrationsManager.h"
 #include "platform/engine/Sim.h"
 #include "platform/engine/World.h"
 #include "rooms/FusionRoomFlow.h"
@@ -30,6 +32,9 @@ TEST_F(GameScenesTest, TheMainMenuKeepsOneRoomFlowWithAHiddenOverlayAcrossItsRel
     EXPECT_EQ(flow->roomStatePrefab, GameNetworkTemplates::Of(world).roomState);
     EXPECT_EQ(flow->playerPrefab, GameNetworkTemplates::Of(world).player);
     EXPECT_NE(ToastManager::Instance(), nullptr);
+    ASSERT_NE(AudioManager::Instance(), nullptr);
+    EXPECT_EQ(AudioManager::Instance()->audioSources.size(), 15u);
+    EXPECT_NE(VibrationsManager::Instance(), nullptr);
 
     world.LoadScene(GameScenes::Lobby);
     world.LoadScene(GameScenes::MainMenu);
@@ -37,6 +42,8 @@ TEST_F(GameScenesTest, TheMainMenuKeepsOneRoomFlowWithAHiddenOverlayAcrossItsRel
     EXPECT_EQ(FusionRoomFlow::Instance(), flow);
     EXPECT_EQ(world.FindObjectsOfType<FusionRoomFlow>(true).size(), 1u);
     EXPECT_EQ(world.FindObjectsOfType<ToastManager>(true).size(), 1u);
+    EXPECT_EQ(world.FindObjectsOfType<AudioManager>(true).size(), 1u);
+    EXPECT_EQ(world.FindObjectsOfType<VibrationsManager>(true).size(), 1u);
 }
 
 TEST_F(GameScenesTest, TheLobbyIsTheRoomSceneWithItsSpawnPoints) {
