@@ -78,31 +78,24 @@ void FusionRoomFlow::Awake() {
             return self->ShutdownRunnerInternal(false, net::ShutdownReason::Ok, RunnerShutdownIntent::Normal);
         });
 
-    listeners_.push_back(sessions_.PublicRoomListUpdated.AddListener([self](std::vector<net::SessionInfo> rooms) {
+    roomListListener_ = sessions_.PublicRoomListUpdated.AddListener([self](std::vector<net::SessionInfo> rooms) {
         if (self) self->OnPublicRoomListUpdated.Invoke(std::move(rooms));
-    }));
-    listeners_.push_back(players_->OccupancyChanged.AddListener([self] {
+    });
+    occupancyListener_ = players_->OccupancyChanged.AddListener([self] {
         if (self) self->HandleOccupancyChanged();
-    }));
-    listeners_.push_back(players_->LocalPlayerRegistered.AddListener([self](net::NetworkObject* object) {
+    });
+    localPlayerListener_ = players_->LocalPlayerRegistered.AddListener([self](net::NetworkObject* object) {
         if (self) self->HandleLocalPlayerRegistered(object);
-    }));
-    listeners_.push_back(players_->LocalSpectatorRegistered.AddListener([self](net::NetworkObject* object) {
-        if (self) self->HandleLocalSpectatorRegistered(object);
-    }));
+    });
     engine::DontDestroyOnLoad(gameObject());
 }
 
 void FusionRoomFlow::OnDestroy() {
     if (duplicate_) return;
-    if (!listeners_.empty()) {
-        (void)sessions_.PublicRoomListUpdated.RemoveListener(listeners_[0]);
-        if (players_) {
-            (void)players_->OccupancyChanged.RemoveListener(listeners_[1]);
-            (void)players_->LocalPlayerRegistered.RemoveListener(listeners_[2]);
-            (void)players_->LocalSpectatorRegistered.RemoveListener(listeners_[3]);
-        }
-        listeners_.clear();
+    (void)sessions_.PublicRoomListUpdated.RemoveListener(roomListListener_);
+    if (players_) {
+        (void)players_->OccupancyChanged.RemoveListener(occupancyListener_);
+        (void)players_->LocalPlayerRegistered.RemoveListener(localPlayerListener_);
     }
     if (players_) players_->Reset();
     if (presentation_) presentation_->Dispose();
@@ -367,8 +360,6 @@ void FusionRoomFlow::MarkPlayerIntentionalLeave(net::PlayerRef player) {
 }
 
 void FusionRoomFlow::HandleLocalPlayerRegistered(net::NetworkObject* object) { onMyPlayerJoined.Invoke(object); }
-
-void FusionRoomFlow::HandleLocalSpectatorRegistered(net::NetworkObject*) {}
 
 // --- Runner callbacks.
 

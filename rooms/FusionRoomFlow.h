@@ -204,7 +204,6 @@ private:
     void AddCurrentOccupancy(net::SessionProperties& properties) const;
     void ProcessPostMatchSpectatorCleanup();
     void HandleLocalPlayerRegistered(net::NetworkObject* object);
-    void HandleLocalSpectatorRegistered(net::NetworkObject* object);
 
     bool duplicate_ = false;
     FusionRoomMetadata metadata_;
@@ -212,7 +211,9 @@ private:
     std::unique_ptr<FusionPlayerRegistry> players_;
     std::shared_ptr<FusionRunnerLifecycle> runnerLifecycle_;
     std::unique_ptr<FusionRoomPresentation> presentation_;
-    std::vector<engine::ListenerId> listeners_;
+    engine::ListenerId roomListListener_;
+    engine::ListenerId occupancyListener_;
+    engine::ListenerId localPlayerListener_;
 
     engine::Ref<net::NetworkObject> roomStateObject_;
     tasks::AsyncGate runnerTransitionGate_;
