@@ -56,7 +56,7 @@ void GameObject::RefuseDuplicate(const std::type_info& type) const {
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component, int order) {
-    if (!IsAlive()) throw MissingObjectException("A component cannot be added to a destroyed object.");
+    if (Ending()) throw MissingObjectException("A component cannot be added to a destroyed object.");
     world().AttachComponent(*this, std::move(component), order);
 }
 

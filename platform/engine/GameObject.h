@@ -140,6 +140,9 @@ private:
         ((GetComponent<R>() ? void() : void(AddComponent<R>())), ...);
     }
     GameObject* Parent() const;
+    // Destroyed, or its destruction has begun: it takes no new parts then,
+    // which would get OnEnable without the OnDisable that follows.
+    bool Ending() const { return destroying_ || !IsAlive(); }
     // Visits this object and its descendants (skipping inactive subtrees
     // unless asked) until `visit` answers false.
     bool VisitHierarchy(bool includeInactive, const std::function<bool(const GameObject&)>& visit) const;

@@ -57,7 +57,7 @@ bool Transform::IsChildOf(const Transform* other) const {
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return;
-    if (!IsAlive() || (parent && !parent->IsAlive()))
+    if (gameObject()->Ending() || (parent && parent->gameObject()->Ending()))
         throw MissingObjectException("A destroyed object cannot take part in a hierarchy.");
     if (parent && parent->IsChildOf(this))
         throw ArgumentException("A transform cannot be parented to itself or to one of its children.", "parent");

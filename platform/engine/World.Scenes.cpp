@@ -84,14 +84,7 @@ void World::RunPendingLoads() {
 
 Scene* World::Load(SceneEntry entry, LoadSceneMode mode) {
     WorldScope scope(*this);
-    if (mode == LoadSceneMode::Single) {
-        for (Scene* scene : LoadedScenes()) {
-            if (scene == persistentScene_) continue;
-            auto roots = scene->roots_;
-            for (GameObject* root : roots) DestroyObjectNow(*root);
-            scene->loaded_ = false;
-        }
-    }
+    if (mode == LoadSceneMode::Single) UnloadScenes(persistentScene_);
     scenes_.push_back(std::unique_ptr<Scene>(new Scene(entry.name, entry.buildIndex, nextSceneHandle_++)));
     Scene* scene = scenes_.back().get();
     if (mode == LoadSceneMode::Single) activeScene_ = scene;

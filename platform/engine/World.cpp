@@ -11,6 +11,10 @@ namespace hs::engine {
 namespace {
 thread_local World* currentWorld = nullptr;
 
+// Destroy hooks may ask for more destruction, or create objects in a scene
+// that is going; passes bound how long that can go on.
+constexpr int kMaxDestroyPasses = 100;
+
 std::int32_t SeedFromName(const std::string& name) {
     std::uint32_t hash = 2166136261u;  // FNV-1a
     for (unsigned char c : name) hash = (hash ^ c) * 16777619u;
@@ -111,10 +115,7 @@ World::World(std::string name, const Clock& clock, std::filesystem::path dataDir
 World::~World() {
     {
         WorldScope scope(*this);
-        for (Scene* scene : LoadedScenes()) {
-            auto roots = scene->roots_;
-            for (GameObject* root : roots) DestroyObjectNow(*root);
-        }
+        UnloadScenes(nullptr);
         coroutines_.clear();
         behaviours_.clear();
         graveyard_.clear();
@@ -168,7 +169,8 @@ void World::Register(Object& object) {
 }
 
 GameObject* World::CreateGameObject(std::string name, Transform* parent) {
-    if (parent && !parent->IsAlive()) throw MissingObjectException("The parent object has been destroyed.");
+    if (parent && parent->gameObject()->Ending())
+        throw MissingObjectException("The parent object has been destroyed.");
     std::unique_ptr<GameObject> owned(new GameObject());
     GameObject* go = owned.get();
     Register(*go);
@@ -321,7 +323,7 @@ void World::DestroyObjectNow(GameObject& go) {
         if (b->awoken_ && b->IsAlive()) Call(*b, "OnDestroy", [b] { b->OnDestroy(); });
     if (!go.IsAlive()) return;
     go.transform_->Unlink();
-    // Children first; everything a hook added under the object goes too.
+    // Children first.
     std::vector<GameObject*> doomed;
     go.VisitHierarchy(true, [&](const GameObject& o) {
         doomed.push_back(const_cast<GameObject*>(&o));
@@ -337,6 +339,24 @@ void World::DestroyObjectNow(GameObject& go) {
         auto node = objects_.extract(o);
         if (!node.empty()) graveyard_.push_back(std::move(node.mapped()));
     }
+}
+
+void World::UnloadScenes(const Scene* kept) {
+    // What OnDestroy hooks create meanwhile lands in a scene that is going,
+    // and goes in the next pass. By index: a hook may load another scene.
+    for (int pass = 0; pass < kMaxDestroyPasses; ++pass) {
+        bool destroyed = false;
+        for (std::size_t i = 0, n = scenes_.size(); i < n; ++i) {
+            Scene& scene = *scenes_[i];
+            if (&scene == kept || scene.roots_.empty()) continue;
+            destroyed = true;
+            auto roots = scene.roots_;
+            for (GameObject* root : roots) DestroyObjectNow(*root);
+        }
+        if (!destroyed) break;
+    }
+    for (auto& scene : scenes_)
+        if (scene.get() != kept) scene->loaded_ = false;
 }
 
 void World::DestroyComponentNow(Component& c) {
@@ -564,7 +584,7 @@ void World::Resume(detail::CoroutineState& s) {
 
 void World::RunDeferredDestroys() {
     // A destroy requested by OnDestroy of this pass runs in this pass too.
-    for (int pass = 0; pass < 100 && !pendingDestroys_.empty(); ++pass) {
+    for (int pass = 0; pass < kMaxDestroyPasses && !pendingDestroys_.empty(); ++pass) {
         std::vector<PendingDestroy> due;
         std::vector<PendingDestroy> later;
         for (auto& d : pendingDestroys_) (d.due <= time_.time ? due : later).push_back(std::move(d));

@@ -234,6 +234,9 @@ private:
     void DestroyNow(Object& target);
     void DestroyObjectNow(GameObject& go);
     void DestroyComponentNow(Component& c);
+    // Destroys the objects of every scene but `kept`, and marks those scenes
+    // unloaded.
+    void UnloadScenes(const Scene* kept);
     std::vector<Behaviour*> BehavioursUnder(GameObject& go, bool includeInactive) const;
     void AddRoot(Scene& scene, GameObject& go);
     void RemoveRoot(GameObject& go);

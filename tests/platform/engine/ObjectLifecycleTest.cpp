@@ -255,6 +255,67 @@ TEST_F(LifecycleTest, ADestroyedObjectTakesNoNewComponentsOrChildren) {
     Frame();
 }
 
+// Tries, while its object is being destroyed, to hang new parts on it.
+struct GrowsWhileDying : Behaviour {
+    std::vector<std::string>* journal = nullptr;
+    Ref<GameObject> outsider;
+    int refused = 0;
+    template <typename F>
+    void Try(F attempt) {
+        try {
+            attempt();
+        } catch (const MissingObjectException&) {
+            ++refused;
+        }
+    }
+    void OnDisable() override {
+        Try([&] { GameObject::Create("late child", transform())->AddComponent<Journal>(journal, "child"); });
+    }
+    void OnDestroy() override {
+        Try([&] { gameObject()->AddComponent<Journal>(journal, "added"); });
+        Try([&] { outsider->transform()->SetParent(transform()); });
+    }
+};
+
+TEST_F(LifecycleTest, AnObjectBeingDestroyedTakesNoNewComponentsOrChildren) {
+    auto* go = GameObject::Create("dying");
+    auto* grower = go->AddComponent<GrowsWhileDying>();
+    grower->journal = &journal;
+    auto* outsider = GameObject::Create("outsider");
+    grower->outsider = outsider;
+    DestroyImmediate(go);
+    // Nothing got an OnEnable that its OnDisable would never follow.
+    EXPECT_THAT(journal, IsEmpty());
+    EXPECT_EQ(grower->refused, 3);
+    EXPECT_TRUE(outsider->IsAlive());
+    EXPECT_EQ(outsider->transform()->parent(), nullptr);
+    EXPECT_EQ(world.GetActiveScene().rootCount(), 1);
+    Frame();
+}
+
+// Leaves an object behind from its OnDestroy, as a one-shot effect would.
+struct SpawnsOnDestroy : Behaviour {
+    std::vector<std::string>* journal = nullptr;
+    void OnDestroy() override { GameObject::Create("effect")->AddComponent<Journal>(journal, "effect"); }
+};
+
+TEST_F(LifecycleTest, ObjectsThatOnDestroyCreatesGoWithTheSceneAndWithTheWorld) {
+    world.RegisterScene("Next", -1, [](Scene&) {});
+    auto* spawner = GameObject::Create("spawner")->AddComponent<SpawnsOnDestroy>();
+    spawner->journal = &journal;
+    world.LoadScene("Next");
+    EXPECT_THAT(journal, ElementsAre("effect.Awake", "effect.OnEnable", "effect.OnDisable", "effect.OnDestroy"));
+    EXPECT_TRUE(world.FindGameObjectsByName("effect").empty());
+
+    journal.clear();
+    {
+        testing::Sim other;
+        WorldScope scope(other.AddWorld("ending"));
+        GameObject::Create("spawner")->AddComponent<SpawnsOnDestroy>()->journal = &journal;
+    }
+    EXPECT_THAT(journal, ElementsAre("effect.Awake", "effect.OnEnable", "effect.OnDisable", "effect.OnDestroy"));
+}
+
 TEST_F(LifecycleTest, ApplicationEventsReachEveryBehaviourOnActiveObjects) {
     GameObject::Create("a")->AddComponent<Journal>(&journal, "a");
     auto* hidden = GameObject::Create("h");
