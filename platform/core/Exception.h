@@ -64,4 +64,17 @@ public:
 std::string ExceptionTypeName(const std::exception_ptr& error);
 std::string ExceptionMessage(const std::exception_ptr& error);
 
+// Whether `error` holds an E, a subclass included (false for null).
+template <typename E>
+bool ExceptionIs(const std::exception_ptr& error) {
+    if (!error) return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const E&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 }  // namespace hs

@@ -26,7 +26,8 @@ void PromiseBase::Attach(std::coroutine_handle<> handle, std::shared_ptr<StateBa
 
 void PromiseBase::unhandled_exception() noexcept {
     auto error = std::current_exception();
-    if (IsCancellation(error)) {
+    // A cancellation leaving the body cancels the task rather than faulting it.
+    if (ExceptionIs<OperationCanceledException>(error)) {
         state_->TryCancel(std::move(error));
     } else {
         state_->TryFault(std::move(error));

@@ -72,16 +72,6 @@ void StateBase::RequireResult() {
     ThrowIfNotSuccess();
 }
 
-bool IsCancellation(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const OperationCanceledException&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 std::exception_ptr DefaultCancellation() { return std::make_exception_ptr(TaskCanceledException("A task was canceled.")); }
 
 void AwaitOn(StateBase& state, std::shared_ptr<FrameLife> awaiter) {

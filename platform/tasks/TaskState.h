@@ -129,9 +129,6 @@ public:
     bool TrySetResult() { return TryEnd(TaskStatus::RanToCompletion, {}); }
 };
 
-// Exceptions that end a coroutine or a source as cancelled rather than
-// faulted.
-bool IsCancellation(const std::exception_ptr& error);
 std::exception_ptr DefaultCancellation();
 
 // Registers the awaiting coroutine's resumption on `state`: when the state

@@ -32,6 +32,16 @@ TEST(Exceptions, TypeNamesSurviveRethrowThroughBase) {
     }
 }
 
+TEST(Exceptions, ExceptionIsMatchesTheTypeAndItsSubclasses) {
+    const auto canceled = std::make_exception_ptr(TaskCanceledException("c"));
+    EXPECT_TRUE(ExceptionIs<OperationCanceledException>(canceled));
+    EXPECT_TRUE(ExceptionIs<TaskCanceledException>(canceled));
+    EXPECT_FALSE(ExceptionIs<TimeoutException>(canceled));
+    EXPECT_FALSE(ExceptionIs<TaskCanceledException>(std::make_exception_ptr(OperationCanceledException("o"))));
+    EXPECT_FALSE(ExceptionIs<Exception>(std::make_exception_ptr(std::runtime_error("foreign"))));
+    EXPECT_FALSE(ExceptionIs<Exception>(nullptr));
+}
+
 TEST(Logging, SwitchSilencesOrdinaryLinesButNotForcedOnes) {
     Logger logger("[host]");
     Logger::Scope scope(logger);
