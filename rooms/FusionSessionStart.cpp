@@ -109,9 +109,27 @@ tasks::Task<std::optional<std::string>> FusionSessionStart::RunCreateRoom(std::s
     co_return services->metadata->Code.value_or(std::string());
 }
 
-tasks::Task<bool> FusionSessionStart::RunStart(std::shared_ptr<Services> services, const Side* sidePtr,
+tasks::Task<bool> FusionSessionStart::RunStart(std::shared_ptr<Services> services, const Side* side,
                                                std::string loadingKey, std::string sessionName, int gameplayMaxPlayers,
                                                bool isPublic, RoomJoinMode joinMode) {
+    // An error no step expects (the main menu's readiness faulted, the
+    // runner life cycle is gone) goes on to the room flow; the overlay must
+    // not stay up over the menu.
+    try {
+        bool started = co_await RunStartSteps(services, side, std::move(loadingKey), std::move(sessionName),
+                                              gameplayMaxPlayers, isPublic, joinMode);
+        co_return started;
+    } catch (const OperationCanceledException&) {
+        throw;
+    } catch (...) {
+        if (services->owner) services->presentation->HideLoading(0);
+        throw;
+    }
+}
+
+tasks::Task<bool> FusionSessionStart::RunStartSteps(std::shared_ptr<Services> services, const Side* sidePtr,
+                                                    std::string loadingKey, std::string sessionName,
+                                                    int gameplayMaxPlayers, bool isPublic, RoomJoinMode joinMode) {
     const Side& side = *sidePtr;
     services->clearLastFailure();
     services->presentation->ShowLoading(GameText::Get(loadingKey));

@@ -103,6 +103,9 @@ private:
     static tasks::Task<bool> RunStart(std::shared_ptr<Services> services, const Side* side, std::string loadingKey,
                                       std::string sessionName, int gameplayMaxPlayers, bool isPublic,
                                       RoomJoinMode joinMode);
+    static tasks::Task<bool> RunStartSteps(std::shared_ptr<Services> services, const Side* side,
+                                           std::string loadingKey, std::string sessionName, int gameplayMaxPlayers,
+                                           bool isPublic, RoomJoinMode joinMode);
     static tasks::Task<std::optional<std::string>> RunCreateRoom(std::shared_ptr<Services> services,
                                                                  std::string trimmedName, int maxPlayers,
                                                                  bool isPublic);

@@ -293,6 +293,21 @@ TEST_F(SessionStartTest, FailuresBeforeAndAtTheStartAreClassifiedByOperation) {
     EXPECT_FALSE(host.failure.HasFailure());
 }
 
+TEST_F(SessionStartTest, AnUnexpectedErrorGoesOnToTheCallerWithTheOverlayHidden) {
+    In(client, [&] {
+        client.lifecycle->Dispose();
+        return 0;
+    });
+    tasks::Task<bool> join =
+        In(client, [&] { return client.starts->StartClientSession("Den", "Loading_JoiningRoom", RoomJoinMode::Player); });
+    ASSERT_TRUE(sim.RunUntil([&] { return join.IsCompleted(); }, 5));
+    EXPECT_TRUE(join.IsFaulted());
+    EXPECT_EQ(In(client, [&] { return ExceptionTypeName(join.Exception()); }), "ObjectDisposedException");
+    EXPECT_EQ(client.shown, client.Shown({"Loading_JoiningRoom"}));
+    EXPECT_FALSE(client.Visible());
+    EXPECT_EQ(client.resets, 0);
+}
+
 TEST_F(SessionStartTest, ABlankRoomNameTouchesNothing) {
     std::optional<std::string> code = Await(host, In(host, [&] { return host.starts->CreateRoomRoutine(" \t", 8, false); }));
     EXPECT_FALSE(code.has_value());
