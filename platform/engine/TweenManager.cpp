@@ -65,16 +65,11 @@ TweenManager& TweenManager::Of(World& world) {
 Tween TweenManager::Add(std::shared_ptr<detail::TweenState> state, float duration, TweenTarget target) {
     if (!(duration >= 0) || !std::isfinite(duration)) throw ArgumentOutOfRangeException("duration");
     state->duration = duration;
-    if (Object* object = target.object.Get()) {
-        state->ownerId = object->GetInstanceID();
-        state->owner = std::move(target.object);
-        state->property = std::move(target.property);
-        if (!state->property.empty()) {
-            for (auto& other : tweens_) {
-                if (!other->done && other->ownerId == state->ownerId && other->property == state->property) {
-                    other->Stop(false);
-                }
-            }
+    state->owner = std::move(target.object);
+    state->property = std::move(target.property);
+    if (Object* object = state->owner.Get(); object && !state->property.empty()) {
+        for (auto& other : tweens_) {
+            if (!other->done && other->owner.Get() == object && other->property == state->property) other->Stop(false);
         }
     }
     tweens_.push_back(state);
@@ -129,7 +124,7 @@ int TweenManager::Kill(const Object& target, bool complete) {
     int count = 0;
     auto snapshot = tweens_;
     for (auto& s : snapshot) {
-        if (!s->done && s->ownerId == target.GetInstanceID() && s->owner == &target) {
+        if (!s->done && s->owner.Get() == &target) {
             s->Stop(complete);
             ++count;
         }
@@ -153,9 +148,10 @@ int TweenManager::ActiveCount() const {
 }
 
 void TweenManager::Update(float deltaTime, float unscaledDeltaTime) {
-    // Tweens made by a callback during this step wait for the next one.
-    auto snapshot = tweens_;
-    for (auto& s : snapshot) {
+    // Tweens made by a callback during this step wait for the next one; the
+    // one stepping is held, as a callback may grow the list.
+    for (std::size_t i = 0, n = tweens_.size(); i < n; ++i) {
+        std::shared_ptr<detail::TweenState> s = tweens_[i];
         if (s->done) continue;
         if (s->OwnerGone()) {
             s->Stop(false);

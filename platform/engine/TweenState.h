@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,11 +30,10 @@ struct TweenState {
     bool started = false;
     bool done = false;
 
-    Ref<Object> owner;
-    std::int32_t ownerId = 0;  // 0: no owner
-    std::string property;      // with an owner: the replace-on-start identity
+    Ref<Object> owner;     // empty: none
+    std::string property;  // with an owner: the replace-on-start identity
 
-    bool OwnerGone() const { return ownerId != 0 && owner.Get() == nullptr; }
+    bool OwnerGone() const { return owner.WasDestroyed(); }
     // Marks the tween done; with `complete`, sets the end value and runs the
     // completion callback first (errors are logged).
     void Stop(bool complete);
