@@ -203,13 +203,16 @@ tasks::Task<bool> FusionSessionStart::RunStartSteps(std::shared_ptr<Services> se
         co_return failed;
     }
 
-    if (services->markRoomSessionStarted) {
-        services->markRoomSessionStarted();
-    } else {
-        services->lifecycle->MarkRoomSessionStarted();
-    }
+    auto markRoomSessionStarted = [&services] {
+        if (services->markRoomSessionStarted) {
+            services->markRoomSessionStarted();
+        } else {
+            services->lifecycle->MarkRoomSessionStarted();
+        }
+    };
     if (side.host) {
         services->presentation->SetLoadingMessage(GameText::Get("Loading_RoomCreatedLoadingLobby"));
+        markRoomSessionStarted();
         if (services->setCurrentRoomGameState) services->setCurrentRoomGameState(GameState::Lobby);
         services->clearLastFailure();
         FusionRoomDiagnostics::LogRoomStartSuccess("Host created room", &request, services->lifecycle->Runner());
@@ -227,6 +230,7 @@ tasks::Task<bool> FusionSessionStart::RunStartSteps(std::shared_ptr<Services> se
     if (runner && runner->CurrentConnectionType() != net::ConnectionType::Direct)
         Log::Warning("[FusionRoomFlow] The room is reached through the relay; a quick rejoin is not possible after a "
                      "cloud time-out.");
+    markRoomSessionStarted();
     AppsFlyerEvents::RoomJoined(Text::ToLower(ToString(joinMode)));
     co_return true;
 }
