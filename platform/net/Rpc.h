@@ -8,6 +8,9 @@
 #include <tuple>
 #include <type_traits>
 
+#include "platform/core/Quaternion.h"
+#include "platform/core/Vector2.h"
+#include "platform/core/Vector3.h"
 #include "platform/net/PlayerRef.h"
 #include "platform/net/Wire.h"
 
@@ -36,11 +39,18 @@ struct RpcInfo {
 
 // Argument encoding: fixed layouts only (numbers, booleans, enums, player
 // references, texts, and plain structs such as vectors, fixed strings and
-// message records, copied byte for byte). A struct copied from the wire can
-// hold any bytes: give it NetworkBool rather than bool fields, and check its
-// floats and ranges on arrival.
+// message records, copied byte for byte). Float arguments and float vectors
+// must be finite. A struct copied from the wire can hold any bytes: give it
+// NetworkBool rather than bool fields, and check its floats and ranges on
+// arrival.
 namespace RpcArgs {
 inline constexpr std::size_t MaxTextBytes = 4096;
+
+// Float vectors go component by component, so a NaN or infinity fails the
+// read as it does for a float argument.
+template <typename T>
+inline constexpr bool IsFloatVector =
+    std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> || std::is_same_v<T, Quaternion>;
 
 template <typename T>
 void Write(WireWriter& w, const T& value) {
@@ -51,7 +61,11 @@ void Write(WireWriter& w, const T& value) {
     else if constexpr (std::is_same_v<T, float>) w.F32(value);
     else if constexpr (std::is_same_v<T, double>) w.F64(value);
     else if constexpr (std::is_integral_v<T>) w.I64(static_cast<std::int64_t>(value));
-    else {
+    else if constexpr (IsFloatVector<T>) {
+        float components[sizeof(T) / sizeof(float)];
+        std::memcpy(components, &value, sizeof(T));
+        for (float c : components) w.F32(c);
+    } else {
         static_assert(std::is_trivially_copyable_v<T>, "RPC arguments have a fixed layout");
         w.Raw({reinterpret_cast<const std::uint8_t*>(&value), sizeof(T)});
     }
@@ -71,7 +85,13 @@ T Read(WireReader& r) {
         return static_cast<T>(v);
     } else if constexpr (std::is_same_v<T, float>) return r.F32();
     else if constexpr (std::is_same_v<T, double>) return r.F64();
-    else {
+    else if constexpr (IsFloatVector<T>) {
+        float components[sizeof(T) / sizeof(float)];
+        for (float& c : components) c = r.F32();
+        T value{};
+        std::memcpy(&value, components, sizeof(T));
+        return value;
+    } else {
         T value{};
         auto raw = r.Raw(sizeof(T));
         if (raw.size() == sizeof(T)) std::memcpy(&value, raw.data(), sizeof(T));

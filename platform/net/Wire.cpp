@@ -1,6 +1,7 @@
 #include "platform/net/Wire.h"
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace hs::net {
@@ -72,8 +73,21 @@ std::uint64_t WireReader::U64() {
     return v;
 }
 
-float WireReader::F32() { return std::bit_cast<float>(U32()); }
-double WireReader::F64() { return std::bit_cast<double>(U64()); }
+// No peer has a use for NaN or infinity, and game code would carry them into
+// its arithmetic: such a value fails the read like a short one.
+float WireReader::F32() {
+    float v = std::bit_cast<float>(U32());
+    if (std::isfinite(v)) return v;
+    Fail();
+    return 0;
+}
+
+double WireReader::F64() {
+    double v = std::bit_cast<double>(U64());
+    if (std::isfinite(v)) return v;
+    Fail();
+    return 0;
+}
 
 bool WireReader::Bool() {
     std::uint8_t v = U8();

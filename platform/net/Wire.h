@@ -51,6 +51,7 @@ public:
     std::uint64_t U64();
     std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
     std::int64_t I64() { return static_cast<std::int64_t>(U64()); }
+    // NaN and infinities fail the reader.
     float F32();
     double F64();
     bool Bool();

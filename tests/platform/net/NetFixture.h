@@ -40,6 +40,7 @@ public:
     std::vector<int> received;
     std::vector<int> scoreAtRpc;
     std::vector<std::pair<PlayerRef, int>> toHost;
+    std::vector<std::pair<PlayerRef, float>> toPlayer;
     std::vector<int> inputTicks;
     int gained = 0, lost = 0;
 
@@ -54,6 +55,10 @@ public:
                                          [this](const RpcInfo&, PlayerRef, int v) { received.push_back(v); }};
     Rpc<int> RPC_Unreliable{*this, "RPC_Unreliable", RpcSources::StateAuthority, RpcTargets::All,
                             [this](const RpcInfo&, int v) { received.push_back(v); }, RpcOptions{true, false, true}};
+    Rpc<PlayerRef, float, Vector3> RPC_AnyToPlayer{*this, "RPC_AnyToPlayer", RpcSources::All, RpcTargets::Player,
+                                                   [this](const RpcInfo& info, PlayerRef, float f, Vector3 v) {
+                                                       toPlayer.emplace_back(info.Source, f + v.x);
+                                                   }};
 
 protected:
     void Awake() override {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "NetFixture.h"
 #include "platform/core/Log.h"
 #include "platform/mobile/IdentityServiceHeadless.h"
@@ -10,7 +12,19 @@ namespace {
 
 using engine::WorldScope;
 
-class NetworkRunnerTest : public NetFixture {};
+class NetworkRunnerTest : public NetFixture {
+protected:
+    // A modified client in the room, speaking the protocol by hand: it joins
+    // as the next player and relays what it likes.
+    std::unique_ptr<Transport> JoinRogue() {
+        auto rogue = cloud().Connect();
+        cloud::StartSession join;
+        join.SessionName = "Room";
+        rogue->Send(Channel::Reliable, cloud::Encode(join));
+        Frames();
+        return rogue;
+    }
+};
 
 TEST_F(NetworkRunnerTest, HostAndClientsStartJoinByNameAndAreRefusedByName) {
     auto room = Room(2);
@@ -299,6 +313,31 @@ TEST_F(NetworkRunnerTest, ForgedRpcFromAClientIsDroppedByTheHost) {
     EXPECT_EQ(capture.Count(LogLevel::Warning, "breaks its source rule"), 3);  // the truncated one too
     EXPECT_EQ(capture.Count(LogLevel::Warning, "names no declared RPC"), 1);
     EXPECT_TRUE(host.runner->IsRunning());
+}
+
+Bytes AnyToPlayerCall(NetworkId id, PlayerRef target, float f, Vector3 v) {
+    WireWriter args;
+    RpcArgs::Write(args, target);
+    RpcArgs::Write(args, f);
+    RpcArgs::Write(args, v);
+    return peer::EncodeRpc(peer::RpcHeader{id, 0, 4}, args.Data());
+}
+
+TEST_F(NetworkRunnerTest, RpcArgumentsThatAreNotFiniteAreDropped) {
+    auto room = Room(1);
+    Peer &a = *room[1];
+    NetworkId id = a.SceneCounter()->Object()->Id();
+    auto rogue = JoinRogue();
+    LogCapture capture(a.world->logger());
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (auto [f, v] : std::vector<std::pair<float, Vector3>>{
+             {nan, {}}, {inf, {}}, {1, {nan, 0, 0}}, {1, {0, 0, -inf}}, {1, {2, 0, 0}}})
+        rogue->Send(Channel::Reliable, cloud::Encode(cloud::Relay{cloud::RelayTarget::Player, 2, true,
+                                                                  AnyToPlayerCall(id, PlayerRef{2}, f, v)}));
+    Frames();
+    EXPECT_EQ(a.SceneCounter()->toPlayer, (std::vector<std::pair<PlayerRef, float>>{{PlayerRef{3}, 3.0f}}));
+    EXPECT_EQ(capture.Count(LogLevel::Warning, "malformed arguments"), 4);
 }
 
 TEST_F(NetworkRunnerTest, ClientDropsStateThatDoesNotComeFromTheHost) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "platform/net/CloudProtocol.h"
 #include "platform/net/Wire.h"
@@ -52,6 +53,21 @@ TEST(WireTest, ShortOrOversizedReadsFailAndStayFailed) {
     WireReader boolean(badBool);
     boolean.Bool();
     EXPECT_FALSE(boolean.Ok());
+}
+
+TEST(WireTest, FloatsThatAreNotFiniteFailTheRead) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double v : {std::nan(""), inf, -inf}) {
+        WireWriter w;
+        w.F32(static_cast<float>(v));
+        w.F64(v);
+        WireReader single(w.Data());
+        EXPECT_EQ(single.F32(), 0.0f);
+        EXPECT_FALSE(single.Ok()) << v;
+        WireReader wide(std::span(w.Data()).subspan(4));
+        EXPECT_EQ(wide.F64(), 0.0);
+        EXPECT_FALSE(wide.Ok()) << v;
+    }
 }
 
 TEST(CloudProtocolTest, MessagesRoundTrip) {
