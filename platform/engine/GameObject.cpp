@@ -44,9 +44,15 @@ GameObject* GameObject::Parent() const {
 
 bool GameObject::VisitHierarchy(bool includeInactive, const std::function<bool(const GameObject&)>& visit) const {
     if (!includeInactive && !activeInHierarchy()) return true;
+    return VisitFrom(includeInactive, visit);
+}
+
+bool GameObject::VisitFrom(bool includeInactive, const std::function<bool(const GameObject&)>& visit) const {
     if (!visit(*this)) return false;
-    for (Transform* child : transform_->children_)
-        if (!child->gameObject()->VisitHierarchy(includeInactive, visit)) return false;
+    for (Transform* child : transform_->children_) {
+        const GameObject& go = *child->gameObject();
+        if ((includeInactive || go.activeSelf_) && !go.VisitFrom(includeInactive, visit)) return false;
+    }
     return true;
 }
 

@@ -112,7 +112,8 @@ public:
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
         VisitHierarchy(includeInactive, [&](const GameObject& go) {
-            for (T* t : go.GetComponents<T>()) out.push_back(t);
+            for (const auto& c : go.components_)
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
             return true;
         });
         return out;
@@ -146,6 +147,9 @@ private:
     // Visits this object and its descendants (skipping inactive subtrees
     // unless asked) until `visit` answers false.
     bool VisitHierarchy(bool includeInactive, const std::function<bool(const GameObject&)>& visit) const;
+    // The same below an object known to be active in the hierarchy (or with
+    // inactive ones included): a child is then active when it is itself.
+    bool VisitFrom(bool includeInactive, const std::function<bool(const GameObject&)>& visit) const;
 
     std::string name_;
     std::string tag_ = "Untagged";
