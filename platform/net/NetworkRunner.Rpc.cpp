@@ -46,7 +46,11 @@ void NetworkRunner::SendRpc(RpcSlot& rpc, const Bytes& args, PlayerRef targetPla
                 return;
             }
             if (targetPlayer == localPlayer_) local = true;
-            else remote.emplace(cloud::RelayTarget::Player, targetPlayer);
+            else if (!players_.count(targetPlayer)) {
+                Log::Warning("[NetworkRunner] " + rpc.Name() + " was not sent: " + targetPlayer.ToString() +
+                             " is not in the session.");
+                return;
+            } else remote.emplace(cloud::RelayTarget::Player, targetPlayer);
             break;
     }
     bool reliable = rpc.Options().Reliable;
@@ -63,6 +67,13 @@ void NetworkRunner::SendRpc(RpcSlot& rpc, const Bytes& args, PlayerRef targetPla
             Log::Exception(std::current_exception(), rpc.Name());
         }
     }
+}
+
+bool NetworkRunner::IsNamedTarget(const WireReader& args) const {
+    // A player-targeted RPC's first argument is its target; a sender could
+    // still ask the cloud to relay it to everyone.
+    WireReader first = args;
+    return RpcArgs::Read<PlayerRef>(first) == localPlayer_ && first.Ok();
 }
 
 void NetworkRunner::HandleRpc(PlayerRef sender, bool reliable, std::span<const std::uint8_t> payload) {
@@ -105,7 +116,8 @@ void NetworkRunner::HandleRpc(PlayerRef sender, bool reliable, std::span<const s
                      ": the sender breaks its source rule.");
         return;
     }
-    bool targeted = rpc.Targets() == RpcTargets::All || rpc.Targets() == RpcTargets::Player ||
+    bool targeted = rpc.Targets() == RpcTargets::All ||
+                    (rpc.Targets() == RpcTargets::Player && IsNamedTarget(reader)) ||
                     (rpc.Targets() == RpcTargets::StateAuthority && IsServer()) ||
                     (rpc.Targets() == RpcTargets::InputAuthority && object->HasInputAuthority());
     if (!targeted) {

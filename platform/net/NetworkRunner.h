@@ -210,6 +210,7 @@ private:
     void HandleStartReply(const cloud::StartReply& reply);
     void HandleRelayed(const cloud::Relayed& relayed);
     void HandleRpc(PlayerRef sender, bool reliable, std::span<const std::uint8_t> payload);
+    bool IsNamedTarget(const WireReader& args) const;
     void RunTicks();
     void HostTick();
     void ClientTick();

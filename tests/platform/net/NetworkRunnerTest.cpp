@@ -340,6 +340,34 @@ TEST_F(NetworkRunnerTest, RpcArgumentsThatAreNotFiniteAreDropped) {
     EXPECT_EQ(capture.Count(LogLevel::Warning, "malformed arguments"), 4);
 }
 
+TEST_F(NetworkRunnerTest, PlayerTargetedRpcRunsOnlyOnItsNamedPlayer) {
+    auto room = Room(2);
+    Peer &host = *room[0], &a = *room[1], &b = *room[2];
+    NetworkId id = a.SceneCounter()->Object()->Id();
+    auto rogue = JoinRogue();
+    LogCapture hostLog(host.world->logger());
+    LogCapture bLog(b.world->logger());
+    // Meant for player 2, but relayed to everyone.
+    rogue->Send(Channel::Reliable, cloud::Encode(cloud::Relay{cloud::RelayTarget::AllOthers, 0, true,
+                                                              AnyToPlayerCall(id, PlayerRef{2}, 1, {})}));
+    Frames();
+    EXPECT_EQ(a.SceneCounter()->toPlayer, (std::vector<std::pair<PlayerRef, float>>{{PlayerRef{4}, 1.0f}}));
+    EXPECT_TRUE(host.SceneCounter()->toPlayer.empty());
+    EXPECT_TRUE(b.SceneCounter()->toPlayer.empty());
+    EXPECT_EQ(hostLog.Count(LogLevel::Warning, "not its target"), 1);
+    EXPECT_EQ(bLog.Count(LogLevel::Warning, "not its target"), 1);
+
+    // A player who is not in the session cannot be reached: the caller is told.
+    {
+        WorldScope scope(*b.world);
+        b.SceneCounter()->RPC_AnyToPlayer(PlayerRef{9}, 1, {});
+        b.SceneCounter()->RPC_AnyToPlayer(PlayerRef{2}, 2, {});
+    }
+    Frames();
+    EXPECT_EQ(bLog.Count(LogLevel::Warning, "[Player:9] is not in the session"), 1);
+    EXPECT_EQ(a.SceneCounter()->toPlayer.back(), std::make_pair(PlayerRef{3}, 2.0f));
+}
+
 TEST_F(NetworkRunnerTest, ClientDropsStateThatDoesNotComeFromTheHost) {
     auto room = Room(1);
     Peer &host = *room[0], &a = *room[1];
