@@ -1,6 +1,7 @@
 // The decoders of what a peer receives from the network: cloud messages,
-// the host's state messages, input records and RPC arguments. None may read
-// out of bounds, and whatever decodes must encode back to bytes that decode.
+// the host's state messages, input records, RPC arguments, and the identity
+// token the cloud checks. None may read out of bounds, and whatever decodes
+// must encode back to bytes that decode.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -8,6 +9,7 @@
 #include <tuple>
 
 #include "platform/core/Vector3.h"
+#include "platform/mobile/IdentityToken.h"
 #include "platform/net/CloudProtocol.h"
 #include "platform/net/NetworkTypes.h"
 #include "platform/net/Rpc.h"
@@ -31,6 +33,22 @@ const peer::Snapshot& Baseline() {
         return s;
     }();
     return baseline;
+}
+
+// The seed token is signed with this key, so mutations reach the signature
+// and expiry checks too.
+void IdentityToken(std::string_view token) {
+    static const hs::mobile::IdentityTokenSigner signer("fuzz-key");
+    auto check = signer.Verify(token, 4102444799);
+    bool signedByUs = check.Status == hs::mobile::IdentityTokenStatus::Valid ||
+                      check.Status == hs::mobile::IdentityTokenStatus::Expired;
+    Require(!signedByUs || hs::mobile::IdentityTokenSigner::IsValidUserId(check.UserId));
+    Require(signedByUs || check.UserId.empty());
+}
+
+void Identity(const AuthenticationValues& auth) {
+    if (auto token = auth.AuthPostData.find("firebaseIdToken"); token != auth.AuthPostData.end())
+        IdentityToken(token->second);
 }
 
 void Peer(std::span<const std::uint8_t> bytes) {
@@ -60,7 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(cloud::Decode(cloud::Encode(*message)).has_value());
         if (const auto* relayed = std::get_if<cloud::Relayed>(&*message)) Peer(relayed->Payload);
         if (const auto* relay = std::get_if<cloud::Relay>(&*message)) Peer(relay->Payload);
+        if (const auto* start = std::get_if<cloud::StartSession>(&*message)) Identity(start->Auth);
+        if (const auto* lobby = std::get_if<cloud::JoinLobby>(&*message)) Identity(lobby->Auth);
     }
     Peer(bytes);
+    IdentityToken({reinterpret_cast<const char*>(data), size});
     return 0;
 }
