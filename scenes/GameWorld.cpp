@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "foundation/ArabicLocalizedTMPTextInstaller.h"
+#include "foundation/SavedLocaleStartupSelector.h"
 #include "platform/locale/LocalizationSettings.h"
 #include "rooms/FirebaseBootstrap.h"
 #include "scenes/GameScenes.h"
@@ -10,10 +12,24 @@
 namespace hs {
 
 void GameWorld::Prepare(engine::World& world, std::shared_ptr<mobile::IdentityService> identity,
-                        const std::filesystem::path& assetsDirectory) {
+                        const std::filesystem::path& assetsDirectory, std::string deviceLanguage) {
     engine::WorldScope scope(world);
     FirebaseBootstrap::Install(std::move(identity));
-    locale::LocalizationSettings::Of(world).LoadTableFile(assetsDirectory / "Runtime_Text.json");
+
+    auto& localization = locale::LocalizationSettings::Of(world);
+    localization.LoadTableFile(assetsDirectory / "Runtime_Text.json");
+    localization.OfferTableLocales();
+    // The player's saved choice first, then the phone's language, then English.
+    localization.StartupSelectors() = {
+        std::make_shared<SavedLocaleStartupSelector>(),
+        std::make_shared<locale::SystemLocaleSelector>(std::move(deviceLanguage)),
+        std::make_shared<locale::SpecificLocaleSelector>(localization.fallbackLocaleCode),
+    };
+    localization.GetInitializationOperation();
+    // Every localised label of every scene loaded from now on gets its
+    // right-to-left display form.
+    ArabicLocalizedTMPTextInstaller::Initialize();
+
     GameScenes::Register(world);
 }
 

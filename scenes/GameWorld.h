@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "platform/engine/World.h"
 #include "platform/mobile/IdentityService.h"
@@ -9,11 +10,15 @@
 namespace hs {
 
 // What a World needs before its first scene: the identity service it signs
-// in with, the string table and the game's scenes.
+// in with, the string table with its languages and start-up choice, and the
+// game's scenes.
 class GameWorld {
 public:
+    // `deviceLanguage` is the phone's language code, asked when the player
+    // has not chosen one yet.
     static void Prepare(engine::World& world, std::shared_ptr<mobile::IdentityService> identity,
-                        const std::filesystem::path& assetsDirectory = DefaultAssetsDirectory());
+                        const std::filesystem::path& assetsDirectory = DefaultAssetsDirectory(),
+                        std::string deviceLanguage = "en");
 
     // HS_ASSETS_DIR when set, else the source tree's assets/.
     static std::filesystem::path DefaultAssetsDirectory();
