@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "platform/core/Log.h"
 #include "platform/engine/GameObject.h"
@@ -106,6 +107,8 @@ void NetworkRunner::SendSnapshots() {
     history_.push_back(CaptureSnapshot());
     while (history_.size() > kHistoryTicks) history_.pop_front();
     const peer::Snapshot& current = history_.back();
+    // Clients mostly acknowledge the same few ticks: one encoding per baseline.
+    std::map<int, Bytes> encoded;
     for (const auto& [player, link] : clients_) {
         const peer::Snapshot* baseline = nullptr;
         if (link.ackTick > 0) {
@@ -113,7 +116,11 @@ void NetworkRunner::SendSnapshots() {
                                        [](const peer::Snapshot& s, int tick) { return s.Tick < tick; });
             if (it != history_.end() && it->Tick == link.ackTick) baseline = &*it;
         }
-        Relay(cloud::RelayTarget::Player, player, false, peer::EncodeSnapshot(baseline, current, link.lastSendTime));
+        auto [entry, fresh] = encoded.try_emplace(baseline ? baseline->Tick : 0);
+        if (fresh) entry->second = peer::EncodeSnapshot(baseline, current, 0);
+        Bytes message = entry->second;
+        peer::SetSnapshotEcho(message, link.lastSendTime);
+        Relay(cloud::RelayTarget::Player, player, false, std::move(message));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/net/Snapshot.h"
 
+#include <algorithm>
+
 #include "platform/net/NetworkInput.h"
 
 namespace hs::net::peer {
@@ -35,6 +37,9 @@ void WriteHeader(WireWriter& w, Kind kind) {
     w.U8(static_cast<std::uint8_t>(kind));
     w.U8(Version);
 }
+
+// Kind, version, tick and baseline tick come before the echo.
+constexpr std::size_t kEchoOffset = 10;
 
 }  // namespace
 
@@ -88,6 +93,12 @@ Bytes EncodeSnapshot(const Snapshot* baseline, const Snapshot& current, double e
     Bytes bytes = w.Take();
     for (int i = 0; i < 4; ++i) bytes[countAt + i] = static_cast<std::uint8_t>(entries >> (8 * i));
     return bytes;
+}
+
+void SetSnapshotEcho(Bytes& snapshot, double echo) {
+    WireWriter w;
+    w.F64(echo);
+    std::copy(w.Data().begin(), w.Data().end(), snapshot.begin() + kEchoOffset);
 }
 
 std::optional<DecodedSnapshot> DecodeSnapshot(std::span<const std::uint8_t> bytes,

@@ -38,6 +38,9 @@ struct Snapshot {
 // `baseline` (the client's last acknowledged tick), or whole without one.
 // `echo` returns the client's latest input send time for its round trip.
 Bytes EncodeSnapshot(const Snapshot* baseline, const Snapshot& current, double echo);
+// Replaces the echo of an encoded state message, so that one encoding serves
+// every client acknowledging the same tick.
+void SetSnapshotEcho(Bytes& snapshot, double echo);
 
 struct DecodedSnapshot {
     peer::Snapshot State;

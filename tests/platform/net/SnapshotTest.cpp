@@ -43,6 +43,14 @@ TEST(SnapshotTest, DeltasCarryOnlyChangedWordsAndRebuildTheWholeState) {
     EXPECT_EQ(*objects.at(3).State, (std::vector<std::uint32_t>{4, 4, 4}));
     EXPECT_EQ(*objects.at(SceneObjectIdBase + 1).State, std::vector<std::uint32_t>{1});
 
+    // One encoding serves another client with its own echo.
+    Bytes other = delta;
+    SetSnapshotEcho(other, 4.25);
+    auto reechoed = DecodeSnapshot(other, find);
+    ASSERT_TRUE(reechoed);
+    EXPECT_EQ(reechoed->Echo, 4.25);
+    EXPECT_EQ(*reechoed->State.Objects.at(1).State, words);
+
     // Without the baseline the delta does not apply; whole state always does.
     EXPECT_FALSE(DecodeSnapshot(delta, [](std::int32_t) -> const Snapshot* { return nullptr; }));
     EXPECT_TRUE(DecodeSnapshot(whole, [](std::int32_t) -> const Snapshot* { return nullptr; }));
