@@ -24,6 +24,11 @@ protected:
         Frames();
         return rogue;
     }
+
+    NetworkId SpawnCounter(Peer& host, PlayerRef inputAuthority) {
+        WorldScope scope(*host.world);
+        return host.runner->Spawn(counterPrefab, {}, Quaternion::identity, inputAuthority)->Id();
+    }
 };
 
 TEST_F(NetworkRunnerTest, HostAndClientsStartJoinByNameAndAreRefusedByName) {
@@ -195,11 +200,7 @@ TEST_F(NetworkRunnerTest, HostWriteReachesClientsWithOneChangeCallbackAndClientW
 TEST_F(NetworkRunnerTest, InputAuthorityMovesOnlyByTheHostAndTellsTheOwners) {
     auto room = Room(2);
     Peer &host = *room[0], &a = *room[1], &b = *room[2];
-    NetworkId id;
-    {
-        WorldScope scope(*host.world);
-        id = host.runner->Spawn(counterPrefab, {}, Quaternion::identity, PlayerRef{2})->Id();
-    }
+    NetworkId id = SpawnCounter(host, PlayerRef{2});
     Frames();
     EXPECT_EQ(a.CounterOf(id)->gained, 0);  // not for the authority it was spawned with
     {
@@ -229,11 +230,7 @@ TEST_F(NetworkRunnerTest, StateBeforeSpawnIsAnInvalidOperation) {
 TEST_F(NetworkRunnerTest, RpcsFollowTheirSourceAndTargetRules) {
     auto room = Room(2);
     Peer &host = *room[0], &a = *room[1], &b = *room[2];
-    NetworkId id;
-    {
-        WorldScope scope(*host.world);
-        id = host.runner->Spawn(counterPrefab, {}, Quaternion::identity, PlayerRef{2})->Id();
-    }
+    NetworkId id = SpawnCounter(host, PlayerRef{2});
     Frames();
     {
         WorldScope scope(*host.world);
@@ -443,11 +440,7 @@ TEST_F(NetworkRunnerTest, HostReadsEachTicksInputWithRedundancyCoveringLoss) {
     a.runner->ProvideInput = true;
     a.recorder.provide = true;
     ASSERT_TRUE(StartClient(a).Ok);
-    NetworkId id;
-    {
-        WorldScope scope(*host.world);
-        id = host.runner->Spawn(counterPrefab, {}, Quaternion::identity, PlayerRef{2})->Id();
-    }
+    NetworkId id = SpawnCounter(host, PlayerRef{2});
     cloud().Faults.Loss = 0.3;
     cloud().Faults.LatencySeconds = 0.02;
     Frames(240);
@@ -464,11 +457,7 @@ TEST_F(NetworkRunnerTest, HostsOwnPlayerGetsItsInputEveryTick) {
     host.runner->ProvideInput = true;
     host.recorder.provide = true;
     ASSERT_TRUE(StartHost(host).Ok);
-    NetworkId id;
-    {
-        WorldScope scope(*host.world);
-        id = host.runner->Spawn(counterPrefab, {}, Quaternion::identity, PlayerRef{1})->Id();
-    }
+    NetworkId id = SpawnCounter(host, PlayerRef{1});
     Frames(30);
     const auto& ticks = host.CounterOf(id)->inputTicks;
     ASSERT_EQ(ticks.size(), 30u);
