@@ -302,13 +302,18 @@ TEST_F(NetworkRunnerTest, ForgedRpcFromAClientIsDroppedByTheHost) {
     forge(0, arg.Data());                  // host-only RPC from a client
     forge(1, arg.Data());                  // owner RPC from a non-owner
     forge(9, arg.Data());                  // no such RPC
-    forge(0, Bytes{1, 2});                 // truncated arguments
+    WireWriter truncated;
+    truncated.I32(1);                      // the host, as the target player
+    truncated.U16(7);                      // half a float
+    forge(4, truncated.Data());            // truncated arguments
     rogue->Send(Channel::Reliable, Bytes{0xA7, 1, 4, 0, 0});  // garbage for the cloud
     Frames();
     EXPECT_TRUE(host.SceneCounter()->received.empty());
     EXPECT_TRUE(host.SceneCounter()->toHost.empty());
-    EXPECT_EQ(capture.Count(LogLevel::Warning, "breaks its source rule"), 3);  // the truncated one too
+    EXPECT_EQ(capture.Count(LogLevel::Warning, "breaks its source rule"), 2);
     EXPECT_EQ(capture.Count(LogLevel::Warning, "names no declared RPC"), 1);
+    EXPECT_EQ(capture.Count(LogLevel::Warning, "malformed arguments"), 1);
+    EXPECT_TRUE(host.SceneCounter()->toPlayer.empty());
     EXPECT_TRUE(host.runner->IsRunning());
 }
 
