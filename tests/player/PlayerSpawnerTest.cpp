@@ -102,6 +102,30 @@ TEST_F(PlayerSpawnerTest, PlayersAskingForTheSameNameAreNumberedInPlayerOrderOnE
     EXPECT_EQ(NameOf(c, PlayerRef{3}), "alice 2");
 }
 
+// A player who goes for good leaves its group; one whose place is kept stays in it.
+TEST_F(PlayerSpawnerTest, APlayerWhoLeavesIsTakenOutOfTheNumbering) {
+    Peer& host = Join("host", "Host");
+    Peer& a = Join("a", "Bob");
+    Peer& b = Join("b", "bob ");
+    Peer& c = Join("c", "BOB");
+    EXPECT_EQ(NameOf(c, PlayerRef{2}), "Bob 1");
+    {
+        WorldScope scope(*host.world);
+        host.registry->MarkIntentionalLeave(PlayerRef{2});
+    }
+    Leave(a);
+    Frames();
+    EXPECT_EQ(SpawnerOf(host, PlayerRef{2}), nullptr);
+    for (Peer* p : {&host, &c}) {
+        EXPECT_EQ(NameOf(*p, PlayerRef{3}), "bob 1") << p->name;
+        EXPECT_EQ(NameOf(*p, PlayerRef{4}), "BOB 2") << p->name;
+    }
+
+    Leave(b);  // dropped out of the lobby: its object waits for it
+    Frames();
+    EXPECT_EQ(NameOf(c, PlayerRef{4}), "BOB 2");
+}
+
 TEST_F(PlayerSpawnerTest, NamesFromTheWireAreNormalisedByTheHost) {
     Peer& host = Join("host", "Host");
     WorldScope scope(*host.world);
