@@ -37,16 +37,6 @@ FusionRoomFlow* FusionRoomFlow::Instance() {
 
 void FusionRoomFlow::ThrowGone() { throw OperationCanceledException("The room flow was destroyed."); }
 
-bool FusionRoomFlow::IsCancellation(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const OperationCanceledException&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 // --- Creation and destruction.
 
 void FusionRoomFlow::Awake() {

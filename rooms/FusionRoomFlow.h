@@ -198,7 +198,6 @@ private:
                                                tasks::TaskCompletionSource<T> source);
     // Thrown into a flow whose facade went away while it waited.
     [[noreturn]] static void ThrowGone();
-    static bool IsCancellation(const std::exception_ptr& error);
     std::string CurrentSessionRegion() const;
 
     void AddCurrentOccupancy(net::SessionProperties& properties) const;
@@ -263,7 +262,7 @@ tasks::Task<void> FusionRoomFlow::CompleteRoomStart(Self self, std::function<tas
         error = std::current_exception();
     }
     if (error) {
-        if (IsCancellation(error)) {
+        if (ExceptionIs<OperationCanceledException>(error)) {
             source.TrySetCanceled(error);
         } else {
             if (self) {

@@ -21,16 +21,6 @@ struct PendingDisposedShutdownSlot {
     tasks::Task<void> task = tasks::CompletedTask();
 };
 
-bool IsObjectDisposed(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ObjectDisposedException&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 }  // namespace
 
 std::shared_ptr<FusionRunnerLifecycle> FusionRunnerLifecycle::Create(
@@ -97,7 +87,7 @@ tasks::Task<bool> FusionRunnerLifecycle::RunMainMenuReady(std::shared_ptr<Fusion
         authError = std::current_exception();
     }
     if (authError) {
-        if (IsObjectDisposed(authError)) co_return false;
+        if (ExceptionIs<ObjectDisposedException>(authError)) co_return false;
         Log::Error("Firebase authentication could not be prepared for Photon.");
         Log::Exception(authError);
         self->isMainMenuReady_ = false;
@@ -123,7 +113,7 @@ tasks::Task<bool> FusionRunnerLifecycle::RunMainMenuReady(std::shared_ptr<Fusion
         joinError = std::current_exception();
     }
     if (joinError) {
-        if (IsObjectDisposed(joinError)) co_return false;
+        if (ExceptionIs<ObjectDisposedException>(joinError)) co_return false;
         Log::Exception(joinError);
         self->MarkAuthenticationRefreshIfNeeded(joinError);
         co_await self->Shutdown(net::ShutdownReason::Ok, RunnerShutdownIntent::Normal);
