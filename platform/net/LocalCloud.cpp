@@ -28,6 +28,7 @@ struct LocalCloud::Peer {
     bool listSent = false;
     std::vector<SessionInfo::Data> lastList;
     std::string session;
+    std::string joining;  // the session whose host has yet to answer its join
     std::int32_t player = 0;
     std::string userId;
     Bytes token;
@@ -254,7 +255,9 @@ void LocalCloud::RefuseStart(Peer& peer, ShutdownReason reason, const std::strin
 }
 
 void LocalCloud::Handle(Peer& peer, const cloud::StartSession& m) {
-    if (!peer.session.empty()) return RefuseStart(peer, ShutdownReason::AlreadyRunning, "The peer is already in a session.");
+    // One session at a time: a second membership would outlive the peer's leave.
+    if (!peer.session.empty() || !peer.joining.empty())
+        return RefuseStart(peer, ShutdownReason::AlreadyRunning, "The peer is already in a session.");
     if (refuseNextStart_) {
         auto reason = *refuseNextStart_;
         refuseNextStart_.reset();
@@ -283,6 +286,7 @@ void LocalCloud::Handle(Peer& peer, const cloud::StartSession& m) {
     peer.token = m.ConnectionToken;
     std::uint32_t request = s.nextRequest++;
     s.pending[request] = peer.id;
+    peer.joining = s.data.Name;
     SendTo(s.hostPeer, cloud::ConnectRequest{request, m.ConnectionToken});
 }
 
@@ -330,6 +334,7 @@ void LocalCloud::Handle(Peer& host, const cloud::ConnectReply& m) {
     auto found = peers_.find(clientId);
     if (found == peers_.end()) return;
     Peer& client = *found->second;
+    client.joining.clear();
     if (!m.Accept) return RefuseStart(client, ShutdownReason::ConnectionRefused, "The host refused the connection.");
     if (static_cast<int>(s.members.size()) >= s.data.MaxPlayers)
         return RefuseStart(client, ShutdownReason::GameIsFull, "The session is full.");
@@ -441,8 +446,10 @@ void LocalCloud::EndSession(const std::string& name, ShutdownReason reason) {
         SendTo(peerId, cloud::Removed{static_cast<std::int32_t>(reason)});
     }
     for (const auto& [request, peerId] : s->pending)
-        if (auto p = peers_.find(peerId); p != peers_.end())
+        if (auto p = peers_.find(peerId); p != peers_.end()) {
+            p->second->joining.clear();
             RefuseStart(*p->second, ShutdownReason::GameClosed, "The session was closed.");
+        }
     RefreshLobby();
 }
 

@@ -326,6 +326,40 @@ TEST_F(LocalCloudTest, IdentityTokensAreCheckedWithTheMatchingReason) {
     }
 }
 
+TEST_F(LocalCloudTest, APeerJoinsOneSessionOnceAtATime) {
+    Peer host = NewPeer(), other = NewPeer(), rogue = NewPeer();
+    host.Send(Start(true, "Room"));
+    other.Send(Start(true, "Other"));
+    Step();
+    // Two joins sent before any answer: the second is refused.
+    rogue.Send(Start(false, "Room"));
+    rogue.Send(Start(false, "Other"));
+    rogue.Send(Start(false, "Room"));
+    Step();
+    auto replies = rogue.Take<cloud::StartReply>();
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(replies[0].Reason, static_cast<std::int32_t>(ShutdownReason::AlreadyRunning));
+    EXPECT_EQ(replies[1].Reason, static_cast<std::int32_t>(ShutdownReason::AlreadyRunning));
+    ASSERT_EQ(host.Take<cloud::ConnectRequest>().size(), 1u);
+    EXPECT_TRUE(other.Take<cloud::ConnectRequest>().empty());
+
+    // Once the first join is answered, a peer that is refused may try again.
+    host.Send(cloud::ConnectReply{1, false});
+    Step();
+    ASSERT_EQ(rogue.Take<cloud::StartReply>().at(0).Reason, static_cast<std::int32_t>(ShutdownReason::ConnectionRefused));
+    rogue.Send(Start(false, "Other"));
+    Step();
+    auto requests = other.Take<cloud::ConnectRequest>();
+    ASSERT_EQ(requests.size(), 1u);
+    other.Send(cloud::ConnectReply{requests[0].RequestId, true});
+    Step();
+    EXPECT_TRUE(rogue.Take<cloud::StartReply>().at(0).Ok);
+    rogue.link->Close();
+    cloud.CloseSession("Other", ShutdownReason::GameClosed);
+    Step();
+    EXPECT_EQ(cloud.Sessions().size(), 1u);
+}
+
 TEST_F(LocalCloudTest, MalformedMessageIsDroppedAndLogged) {
     LogCapture capture(Logger::Default());
     Peer peer = NewPeer();
