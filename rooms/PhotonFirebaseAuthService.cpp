@@ -29,12 +29,15 @@ std::string PhotonFirebaseAuthService::TimeoutMessage(std::string_view operation
            " seconds.";
 }
 
+tasks::Task<FirebaseApp> PhotonFirebaseAuthService::StartUpAsync(std::string_view operation) {
+    return WithTimeout(FirebaseBootstrap::EnsureInitializedAsync(), FirebaseInitializationTimeout, operation);
+}
+
 tasks::Task<net::AuthenticationValues> PhotonFirebaseAuthService::CreateAuthenticationValuesAsync(bool forceRefresh) {
     tasks::Task<tasks::AsyncGate::Releaser> entry = State().AuthenticationGate.WaitAsync();
     tasks::AsyncGate::Releaser turn = co_await entry;
 
-    tasks::Task<FirebaseApp> startup =
-        WithTimeout(FirebaseBootstrap::EnsureInitializedAsync(), FirebaseInitializationTimeout, "Firebase initialization");
+    tasks::Task<FirebaseApp> startup = StartUpAsync("Firebase initialization");
     FirebaseApp app = co_await startup;
     mobile::IdentityService* auth = app.Auth.get();
 
@@ -56,8 +59,7 @@ tasks::Task<void> PhotonFirebaseAuthService::ReinitializeAnonymousSessionAsync()
     tasks::Task<tasks::AsyncGate::Releaser> entry = State().AuthenticationGate.WaitAsync();
     tasks::AsyncGate::Releaser turn = co_await entry;
 
-    tasks::Task<FirebaseApp> startup =
-        WithTimeout(FirebaseBootstrap::EnsureInitializedAsync(), FirebaseInitializationTimeout, "Firebase initialization");
+    tasks::Task<FirebaseApp> startup = StartUpAsync("Firebase initialization");
     FirebaseApp app = co_await startup;
     mobile::IdentityService* auth = app.Auth.get();
 
@@ -77,9 +79,7 @@ tasks::Task<void> PhotonFirebaseAuthService::EnsureAppsFlyerCustomerUserIdAsync(
     tasks::Task<tasks::AsyncGate::Releaser> entry = State().AuthenticationGate.WaitAsync();
     tasks::AsyncGate::Releaser turn = co_await entry;
 
-    tasks::Task<FirebaseApp> startup = WithTimeout(FirebaseBootstrap::EnsureInitializedAsync(),
-                                                   FirebaseInitializationTimeout,
-                                                   "Firebase initialization for AppsFlyer customer ID");
+    tasks::Task<FirebaseApp> startup = StartUpAsync("Firebase initialization for AppsFlyer customer ID");
     FirebaseApp app = co_await startup;
 
     tasks::Task<mobile::IdentityUser> signedIn = EnsureSignedInAsync(app.Auth.get());

@@ -8,6 +8,7 @@
 #include "platform/mobile/IdentityService.h"
 #include "platform/net/AuthenticationValues.h"
 #include "platform/tasks/Task.h"
+#include "rooms/FirebaseBootstrap.h"
 
 namespace hs {
 
@@ -39,6 +40,8 @@ public:
     static tasks::Task<T> WithTimeout(tasks::Task<T> task, std::chrono::seconds timeout, std::string_view operation);
 
 private:
+    // The shared start-up, bounded by its time-out named `operation`.
+    static tasks::Task<FirebaseApp> StartUpAsync(std::string_view operation);
     static tasks::Task<mobile::IdentityUser> EnsureSignedInAsync(mobile::IdentityService* auth);
     static tasks::Task<mobile::IdentityUser> SignInAnonymouslyAsync(mobile::IdentityService* auth);
     static tasks::Task<mobile::SignInResult> GetOrCreateAnonymousSignInTask(mobile::IdentityService& auth);
