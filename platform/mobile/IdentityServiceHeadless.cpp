@@ -120,10 +120,10 @@ tasks::Task<std::string> IdentityServiceHeadless::GetTokenAsync(const std::strin
 tasks::Task<void> IdentityServiceHeadless::DeleteUserAsync(const std::string& userId) {
     switch (Next(IdentityOperation::DeleteUser)) {
         case IdentityBehaviour::NeverAnswer: return Pending<void>();
-        case IdentityBehaviour::Fail: return tasks::FromException(std::make_exception_ptr(IdentityServiceException("The account deletion failed.")));
+        case IdentityBehaviour::Fail: return Refused<void>("The account deletion failed.");
         default: break;
     }
-    if (!users_.erase(userId)) return tasks::FromException(std::make_exception_ptr(IdentityServiceException("The user does not exist.")));
+    if (!users_.erase(userId)) return Refused<void>("The user does not exist.");
     if (currentUser_ == userId) currentUser_.clear();
     return tasks::CompletedTask();
 }
