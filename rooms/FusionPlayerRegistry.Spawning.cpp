@@ -322,6 +322,7 @@ bool FusionPlayerRegistry::HasLocalAuthority() const {
     return false;
 }
 
+// Without an input manager there is nothing to read the local input from.
 void FusionPlayerRegistry::SubmitInput(NetworkRunner* /*runner*/, net::NetworkInput& /*input*/) {}
 
 // --- Room-wide host operations.

@@ -117,9 +117,8 @@ public:
     bool HasLocalAuthority() const;
     bool IsLocalSpectatorOnly() const { return MySpectator() != nullptr && MyPlayer() == nullptr; }
     bool IsLocalPlayerRegistered() const { return localPlayerRegistered; }
-    // Fills the tick's input record of the local player. The input manager
-    // that builds the record is bound at local registration; without one
-    // nothing is sent.
+    // The facade's per-tick input callback. The local record comes from an
+    // input manager, which the game does not have yet: no record is sent.
     void SubmitInput(net::NetworkRunner* runner, net::NetworkInput& input);
 
     // --- Room-wide host operations.
