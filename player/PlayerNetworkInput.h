@@ -35,6 +35,10 @@ struct PlayerNetworkInput {
     std::uint32_t Buttons = 0;
 
     bool IsSet(PlayerInputButton button) const { return (Buttons >> static_cast<int>(button)) & 1u; }
+    // Set now and clear in the buttons of the tick before.
+    bool WasPressed(PlayerInputButton button, std::uint32_t previousButtons) const {
+        return IsSet(button) && !((previousButtons >> static_cast<int>(button)) & 1u);
+    }
     void Set(PlayerInputButton button, bool on) {
         const std::uint32_t bit = 1u << static_cast<int>(button);
         Buttons = on ? (Buttons | bit) : (Buttons & ~bit);

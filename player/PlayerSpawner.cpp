@@ -118,16 +118,12 @@ bool PlayerSpawner::IsRoleToggleAllowedNow() const {
 #endif
 }
 
+// The caught delay and the hunter's shot join this step with the match rules.
 void PlayerSpawner::FixedUpdateNetwork() {
     PlayerNetworkInput input;
     if (!IsNetworkObjectValid() || !HasStateAuthority() || !GetInput(input)) return;
-    const std::uint32_t previous = Net().PreviousButtons;
-    const auto pressed = [&](PlayerInputButton button) {
-        const std::uint32_t bit = 1u << static_cast<int>(button);
-        return (input.Buttons & bit) != 0 && (previous & bit) == 0;
-    };
     if (NetworkedLifeState() == PlayerLifeState::Alive && !IsMovementLocked()) {
-        if (pressed(PlayerInputButton::ToggleRole) && IsRoleToggleAllowedNow())
+        if (input.WasPressed(PlayerInputButton::ToggleRole, Net().PreviousButtons) && IsRoleToggleAllowedNow())
             TrySetPlayerEnsemble(NetworkedPlayerState() == PlayerEnsemble::Hider ? PlayerEnsemble::Hunter
                                                                                 : PlayerEnsemble::Hider);
     }
