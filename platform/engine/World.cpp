@@ -221,6 +221,7 @@ void World::Refresh(Behaviour& b) {
     bool wanted = b.IsAlive() && b.awoken_ && !b.destroying_ && b.enabled_ && b.gameObject()->activeInHierarchy();
     if (wanted && !b.live_) {
         b.live_ = true;
+        if (!b.started_) startsPending_ = true;
         Call(b, "OnEnable", [&b] { b.OnEnable(); });
     } else if (!wanted && b.live_) {
         b.live_ = false;
@@ -478,6 +479,8 @@ void World::AdvanceTime() {
 }
 
 void World::RunPendingStarts() {
+    // Only a behaviour that became live since the last pass can be waiting.
+    if (!std::exchange(startsPending_, false)) return;
     auto snapshot = behaviours_;
     for (Behaviour* b : snapshot) {
         if (!b->IsAlive() || !b->live_ || b->started_) continue;

@@ -290,6 +290,7 @@ private:
     std::vector<Behaviour*> pendingAwake_;
     std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects_;
     std::vector<Behaviour*> behaviours_;  // by (execution order, creation)
+    bool startsPending_ = false;          // a live behaviour may await its Start
     std::vector<std::unique_ptr<Object>> graveyard_;
     std::vector<PendingDestroy> pendingDestroys_;
     std::vector<std::shared_ptr<detail::CoroutineState>> coroutines_;
