@@ -71,13 +71,11 @@ TEST_F(RegistryAdmissionTest, JoinModesAreAcceptedByRoomState) {
 }
 
 TEST_F(RegistryAdmissionTest, ASpectatorJoinsAMatchWithItsOwnTemplate) {
-    Peer& host = AddPeer("host");
-    ASSERT_TRUE(StartHost(host).Ok);
-    gameState = GameState::GameInProgress;
-    Peer& watcher = AddPeer("watcher");
-    watcher.joinMode = RoomJoinMode::Spectator;
-    ASSERT_TRUE(StartClient(watcher).Ok);
-    Frames();
+    Peer* hostPeer;
+    Peer* watcherPeer;
+    ASSERT_NO_FATAL_FAILURE(HostWithSpectator(hostPeer, watcherPeer));
+    Peer& host = *hostPeer;
+    Peer& watcher = *watcherPeer;
     EXPECT_EQ(host.registry->CountSlots(RoomJoinMode::Spectator), 1);
     EXPECT_EQ(host.registry->GetGameplayPlayerObjects().size(), 1u);
     EXPECT_EQ(host.registry->GetAllPlayerObjects().size(), 2u);
@@ -88,6 +86,30 @@ TEST_F(RegistryAdmissionTest, ASpectatorJoinsAMatchWithItsOwnTemplate) {
     // A player asking to join a running match is refused.
     Peer& player = AddPeer("player");
     EXPECT_EQ(StartClient(player).ShutdownReason, net::ShutdownReason::ConnectionRefused);
+}
+
+// A spawned spectator and an accepted spectator request each hold one of
+// the spectator places.
+TEST_F(RegistryAdmissionTest, SpectatorRequestsStopAtTheSpectatorMaximum) {
+    maxSpectators = 2;
+    Peer* hostPeer;
+    Peer* watcher;
+    ASSERT_NO_FATAL_FAILURE(HostWithSpectator(hostPeer, watcher));
+    Peer& host = *hostPeer;
+
+    WorldScope scope(*host.world);
+    LogCapture capture(host.world->logger());
+    auto ask = [&] {
+        net::NetworkConnectRequest request;
+        host.registry->HandleConnectRequest(
+            host.runner, request,
+            ReconnectTokenCodec::Encode(RoomJoinMode::Spectator, ReconnectTokenCodec::CreateResumeId()));
+        return !request.IsRefused();
+    };
+    EXPECT_TRUE(ask());
+    EXPECT_FALSE(ask());
+    EXPECT_TRUE(capture.Contains("[FusionRoomFlow] Host refused connect request. JoinMode=Spectator. "
+                                 "State=GameInProgress, PlayerSlots=1/4, SpectatorSlots=2/2"));
 }
 
 TEST_F(RegistryAdmissionTest, BadTokensAndDuplicateRequestsAreRefusedAndAnAcceptedIdentityExpires) {

@@ -243,6 +243,17 @@ protected:
     net::StartGameResult StartHost(Peer& peer) { return Start(peer, net::GameMode::Host); }
     net::StartGameResult StartClient(Peer& peer) { return Start(peer, net::GameMode::Client); }
 
+    // A host whose room is in a match, and a late spectator that joined it.
+    void HostWithSpectator(Peer*& host, Peer*& watcher) {
+        host = &AddPeer("host");
+        ASSERT_TRUE(StartHost(*host).Ok);
+        gameState = GameState::GameInProgress;
+        watcher = &AddPeer("watcher");
+        watcher->joinMode = RoomJoinMode::Spectator;
+        ASSERT_TRUE(StartClient(*watcher).Ok);
+        Frames();
+    }
+
     // The peer leaves; the host sees it leave.
     void Leave(Peer& peer) {
         {
