@@ -173,12 +173,25 @@ protected:
     }
 };
 
-TEST_F(RoleToggleTest, AHeldToggleChangesTheRoleOnceAndOnlyInTheLobby) {
+TEST_F(RoleToggleTest, AHeldToggleChangesTheRoleOnceAndOnlyInTheLobbyForAPlayerFreeToMove) {
     Peer& host = Join("host", "Host");
     Peer& a = JoinWithInput("a");
     PlayerSpawner* onHost = SpawnerOf(host, PlayerRef{2});
     ASSERT_NE(onHost, nullptr);
     EXPECT_EQ(onHost->NetworkedPlayerState(), PlayerEnsemble::Hider);
+
+    // Held still by the map move: the press is seen but does nothing.
+    const auto setMapMoveLock = [&](bool locked) {
+        WorldScope scope(*host.world);
+        onHost->NetWrite().NetworkIsMapMoveTransitionLocked = locked;
+    };
+    setMapMoveLock(true);
+    buttons = 1u << static_cast<int>(PlayerInputButton::ToggleRole);
+    Frames(30);
+    EXPECT_EQ(onHost->NetworkedPlayerState(), PlayerEnsemble::Hider);
+    buttons = 0;
+    Frames(5);
+    setMapMoveLock(false);
 
     buttons = 1u << static_cast<int>(PlayerInputButton::ToggleRole);
     Frames(30);
