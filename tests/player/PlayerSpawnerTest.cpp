@@ -323,6 +323,18 @@ TEST_F(PlayerSpawnerTest, OnlyTheOwnerRenamesItsPlayerEvenWithAHandMadeMessage) 
     EXPECT_EQ(NameOf(a, PlayerRef{2}), "Alice");
     EXPECT_EQ(capture.Count(LogLevel::Warning, "breaks its source rule"), 1);
     EXPECT_EQ(NameOf(host, PlayerRef{3}), "Rogue");  // its own, trimmed by the host
+
+    // The object itself also turns away a request from another player that
+    // reaches it.
+    WorldScope scope(*host.world);
+    net::WireWriter args;
+    net::RpcArgs::Write(args, net::NetworkString<32>("Mallory"));
+    net::WireReader reader(args.Data());
+    net::RpcInfo forged;
+    forged.Source = PlayerRef{3};
+    SpawnerOf(host, PlayerRef{2})->RPC_SetPlayerName.Dispatch(forged, reader);
+    EXPECT_EQ(NameOf(host, PlayerRef{2}), "Alice");
+    EXPECT_TRUE(capture.Contains("[PlayerSpawner] Ignored a name request for [Player:2] from [Player:3]."));
 }
 
 }  // namespace
