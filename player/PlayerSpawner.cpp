@@ -73,6 +73,7 @@ void PlayerSpawner::Spawned() {
         s.ReconnectDeadline = net::TickTimer::None();
         s.IsHostPlayer = runner != nullptr && runner->IsServer() && InputAuthority() == runner->LocalPlayer();
     }
+    // The name plate, made here before the name is asked for, comes with the plates.
     SetMyName(world().playerPrefs().GetString("UserName"));
     ApplyPresentation(true);
     // The owner's copy is spawned with its authority, which no change reports.
@@ -103,6 +104,8 @@ bool PlayerSpawner::TrySetPlayerEnsemble(PlayerEnsemble next) {
         s.IsDisconnected)
         return false;
     if (s.NetworkedPlayerState == next) return true;
+    // Moving the new role's character to where the old one stands comes
+    // with the characters.
     NetWrite().NetworkedPlayerState = next;
     return true;
 }
