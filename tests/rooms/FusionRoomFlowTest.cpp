@@ -227,14 +227,23 @@ TEST_F(FusionRoomFlowTest, TheSameStartJoinsTheRunningOneAndAnotherIsRefusedAsBu
     EXPECT_EQ(p.flow->GetLastRoomStartFailureMessage(RoomJoinMode::Player), GameText::Get("Room_Error_UnableToJoin"));
     EXPECT_TRUE(p.flow->RoomStartInProgress());
 
-    // The caller's continuation sees the start already cleaned up.
-    std::optional<bool> inProgressInContinuation;
-    first.OnCompleted([&] { inProgressInContinuation = p.flow->RoomStartInProgress(); });
+    // A start the caller begins from its continuation is not undone by the
+    // clean-up of the one that just ended: a repeat of it still joins it.
+    HeldStart next;
+    tasks::Task<bool> fromContinuation;
+    first.OnCompleted([&] {
+        fromContinuation = p.flow->BeginRoomStart<bool>("Client|Spectator|ZZ9Q2M", next.Operation(), false);
+    });
     held.source->SetResult(true);
     sim.StepFrames(1);
     ASSERT_TRUE(first.IsCompletedSuccessfully());
     EXPECT_TRUE(first.Result());
-    EXPECT_EQ(inProgressInContinuation, false);
+    ASSERT_EQ(next.runs, 1);
+    EXPECT_TRUE(p.flow->RoomStartInProgress());
+    EXPECT_TRUE(p.flow->BeginRoomStart<bool>("Client|Spectator|ZZ9Q2M", next.Operation(), false) == fromContinuation);
+    next.source->SetResult(true);
+    sim.StepFrames(1);
+    EXPECT_TRUE(fromContinuation.Result());
 
     // Made again after it ended, the same request starts anew.
     auto again = p.flow->BeginRoomStart<bool>("Client|Player|AB3D9X", held.Operation(), false);
