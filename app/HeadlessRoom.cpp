@@ -143,14 +143,17 @@ struct HeadlessRoom::Impl {
         for (const engine::Ref<PlayerSpawner>& ref : PlayerSpawner::ActiveSpawners()) {
             PlayerSpawner* spawner = ref.Get();
             if (!spawner || !spawner->IsNetworkObjectValid()) continue;
+            // Until the owner's name request has reached the host the
+            // object carries a placeholder name, renumbered as the others
+            // arrive: a player is first seen under the name they chose.
+            if (spawner->RequestedPlayerName().empty()) continue;
             std::string name = spawner->PlayerName();
-            if (name.empty()) continue;
             auto before = peer.players.find(spawner);
             if (before == peer.players.end()) {
-                std::string who = name;
-                if (spawner->IsHostPlayer()) who += ", the host";
-                if (spawner->HasInputAuthority()) who += ", you";
-                Say(peer, "sees " + who + " in the room");
+                std::string tags;
+                if (spawner->IsHostPlayer()) tags = "the host";
+                if (spawner->HasInputAuthority()) tags += tags.empty() ? "you" : ", you";
+                Say(peer, "sees " + name + (tags.empty() ? "" : " (" + tags + ")") + " in the room");
             } else if (before->second.name != name) {
                 Say(peer, "sees " + before->second.name + " now named " + name);
             }
@@ -220,39 +223,56 @@ struct HeadlessRoom::Impl {
                 if (peer->world == &world) Observe(*peer);
         });
         sim.AddAfterStepHook([this] { Pace(); });
-        Peer& host = *peers.front();
+        if (options.spectators > 0)
+            out << "hideseek: the room has no spectator object yet, so it turns spectators away; they are "
+                   "shown being refused.\n";
 
+        std::optional<std::string> session;
+        if (!SignIn() || !(session = CreateRoom()) || !JoinRoom(*session)) return 1;
+        Settle(1.0);
+        return LeaveRoom() ? 0 : 1;
+    }
+
+    // Each phone opens the main menu and signs in, up to the room list.
+    bool SignIn() {
         for (auto& peer : peers) In(*peer, [&] { return peer->world->LoadScene(GameScenes::MainMenu); });
         sim.StepFrames(1, kFrameSeconds);
-
-        // Signing in and reaching the room list.
         std::vector<tasks::Task<bool>> ready;
         for (auto& peer : peers) ready.push_back(In(*peer, [&] { return Flow(*peer).EnsureMainMenuNetworkReady(); }));
-        if (!RunUntil([&] { return AllCompleted(ready); }, "signing in")) return 1;
+        if (!RunUntil([&] { return AllCompleted(ready); }, "signing in")) return false;
         for (std::size_t i = 0; i < peers.size(); ++i) {
-            bool ok = In(*peers[i], [&] { return ready[i].IsCompletedSuccessfully() && ready[i].Result(); });
-            if (!ok) {
+            if (!In(*peers[i], [&] { return ready[i].IsCompletedSuccessfully() && ready[i].Result(); })) {
                 out << "hideseek: " << peers[i]->name << " could not sign in.\n";
-                return 1;
+                return false;
             }
             Say(*peers[i], "signed in, main menu ready");
         }
+        return true;
+    }
 
+    // The host's room; gives the session name the others join by.
+    std::optional<std::string> CreateRoom() {
+        Peer& host = *peers.front();
         auto create = In(host, [&] {
             return FusionRoomFlowStarts::CreateRoom(Flow(host), kRoomName, options.players, options.publicRoom);
         });
-        if (!RunUntil([&] { return create.IsCompleted(); }, "creating the room")) return 1;
+        if (!RunUntil([&] { return create.IsCompleted(); }, "creating the room")) return std::nullopt;
         std::optional<std::string> code = In(host, [&] {
             return create.IsCompletedSuccessfully() ? create.Result() : std::optional<std::string>();
         });
         if (!code) {
             out << "hideseek: the room could not be created: "
                 << In(host, [&] { return Flow(host).GetLastRoomStartFailureMessage(RoomJoinMode::Player); }) << "\n";
-            return 1;
+            return std::nullopt;
         }
         std::string session = options.publicRoom ? kRoomName : *code;
         Say(host, options.publicRoom ? "created the public room " + session : "created a private room, code " + session);
+        return session;
+    }
 
+    // The others join, from the room list or by the code, until every
+    // player in the room sees every player.
+    bool JoinRoom(const std::string& session) {
         std::vector<tasks::Task<bool>> joins;
         for (std::size_t i = 1; i < peers.size(); ++i) {
             Peer& peer = *peers[i];
@@ -263,7 +283,7 @@ struct HeadlessRoom::Impl {
                         if (room.Name() == session) return true;
                     return false;
                 };
-                if (!RunUntil(listed, peer.name + " seeing the room in the list")) return 1;
+                if (!RunUntil(listed, peer.name + " seeing the room in the list")) return false;
                 Say(peer, "sees " + session + " in the room list");
             }
             joins.push_back(In(peer, [&] {
@@ -273,36 +293,36 @@ struct HeadlessRoom::Impl {
                 return FusionRoomFlowStarts::JoinRoomByCode(flow, session);
             }));
         }
-        if (!RunUntil([&] { return AllCompleted(joins); }, "joining the room")) return 1;
+        if (!RunUntil([&] { return AllCompleted(joins); }, "joining the room")) return false;
         for (std::size_t i = 1; i < peers.size(); ++i) {
             Peer& peer = *peers[i];
             tasks::Task<bool>& join = joins[i - 1];
-            bool ok = In(peer, [&] { return join.IsCompletedSuccessfully() && join.Result(); });
-            if (ok) continue;
+            if (In(peer, [&] { return join.IsCompletedSuccessfully() && join.Result(); })) continue;
             RoomJoinMode mode = peer.spectator ? RoomJoinMode::Spectator : RoomJoinMode::Player;
             std::string reason = In(peer, [&] { return Flow(peer).GetLastRoomStartFailureMessage(mode); });
             if (!peer.spectator) {
                 out << "hideseek: " << peer.name << " could not join: " << reason << "\n";
-                return 1;
+                return false;
             }
-            // The room may refuse spectators; the player sees why and stays in the menu.
+            // The player sees why and stays in the menu.
             Say(peer, "could not join: " + reason);
             peer.inRoom = false;
         }
-        if (!RunUntil([&] { return AllSeePlayers(); }, "every peer seeing every player")) return 1;
-        Settle(1.0);
+        return RunUntil([&] { return AllSeePlayers(); }, "every peer seeing every player");
+    }
 
-        // The clients leave one after another, then the host.
+    // The clients leave one after another, then the host.
+    bool LeaveRoom() {
         for (std::size_t i = 1; i <= peers.size(); ++i) {
             Peer& peer = *peers[i % peers.size()];
             if (!peer.inRoom) continue;
             Say(peer, "leaves the room");
             In(peer, [&] { return Flow(peer).ReturnToMainMenuWithLoading(0.25f); });
-            if (!RunUntil([&] { return BackInMainMenu(peer); }, peer.name + " returning to the main menu")) return 1;
+            if (!RunUntil([&] { return BackInMainMenu(peer); }, peer.name + " returning to the main menu")) return false;
             Say(peer, "back in the main menu");
             Settle(0.5);
         }
-        return 0;
+        return true;
     }
 
     bool AllCompleted(const std::vector<tasks::Task<bool>>& tasks) const {

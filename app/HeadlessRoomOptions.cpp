@@ -1,7 +1,8 @@
 #include "app/HeadlessRoomOptions.h"
 
 #include <charconv>
-#include <cmath>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -22,56 +23,59 @@ bool HeadlessRoomOptions::Parse(const std::vector<std::string>& arguments, Headl
                                 std::string& error) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string_view arg = arguments[i];
-        std::string_view value;
         std::string name(arg);
+        std::optional<std::string_view> inlineValue;
         if (auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
             name = std::string(arg.substr(0, eq));
-            value = arg.substr(eq + 1);
+            inlineValue = arg.substr(eq + 1);
         }
-        auto needValue = [&]() -> bool {
-            if (!value.empty()) return true;
-            if (i + 1 >= arguments.size()) {
+        auto flag = [&](bool& out) {
+            if (inlineValue) {
+                error = name + " takes no value.";
+                return false;
+            }
+            out = true;
+            return true;
+        };
+        // A number in [low, high], given as --name=V or --name V.
+        auto number = [&](auto& out, auto low, auto high, const char* range) {
+            std::string_view value;
+            if (inlineValue) {
+                value = *inlineValue;
+            } else if (i + 1 < arguments.size()) {
+                value = arguments[++i];
+            } else {
                 error = name + " needs a value.";
                 return false;
             }
-            value = arguments[++i];
-            return true;
-        };
-        auto bad = [&](const char* range) {
+            if (ParseNumber(value, out) && out >= low && out <= high) return true;
             error = name + " must be " + range + ", not '" + std::string(value) + "'.";
             return false;
         };
 
+        bool ok;
         if (name == "--help" || name == "-h") {
-            options.help = true;
+            ok = flag(options.help);
         } else if (name == "--public") {
-            options.publicRoom = true;
+            ok = flag(options.publicRoom);
         } else if (name == "--realtime") {
-            options.realtime = true;
+            ok = flag(options.realtime);
         } else if (name == "--players") {
-            if (!needValue()) return false;
-            if (!ParseNumber(value, options.players) || options.players < 2 || options.players > 16)
-                return bad("a whole number from 2 to 16");
+            ok = number(options.players, 2, 16, "a whole number from 2 to 16");
         } else if (name == "--spectators") {
-            if (!needValue()) return false;
-            if (!ParseNumber(value, options.spectators) || options.spectators < 0 || options.spectators > 4)
-                return bad("a whole number from 0 to 4");
+            ok = number(options.spectators, 0, 4, "a whole number from 0 to 4");
         } else if (name == "--seed") {
-            if (!needValue()) return false;
-            if (!ParseNumber(value, options.seed)) return bad("a whole number of at least 0");
+            ok = number(options.seed, std::uint64_t{0}, UINT64_MAX, "a whole number of at least 0");
         } else if (name == "--latency") {
-            if (!needValue()) return false;
-            if (!ParseNumber(value, options.latencyMs) || options.latencyMs < 0 || options.latencyMs > 2000)
-                return bad("milliseconds from 0 to 2000");
+            ok = number(options.latencyMs, 0, 2000, "milliseconds from 0 to 2000");
         } else if (name == "--loss") {
-            if (!needValue()) return false;
-            if (!ParseNumber(value, options.loss) || !std::isfinite(options.loss) || options.loss < 0 ||
-                options.loss > 0.9)
-                return bad("a share from 0 to 0.9");
+            // NaN fails both comparisons.
+            ok = number(options.loss, 0.0, 0.9, "a share from 0 to 0.9");
         } else {
             error = "unknown argument '" + std::string(arg) + "'.";
-            return false;
+            ok = false;
         }
+        if (!ok) return false;
     }
     return true;
 }
@@ -90,7 +94,13 @@ std::string HeadlessRoomOptions::Usage() {
            "  --latency MS     delay of each hop in milliseconds, 0 to 2000 (default 0)\n"
            "  --loss P         share of unreliable packets lost, 0 to 0.9 (default 0)\n"
            "  --realtime       pace the simulated time to the wall clock\n"
-           "  --help           this text\n";
+           "  --help           this text\n"
+           "\n"
+           "What the room cannot do yet: no match is played (the room stays in its lobby\n"
+           "and loads no maps); it has no spectator object, so spectators are turned\n"
+           "away; and a leave is not announced to the host, which keeps each leaver's\n"
+           "place as for a dropped player. Warnings of the game's log go to standard\n"
+           "error.\n";
 }
 
 }  // namespace hs

@@ -29,6 +29,9 @@ TEST(HeadlessRoomOptionsTest, ArgumentsAreReadOrRefusedWithTheReason) {
         {{"--loss", "nan"}, false, "--loss must be a share from 0 to 0.9, not 'nan'."},
         {{"--latency", "-1"}, false, "--latency must be milliseconds from 0 to 2000, not '-1'."},
         {{"--seed", "x"}, false, "--seed must be a whole number of at least 0, not 'x'."},
+        {{"--loss", "2"}, false, "--loss must be a share from 0 to 0.9, not '2'."},
+        {{"--players=3x"}, false, "--players must be a whole number from 2 to 16, not '3x'."},
+        {{"--public=no"}, false, "--public takes no value."},
         {{"--fast"}, false, "unknown argument '--fast'."},
     };
     for (const Case& c : cases) {
@@ -60,10 +63,10 @@ TEST(HeadlessRoomTest, APrivateRoomRunsFromSignInToTheLastLeave) {
     const std::string text = out.str();
     EXPECT_TRUE(Has(text, "Ava (host): created a private room, code ")) << text;
     EXPECT_TRUE(Has(text, "Ben: loading overlay: Checking the room code...")) << text;
-    EXPECT_TRUE(Has(text, "Cai: sees Ava, the host in the room")) << text;
-    // A name may show as the default one until the owner's request arrives.
-    EXPECT_TRUE(Has(text, "Ava (host): sees Cai in the room") || Has(text, "Ava (host): sees Player now named Cai"))
-        << text;
+    EXPECT_TRUE(Has(text, "Cai: sees Ava (the host) in the room")) << text;
+    // Players are first seen under the names they chose.
+    EXPECT_TRUE(Has(text, "Ava (host): sees Cai in the room")) << text;
+    EXPECT_FALSE(Has(text, "now named")) << text;
     EXPECT_TRUE(Has(text, "Ben: back in the main menu")) << text;
     EXPECT_TRUE(Has(text, "Ava (host): back in the main menu")) << text;
 }
@@ -80,8 +83,7 @@ TEST(HeadlessRoomTest, APublicRoomOverALossyCloudIsJoinedFromTheList) {
     const std::string text = out.str();
     EXPECT_TRUE(Has(text, "Ben: sees Hideout in the room list")) << text;
     EXPECT_TRUE(Has(text, "Ben: loading overlay: Joining the room...")) << text;
-    EXPECT_TRUE(Has(text, "Ava (host): sees Ben in the room") || Has(text, "Ava (host): sees Player now named Ben"))
-        << text;
+    EXPECT_TRUE(Has(text, "Ava (host): sees Ben in the room")) << text;
 }
 
 }  // namespace
