@@ -94,7 +94,6 @@ TEST_F(PlayerSpawnerTest, PlayersAskingForTheSameNameAreNumberedInPlayerOrderOnE
 
     {
         WorldScope scope(*host.world);
-        host.registry->MarkIntentionalLeave(PlayerRef{1});
         SpawnerOf(host, PlayerRef{3})->SetPlayerName("alice");
     }
     Frames();
