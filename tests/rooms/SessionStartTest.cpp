@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/AppsFlyerBootstrap.h"
 #include "foundation/GameText.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Log.h"
@@ -14,6 +15,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Sim.h"
 #include "platform/engine/World.h"
+#include "platform/mobile/AttributionServiceHeadless.h"
 #include "platform/net/NetworkCloud.h"
 #include "platform/tasks/TaskCompletionSource.h"
 #include "platform/ui/Label.h"
@@ -113,6 +115,11 @@ struct Phone {
         overlay = objects.overlay;
         label = objects.label;
         label->onTextChanged.AddListener([this](std::string text) { shown.push_back(std::move(text)); });
+        attribution = std::make_shared<mobile::AttributionServiceHeadless>();
+        mobile::AttributionService::Install(world, attribution);
+        AppsFlyerBootstrap::Configure({"Ab12Cd34Ef56Gh78Ij90Kl", "1234567890"});
+        AppsFlyerBootstrap::Initialize();
+        AppsFlyerBootstrap::StartAfterPrivacyConsent(true);
 
         lifecycle = FusionRunnerLifecycle::Create(&admit, {}, {}, [this](bool) {
             if (authError) return tasks::FromException<net::AuthenticationValues>(authError);
@@ -154,6 +161,8 @@ struct Phone {
     bool Visible() const { return overlay->gameObject()->activeInHierarchy(); }
 
     engine::World& world;
+    LogCapture log{world.logger()};
+    std::shared_ptr<mobile::AttributionServiceHeadless> attribution;
     Admit admit;
     test::FlowOwner* owner = nullptr;
     LoadingCanvasHandler* overlay = nullptr;
@@ -212,6 +221,10 @@ TEST_F(SessionStartTest, APrivateRoomIsNamedByItsCodeAndJoinedByTheTypedCode) {
     EXPECT_FALSE(session->IsVisible);
     EXPECT_EQ(session->MaxPlayers, 20);
     EXPECT_EQ(session->Properties.at("GameplayMaxPlayers").AsInt(), 16);
+    // The event carries the clamped maximum too.
+    ASSERT_EQ(host.attribution->Events().size(), 1u);
+    EXPECT_EQ(host.attribution->Events()[0].Name, "room_created");
+    EXPECT_EQ(host.attribution->Events()[0].Parameters.at("max_players"), "16");
 
     std::string typed = Start::NormalizeRoomCode("  " + Text::ToLower(*code) + " ");
     EXPECT_TRUE(Await(client, In(client, [&] {
@@ -221,6 +234,11 @@ TEST_F(SessionStartTest, APrivateRoomIsNamedByItsCodeAndJoinedByTheTypedCode) {
     EXPECT_EQ(client.record, *code + "|client");
     EXPECT_FALSE(client.failure.HasFailure());
     EXPECT_TRUE(client.lifecycle->IsInRoomSession());
+    ASSERT_EQ(client.attribution->Events().size(), 1u);
+    EXPECT_EQ(client.attribution->Events()[0].Parameters.at("join_mode"), "player");
+    // The cloud relays every connection: the join stands, with a warning that
+    // a quick rejoin will not be possible.
+    EXPECT_EQ(client.log.Count(LogLevel::Warning, "quick rejoin is not possible"), 1);
     // A normally joined client keeps its metadata at the reset values.
     EXPECT_FALSE(client.metadata.Code.has_value());
     sim.StepFrames(10);
