@@ -40,6 +40,8 @@ struct HeadlessRoom::Impl {
         bool spectator = false;
         bool inRoom = true;
         engine::World* world = nullptr;
+        // Held only to stop the logger's own echo (the sink below prints
+        // what matters); emptied each frame.
         std::unique_ptr<LogCapture> capture;
         int sink = 0;
         bool overlayVisible = false;
@@ -90,7 +92,8 @@ struct HeadlessRoom::Impl {
         // The player's view goes to stdout; of the log only what went wrong.
         peer->capture = std::make_unique<LogCapture>(world.logger());
         peer->sink = world.logger().AddSink([name = peer->name](const LogEntry& entry) {
-            if (entry.level != LogLevel::Info) std::fprintf(stderr, "[%s] %s\n", name.c_str(), entry.message.c_str());
+            if (entry.level != LogLevel::Info)
+                std::fprintf(stderr, "[%s] %s: %s\n", name.c_str(), LogLevelName(entry.level), entry.message.c_str());
         });
         mobile::IdentitySettings identity;
         identity.SigningKey = "headless-room-" + std::to_string(options.seed);
