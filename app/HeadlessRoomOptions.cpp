@@ -98,9 +98,10 @@ std::string HeadlessRoomOptions::Usage() {
            "\n"
            "What the room cannot do yet: no match is played (the room stays in its lobby\n"
            "and loads no maps); it has no spectator object, so spectators are turned\n"
-           "away; and a leave is not announced to the host, which keeps each leaver's\n"
-           "place as for a dropped player. Warnings of the game's log go to standard\n"
-           "error.\n";
+           "away; a leave is not announced to the host, which keeps each leaver's place\n"
+           "as for a dropped player; and a host's leave would not yet bring its clients\n"
+           "back to the menu, so the clients leave first. Warnings of the game's log go\n"
+           "to standard error.\n";
 }
 
 }  // namespace hs
