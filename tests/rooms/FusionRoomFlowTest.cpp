@@ -153,18 +153,18 @@ protected:
         return p.flow->SetCurrentRoomGameState(GameState::Lobby);
     }
 
-    bool JoinAsClient(Phone& p, const std::string& name) {
+    bool JoinAsClient(Phone& p, const std::string& name, RoomJoinMode mode = RoomJoinMode::Player) {
         tasks::Task<net::StartGameResult> start;
         {
             engine::WorldScope scope(*p.world);
-            FusionRoomStartRequest request{net::GameMode::Client, name, RoomJoinMode::Player, 0, false, false};
+            FusionRoomStartRequest request{net::GameMode::Client, name, mode, 0, false, false};
             net::StartGameArgs args;
             args.GameMode = net::GameMode::Client;
             args.SessionName = name;
             args.AuthValues = roomstest::FakeAuthentication::Values(0);
             args.AuthValues->UserId = "user-" + p.world->name();
             start = p.flow->RunnerLifecycle()->StartGame(
-                request, args, ReconnectTokenCodec::Encode(RoomJoinMode::Player, ReconnectTokenCodec::CreateResumeId()));
+                request, args, ReconnectTokenCodec::Encode(mode, ReconnectTokenCodec::CreateResumeId()));
         }
         if (!Finish(start)) return false;
         EXPECT_TRUE(start.Result().Ok) << net::ToString(start.Result().ShutdownReason) << " "
@@ -661,6 +661,38 @@ TEST_F(FusionRoomFlowTest, PostMatchSpectatorCleanupIsHostOnlyOneShotAndMovable)
     host.flow->ScheduleLateJoinSpectatorCleanup();
     (void)host.flow->ShutdownRunner(false, ShutdownReason::Ok);
     EXPECT_FALSE(host.flow->IsPostMatchSpectatorCleanupPending()) << "a runner reset clears it";
+}
+
+// The clean-up removes the match's late spectators only if the room is back
+// in the lobby when it falls due; in any other state it is dropped.
+TEST_F(FusionRoomFlowTest, PostMatchSpectatorCleanupRemovesLateSpectatorsOnlyBackInTheLobby) {
+    for (GameState due : {GameState::Lobby, GameState::GameEnded}) {
+        Phone& host = AddPhone("host " + ToString(due));
+        Phone& watcher = AddPhone("watcher " + ToString(due));
+        const std::string room = "Match " + ToString(due);
+        ASSERT_TRUE(StartHost(host, room, 4, true));
+        {
+            engine::WorldScope scope(*host.world);
+            ASSERT_TRUE(host.flow->SetCurrentRoomGameState(GameState::GameInProgress));
+        }
+        ASSERT_TRUE(JoinAsClient(watcher, room, RoomJoinMode::Spectator));
+        sim.StepFrames(20);
+        LogCapture log(host.world->logger());
+        engine::WorldScope scope(*host.world);
+        ASSERT_EQ(host.flow->Players()->CountSlots(RoomJoinMode::Spectator), 1) << ToString(due);
+
+        host.flow->ScheduleLateJoinSpectatorCleanup();
+        ASSERT_TRUE(host.flow->SetCurrentRoomGameState(due));
+        sim.Step(1.1);
+        EXPECT_FALSE(host.flow->IsPostMatchSpectatorCleanupPending());
+        const bool removed = due == GameState::Lobby;
+        EXPECT_EQ(host.flow->Players()->CountSlots(RoomJoinMode::Spectator), removed ? 0 : 1) << ToString(due);
+        EXPECT_EQ(log.Count(LogLevel::Info, "late spectator(s) after the room returned to lobby."), removed ? 1 : 0);
+        sim.StepFrames(5);
+        EXPECT_EQ(simCloud.cloud().FindSession(room)->Properties.at("SpectatorCount"),
+                  net::SessionProperty(removed ? 0 : 1))
+            << ToString(due);
+    }
 }
 
 TEST_F(FusionRoomFlowTest, TheCustomAuthenticationResponseNeverLogsTokens) {
