@@ -42,6 +42,7 @@ public:
     std::vector<std::pair<PlayerRef, int>> toHost;
     std::vector<std::pair<PlayerRef, float>> toPlayer;
     std::vector<int> inputTicks;
+    int inputOfAnotherTick = 0;
     int gained = 0, lost = 0;
 
     Rpc<int> RPC_HostToAll{*this, "RPC_HostToAll", RpcSources::StateAuthority, RpcTargets::All,
@@ -74,7 +75,10 @@ protected:
     void FixedUpdateNetwork() override {
         ++ticks;
         Move move;
-        if (GetInput(move)) inputTicks.push_back(move.tick);
+        if (GetInput(move)) {
+            inputTicks.push_back(move.tick);
+            if (move.tick != Runner()->Tick()) ++inputOfAnotherTick;
+        }
     }
 };
 

@@ -450,9 +450,11 @@ TEST_F(NetworkRunnerTest, HostReadsEachTicksInputWithRedundancyCoveringLoss) {
     cloud().Faults.LatencySeconds = 0.02;
     Frames(240);
     const auto& ticks = host.CounterOf(id)->inputTicks;
+    // The loss is per hop, so about half the messages reach the host: without
+    // the earlier records in each, fewer than 130 of the 240 ticks would have one.
     ASSERT_GT(ticks.size(), 150u);
-    // Each record is the one for the tick it was read in: ticks only go up.
-    for (std::size_t i = 1; i < ticks.size(); ++i) EXPECT_LT(ticks[i - 1], ticks[i]);
+    // Each record is the one for the tick it was read in.
+    EXPECT_EQ(host.CounterOf(id)->inputOfAnotherTick, 0);
     Move move;
     EXPECT_FALSE(host.runner->GetInput(PlayerRef{3}, move));
 }
