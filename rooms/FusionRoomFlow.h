@@ -106,6 +106,14 @@ public:
     template <class T>
     tasks::Task<T> BeginRoomStart(std::string requestKey, std::function<tasks::Task<T>()> operation, T busyResult);
 
+    // --- Room starts, as the menus call them (each through BeginRoomStart).
+    // The room code of a private room, the empty text of a public one,
+    // nothing on failure or while another start runs.
+    tasks::Task<std::optional<std::string>> CreateRoom(std::string roomName, int maxPlayers, bool isPublic);
+    tasks::Task<bool> JoinRoomByCode(std::string code);
+    tasks::Task<bool> JoinPublicRoomByName(std::string sessionName);
+    tasks::Task<bool> JoinPublicRoomByNameAsSpectator(std::string sessionName);
+
     // --- Runner transitions.
     tasks::Task<bool> EnsureMainMenuNetworkReady();
     // Fire and forget: readiness, then the current list published again.
