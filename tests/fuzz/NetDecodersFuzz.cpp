@@ -2,12 +2,14 @@
 // the host's state messages, input records, RPC arguments, and the identity
 // token the cloud checks. None may read out of bounds, and whatever decodes
 // must encode back to bytes that decode.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 #include <string>
 #include <tuple>
 
+#include "platform/core/Quaternion.h"
 #include "platform/core/Vector3.h"
 #include "platform/mobile/IdentityToken.h"
 #include "platform/net/CloudProtocol.h"
@@ -18,6 +20,8 @@
 using namespace hs::net;
 
 namespace {
+
+enum class Small : std::uint8_t { A, B };
 
 void Require(bool condition) {
     if (!condition) std::abort();
@@ -61,12 +65,18 @@ void Peer(std::span<const std::uint8_t> bytes) {
     if (auto input = peer::DecodeInput(bytes)) Require(peer::DecodeInput(peer::EncodeInput(*input)).has_value());
     WireReader reader(bytes);
     if (peer::DecodeRpc(reader)) {
-        std::tuple<PlayerRef, std::int32_t, float, bool, std::string, hs::Vector3, NetworkString<32>> args{
-            RpcArgs::Read<PlayerRef>(reader),  RpcArgs::Read<std::int32_t>(reader), RpcArgs::Read<float>(reader),
-            RpcArgs::Read<bool>(reader),       RpcArgs::Read<std::string>(reader),  RpcArgs::Read<hs::Vector3>(reader),
-            RpcArgs::Read<NetworkString<32>>(reader)};
+        std::tuple<PlayerRef, std::int32_t, float, bool, std::string, hs::Vector3, NetworkString<32>, Small,
+                   hs::Quaternion, double>
+            args{RpcArgs::Read<PlayerRef>(reader),      RpcArgs::Read<std::int32_t>(reader),
+                 RpcArgs::Read<float>(reader),          RpcArgs::Read<bool>(reader),
+                 RpcArgs::Read<std::string>(reader),    RpcArgs::Read<hs::Vector3>(reader),
+                 RpcArgs::Read<NetworkString<32>>(reader), RpcArgs::Read<Small>(reader),
+                 RpcArgs::Read<hs::Quaternion>(reader), RpcArgs::Read<double>(reader)};
         std::string text = std::get<6>(args).Value();  // a length off the wire is clamped
         Require(text.size() <= 32 * 4);
+        if (reader.Ok())
+            Require(std::isfinite(std::get<2>(args)) && std::isfinite(std::get<5>(args).x) &&
+                    std::isfinite(std::get<8>(args).w) && std::isfinite(std::get<9>(args)));
     }
 }
 
