@@ -89,11 +89,12 @@ tasks::Task<void> LeaveSequence(std::shared_ptr<FusionRoomPresentation::State> s
             co_await tasks::Delay(milliseconds);
         }
 
-        tasks::Task<void> shutdown = state->shutdownRunner ? state->shutdownRunner() : tasks::CompletedTask();
+        tasks::Task<void> shutdown;
         bool finished = true;
         // A shutdown that failed has still let go of the room: going on to
         // the main menu is the only way out for the player.
         try {
+            if (state->shutdownRunner) shutdown = state->shutdownRunner();
             finished = co_await FusionRoomPresentation::WaitForTaskOrTimeout(
                 shutdown, FusionRoomPresentation::RunnerShutdownTimeoutMilliseconds, ShutdownOperationName);
         } catch (...) {

@@ -205,6 +205,17 @@ TEST_F(PresentationTest, AFailedShutdownStillEndsInTheMainMenuWithTheOverlayHidd
     EXPECT_FALSE(presentation->IsReturningToMainMenu());
     Frame(0.3);
     EXPECT_FALSE(Visible());
+
+    // So does a shutdown that throws before giving a task.
+    FusionRoomPresentation throwing(owner, overlay, {}, []() -> tasks::Task<void> {
+        throw InvalidOperationException("no runner object");
+    });
+    throwing.ReturnToMainMenu(0);
+    Frames(3);
+    EXPECT_EQ(mainMenuLoads, 2);
+    EXPECT_EQ(log.Count(LogLevel::Error, "InvalidOperationException: no runner object"), 1);
+    Frame(0.3);
+    EXPECT_FALSE(Visible());
 }
 
 TEST_F(PresentationTest, AnyOtherFailureIsLoggedAndHidesAfterOneAndAHalfSeconds) {
