@@ -22,6 +22,10 @@ inline constexpr std::size_t MaxTextBytes = 4096;
 inline constexpr std::size_t MaxTokenBytes = 1024;
 inline constexpr std::size_t MaxProperties = 64;
 inline constexpr std::size_t MaxPayloadBytes = 4u << 20;
+// The player the cloud gives a session's host: it created the session.
+inline constexpr std::int32_t HostPlayer = 1;
+inline constexpr std::int32_t MinTickRate = 1;
+inline constexpr std::int32_t MaxTickRate = 1000;
 
 enum class RelayTarget : std::uint8_t { Host = 0, Player = 1, AllOthers = 2 };
 

@@ -270,7 +270,7 @@ void LocalCloud::Handle(Peer& peer, const cloud::StartSession& m) {
         std::find(settings_.Regions.begin(), settings_.Regions.end(), m.Region) == settings_.Regions.end())
         return RefuseStart(peer, ShutdownReason::InvalidRegion, "Unknown region '" + m.Region + "'.");
     if (m.AsHost) {
-        if (m.MaxPlayers < 1 || m.TickRate < 1 || m.TickRate > 1000)
+        if (m.MaxPlayers < 1 || m.TickRate < cloud::MinTickRate || m.TickRate > cloud::MaxTickRate)
             return RefuseStart(peer, ShutdownReason::InvalidArguments, "Invalid player count or tick rate.");
         if (!m.SessionName.empty() && sessions_.count(m.SessionName))
             return RefuseStart(peer, ShutdownReason::GameIdAlreadyExists, "A session with this name already exists.");
@@ -297,20 +297,21 @@ void LocalCloud::StartHost(Peer& peer, const cloud::StartSession& m, const std::
     s->data = SessionInfo::Data{name, m.Region.empty() ? settings_.Region : m.Region, 1, m.MaxPlayers,
                                 m.IsOpen, m.IsVisible, m.Properties};
     s->hostPeer = peer.id;
-    s->members[1] = peer.id;
-    s->nextPlayer = 2;
+    s->members[cloud::HostPlayer] = peer.id;
+    s->nextPlayer = cloud::HostPlayer + 1;
     s->sceneIndex = m.SceneIndex;
     s->tickRate = m.TickRate;
     peer.session = name;
-    peer.player = 1;
+    peer.player = cloud::HostPlayer;
     peer.userId = userId;
     peer.token = m.ConnectionToken;
     peer.inLobby = false;
     Session& session = *s;
     sessions_[name] = std::move(s);
-    SendTo(peer.id, cloud::StartReply{true, 0, {}, 1, userId, session.data, session.sceneIndex, session.tickRate});
-    SendTo(peer.id, cloud::PlayerJoined{1});
-    SendCommit(session, 1, peer.id);
+    SendTo(peer.id, cloud::StartReply{true, 0, {}, cloud::HostPlayer, userId, session.data, session.sceneIndex,
+                                      session.tickRate});
+    SendTo(peer.id, cloud::PlayerJoined{cloud::HostPlayer});
+    SendCommit(session, cloud::HostPlayer, peer.id);
     RefreshLobby();
 }
 

@@ -4,8 +4,7 @@
 namespace hs::net {
 namespace {
 
-// The cloud numbers the host's player 1: it created the session.
-constexpr PlayerRef kHostPlayer{1};
+constexpr PlayerRef kHostPlayer{cloud::HostPlayer};
 constexpr std::size_t kMaxHeldRpcs = 256;
 constexpr double kHeldRpcSeconds = 2.0;
 

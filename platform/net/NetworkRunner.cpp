@@ -129,8 +129,10 @@ tasks::Task<StartGameResult> NetworkRunner::StartGame(StartGameArgs args) {
     if (state_ != State::Idle) return Refuse(ShutdownReason::AlreadyRunning, "The runner is already running.");
     if (args.GameMode != net::GameMode::Host && args.GameMode != net::GameMode::Client)
         return Refuse(ShutdownReason::InvalidArguments, "Only the host and client modes are supported.");
-    if (args.TickRate < 1 || args.TickRate > 1000)
-        return Refuse(ShutdownReason::InvalidArguments, "The tick rate must be between 1 and 1000.");
+    if (args.TickRate < cloud::MinTickRate || args.TickRate > cloud::MaxTickRate)
+        return Refuse(ShutdownReason::InvalidArguments, "The tick rate must be between " +
+                                                            std::to_string(cloud::MinTickRate) + " and " +
+                                                            std::to_string(cloud::MaxTickRate) + ".");
     if (!EnsureTransport()) return Refuse(ShutdownReason::Error, "No cloud is attached to this World.");
 
     gameMode_ = args.GameMode;
@@ -424,7 +426,7 @@ void NetworkRunner::HandleRelayed(const cloud::Relayed& relayed) {
     }
     switch (*kind) {
         case peer::Kind::Snapshot:
-            if (isServer_ || sender != PlayerRef{1}) {
+            if (isServer_ || sender != PlayerRef{cloud::HostPlayer}) {
                 Log::Warning("[NetworkRunner] Dropped state from " + sender.ToString() + ", which is not the host.");
                 return;
             }
