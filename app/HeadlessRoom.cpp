@@ -17,7 +17,6 @@
 #include "platform/net/NetworkCloud.h"
 #include "player/PlayerSpawner.h"
 #include "rooms/FusionRoomFlow.h"
-#include "rooms/FusionRoomFlowStarts.h"
 #include "scenes/GameScenes.h"
 #include "scenes/GameWorld.h"
 
@@ -257,7 +256,7 @@ struct HeadlessRoom::Impl {
     std::optional<std::string> CreateRoom() {
         Peer& host = *peers.front();
         auto create = In(host, [&] {
-            return FusionRoomFlowStarts::CreateRoom(Flow(host), kRoomName, options.players, options.publicRoom);
+            return Flow(host).CreateRoom(kRoomName, options.players, options.publicRoom);
         });
         if (!RunUntil([&] { return create.IsCompleted(); }, "creating the room")) return std::nullopt;
         std::optional<std::string> code = In(host, [&] {
@@ -291,9 +290,9 @@ struct HeadlessRoom::Impl {
             }
             joins.push_back(In(peer, [&] {
                 FusionRoomFlow& flow = Flow(peer);
-                if (peer.spectator) return FusionRoomFlowStarts::JoinPublicRoomByNameAsSpectator(flow, session);
-                if (options.publicRoom) return FusionRoomFlowStarts::JoinPublicRoomByName(flow, session);
-                return FusionRoomFlowStarts::JoinRoomByCode(flow, session);
+                if (peer.spectator) return flow.JoinPublicRoomByNameAsSpectator(session);
+                if (options.publicRoom) return flow.JoinPublicRoomByName(session);
+                return flow.JoinRoomByCode(session);
             }));
         }
         if (!RunUntil([&] { return AllCompleted(joins); }, "joining the room")) return false;

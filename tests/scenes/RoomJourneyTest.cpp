@@ -15,14 +15,11 @@
 #include "platform/net/NetworkCloud.h"
 #include "player/PlayerSpawner.h"
 #include "rooms/FusionRoomFlow.h"
-#include "rooms/FusionRoomFlowStarts.h"
 #include "scenes/GameScenes.h"
 #include "scenes/GameWorld.h"
 
 namespace hs {
 namespace {
-
-using Starts = FusionRoomFlowStarts;
 
 // Phones with the game's own scenes on one cloud, signing in with the
 // headless identity service the cloud verifies.
@@ -92,7 +89,7 @@ TEST_F(RoomJourneyTest, APrivateRoomIsJoinedByItsTypedCodeAndBothLeavesEndInTheM
     engine::World& host = AddPhone("Ava");
     engine::World& client = AddPhone("Ben");
 
-    std::optional<std::string> code = Await(host, In(host, [&] { return Starts::CreateRoom(Flow(host), "  Den ", 40, false); }));
+    std::optional<std::string> code = Await(host, In(host, [&] { return Flow(host).CreateRoom("  Den ", 40, false); }));
     ASSERT_TRUE(code.has_value());
     ASSERT_EQ(code->size(), 6u);
     EXPECT_EQ(Flow(host).CurrentRoomName(), "Den");
@@ -101,7 +98,7 @@ TEST_F(RoomJourneyTest, APrivateRoomIsJoinedByItsTypedCodeAndBothLeavesEndInTheM
     EXPECT_FALSE(cloud.cloud().FindSession(*code)->IsVisible);
 
     std::string typed = "  " + Text::ToLower(*code) + " ";
-    EXPECT_TRUE(Await(client, In(client, [&] { return Starts::JoinRoomByCode(Flow(client), typed); })));
+    EXPECT_TRUE(Await(client, In(client, [&] { return Flow(client).JoinRoomByCode(typed); })));
     EXPECT_FALSE(Flow(client).LastRoomStartFailure().HasFailure());
 
     std::vector<std::string> everyone{"Ava", "Ben"};
@@ -116,7 +113,7 @@ TEST_F(RoomJourneyTest, APrivateRoomIsJoinedByItsTypedCodeAndBothLeavesEndInTheM
 TEST_F(RoomJourneyTest, APublicRoomIsJoinedFromTheRoomList) {
     engine::World& host = AddPhone("Ava");
     engine::World& client = AddPhone("Ben");
-    std::optional<std::string> code = Await(host, In(host, [&] { return Starts::CreateRoom(Flow(host), "Den", 4, true); }));
+    std::optional<std::string> code = Await(host, In(host, [&] { return Flow(host).CreateRoom("Den", 4, true); }));
     ASSERT_EQ(code, std::optional<std::string>(""));
 
     auto listed = [&] {
@@ -126,7 +123,7 @@ TEST_F(RoomJourneyTest, APublicRoomIsJoinedFromTheRoomList) {
         return false;
     };
     ASSERT_TRUE(sim.RunUntil(listed, 5));
-    EXPECT_TRUE(Await(client, In(client, [&] { return Starts::JoinPublicRoomByName(Flow(client), "Den"); })));
+    EXPECT_TRUE(Await(client, In(client, [&] { return Flow(client).JoinPublicRoomByName("Den"); })));
     std::vector<std::string> everyone{"Ava", "Ben"};
     EXPECT_TRUE(sim.RunUntil([&] { return NamesSeenBy(client) == everyone; }, 5));
 }
@@ -134,9 +131,9 @@ TEST_F(RoomJourneyTest, APublicRoomIsJoinedFromTheRoomList) {
 TEST_F(RoomJourneyTest, AWrongCodeAndAStartDuringAStartAreRefusedWithTheirTexts) {
     engine::World& client = AddPhone("Ben");
 
-    tasks::Task<bool> join = In(client, [&] { return Starts::JoinRoomByCode(Flow(client), "zzzzzz"); });
+    tasks::Task<bool> join = In(client, [&] { return Flow(client).JoinRoomByCode("zzzzzz"); });
     // Another start while this one runs is turned away at once.
-    tasks::Task<std::optional<std::string>> busy = In(client, [&] { return Starts::CreateRoom(Flow(client), "Den", 4, false); });
+    tasks::Task<std::optional<std::string>> busy = In(client, [&] { return Flow(client).CreateRoom("Den", 4, false); });
     ASSERT_TRUE(busy.IsCompleted());
     EXPECT_FALSE(In(client, [&] { return busy.Result(); }).has_value());
     EXPECT_EQ(Flow(client).LastRoomStartFailure().Reason(), RoomStartFailureReason::Busy);
@@ -158,7 +155,7 @@ TEST_F(RoomJourneyTest, APlayerBeyondTheRoomsPlacesIsRefused) {
     engine::World& first = AddPhone("Ben");
     engine::World& late = AddPhone("Cai");
     auto lateJoin = [&](const std::string& code) {
-        bool joined = Await(late, In(late, [&] { return Starts::JoinRoomByCode(Flow(late), code); }));
+        bool joined = Await(late, In(late, [&] { return Flow(late).JoinRoomByCode(code); }));
         EXPECT_FALSE(joined);
         EXPECT_EQ(Flow(late).LastRoomStartFailure().Operation(), "JoinRoomStartGame");
         return In(late, [&] { return Flow(late).GetLastRoomStartFailureMessage(RoomJoinMode::Player); });
@@ -166,9 +163,9 @@ TEST_F(RoomJourneyTest, APlayerBeyondTheRoomsPlacesIsRefused) {
 
     // With spectator places left the cloud lets the join through and the
     // host turns the third player away; the service reports no reason.
-    std::optional<std::string> code = Await(host, In(host, [&] { return Starts::CreateRoom(Flow(host), "Den", 2, false); }));
+    std::optional<std::string> code = Await(host, In(host, [&] { return Flow(host).CreateRoom("Den", 2, false); }));
     ASSERT_TRUE(code.has_value());
-    EXPECT_TRUE(Await(first, In(first, [&] { return Starts::JoinRoomByCode(Flow(first), *code); })));
+    EXPECT_TRUE(Await(first, In(first, [&] { return Flow(first).JoinRoomByCode(*code); })));
     EXPECT_EQ(lateJoin(*code), In(late, [&] { return GameText::Get("Room_Error_FailedToJoin"); }));
     EXPECT_EQ(Flow(late).LastRoomStartFailure().ShutdownReason(), net::ShutdownReason::ConnectionRefused);
 
@@ -176,9 +173,9 @@ TEST_F(RoomJourneyTest, APlayerBeyondTheRoomsPlacesIsRefused) {
     EXPECT_TRUE(Leave(first));
     EXPECT_TRUE(Leave(host));
     Flow(host).maxSpectators = 0;
-    code = Await(host, In(host, [&] { return Starts::CreateRoom(Flow(host), "Den", 2, false); }));
+    code = Await(host, In(host, [&] { return Flow(host).CreateRoom("Den", 2, false); }));
     ASSERT_TRUE(code.has_value());
-    EXPECT_TRUE(Await(first, In(first, [&] { return Starts::JoinRoomByCode(Flow(first), *code); })));
+    EXPECT_TRUE(Await(first, In(first, [&] { return Flow(first).JoinRoomByCode(*code); })));
     EXPECT_EQ(lateJoin(*code), In(late, [&] { return GameText::Get("Room_Error_Full"); }));
     EXPECT_EQ(Flow(late).LastRoomStartFailure().Reason(), RoomStartFailureReason::RoomFull);
 }
