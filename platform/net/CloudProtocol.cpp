@@ -290,6 +290,8 @@ Bytes Encode(const Message& message) {
     return w.Take();
 }
 
+bool FitsLimits(const Message& message) { return Decode(Encode(message)).has_value(); }
+
 std::optional<Message> Decode(std::span<const std::uint8_t> bytes) {
     WireReader r(bytes);
     if (r.U8() != Magic || r.U8() != Version) return std::nullopt;

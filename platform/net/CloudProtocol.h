@@ -120,6 +120,9 @@ using Message = std::variant<JoinLobby, StartSession, ConnectReply, UpdateSessio
 Bytes Encode(const Message& message);
 // Empty when the bytes are not exactly one well-formed message.
 std::optional<Message> Decode(std::span<const std::uint8_t> bytes);
+// Whether the message keeps within every length and count limit, so that
+// the cloud will not drop it as malformed.
+bool FitsLimits(const Message& message);
 
 void WriteSession(WireWriter& w, const SessionInfo::Data& data);
 bool ReadSession(WireReader& r, SessionInfo::Data& out);

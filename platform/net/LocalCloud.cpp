@@ -362,9 +362,16 @@ void LocalCloud::Handle(Peer& peer, const cloud::UpdateSession& m) {
         return;
     }
     Session& s = *it->second;
+    // A longer list would no longer decode for the lobby.
+    SessionProperties merged = s.data.Properties;
+    for (const auto& [key, value] : m.Properties) merged[key] = value;
+    if (merged.size() > cloud::MaxProperties) {
+        Log::Warning("[LocalCloud] Dropped a session update that would give the session too many properties.");
+        return;
+    }
+    s.data.Properties = std::move(merged);
     if (m.IsOpen) s.data.IsOpen = *m.IsOpen;
     if (m.IsVisible) s.data.IsVisible = *m.IsVisible;
-    for (const auto& [key, value] : m.Properties) s.data.Properties[key] = value;
     BroadcastSession(s);
     RefreshLobby();
 }

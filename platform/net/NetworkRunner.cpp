@@ -16,6 +16,9 @@ struct CloudConnectionLostEvent {
     int nextId = 1;
 };
 
+constexpr const char* kOverLimits =
+    "A name, text, token or property list is longer than the cloud accepts.";
+
 tasks::Task<StartGameResult> Refuse(ShutdownReason reason, std::string message) {
     return tasks::FromResult(StartGameResult{false, reason, std::move(message)});
 }
@@ -112,6 +115,8 @@ tasks::Task<StartGameResult> NetworkRunner::JoinSessionLobby(SessionLobby, std::
     if (state_ == State::Shutdown) return Refuse(ShutdownReason::Error, "The runner has shut down.");
     if (state_ != State::Idle) return Refuse(ShutdownReason::AlreadyRunning, "The runner is already in a session.");
     if (lobbyPending_) return lobbySource_->Task();
+    cloud::JoinLobby m{authentication ? *authentication : auth_};
+    if (!cloud::FitsLimits(m)) return Refuse(ShutdownReason::InvalidArguments, kOverLimits);
     if (!EnsureTransport()) return Refuse(ShutdownReason::Error, "No cloud is attached to this World.");
     if (authentication) {
         auth_ = *authentication;
@@ -120,7 +125,7 @@ tasks::Task<StartGameResult> NetworkRunner::JoinSessionLobby(SessionLobby, std::
     lobbyPending_ = true;
     lobbySource_.emplace();
     auto task = lobbySource_->Task();
-    SendToCloud(cloud::JoinLobby{auth_});
+    SendToCloud(m);
     return task;
 }
 
@@ -133,16 +138,9 @@ tasks::Task<StartGameResult> NetworkRunner::StartGame(StartGameArgs args) {
         return Refuse(ShutdownReason::InvalidArguments, "The tick rate must be between " +
                                                             std::to_string(cloud::MinTickRate) + " and " +
                                                             std::to_string(cloud::MaxTickRate) + ".");
-    if (!EnsureTransport()) return Refuse(ShutdownReason::Error, "No cloud is attached to this World.");
 
-    gameMode_ = args.GameMode;
-    isServer_ = args.GameMode == net::GameMode::Host;
-    if (args.AuthValues) {
-        auth_ = *args.AuthValues;
-        hasAuth_ = true;
-    }
     cloud::StartSession m;
-    m.AsHost = isServer_;
+    m.AsHost = args.GameMode == net::GameMode::Host;
     m.SessionName = args.SessionName;
     m.MaxPlayers = args.PlayerCount.value_or(16);
     m.IsOpen = args.IsOpen;
@@ -152,8 +150,18 @@ tasks::Task<StartGameResult> NetworkRunner::StartGame(StartGameArgs args) {
     m.SceneIndex = args.Scene ? args.Scene->BuildIndex : -1;
     m.TickRate = args.TickRate;
     m.Region = args.CustomAppSettings ? args.CustomAppSettings->FixedRegion : std::string();
-    m.Auth = auth_;
+    m.Auth = args.AuthValues ? *args.AuthValues : auth_;
     m.ConnectionToken = args.ConnectionToken;
+    // The cloud would drop such a start as malformed and it would never end.
+    if (!cloud::FitsLimits(m)) return Refuse(ShutdownReason::InvalidArguments, kOverLimits);
+    if (!EnsureTransport()) return Refuse(ShutdownReason::Error, "No cloud is attached to this World.");
+
+    gameMode_ = args.GameMode;
+    isServer_ = m.AsHost;
+    if (args.AuthValues) {
+        auth_ = *args.AuthValues;
+        hasAuth_ = true;
+    }
     startArgs_ = std::move(args);
     state_ = State::Starting;
     startSource_.emplace();
@@ -244,9 +252,17 @@ void NetworkRunner::ShutdownInternal(net::ShutdownReason reason, bool notify, bo
 
 bool NetworkRunner::CanWriteSession() const { return IsServer() && session_.IsValid(); }
 
-void NetworkRunner::WriteSession(std::optional<bool> open, std::optional<bool> visible,
-                                 const SessionProperties& changes) {
-    SendToCloud(cloud::UpdateSession{open, visible, changes});
+bool NetworkRunner::WriteSession(std::optional<bool> open, std::optional<bool> visible,
+                                 const SessionProperties& changes, const SessionProperties& merged) {
+    cloud::UpdateSession update{open, visible, changes};
+    if (merged.size() > cloud::MaxProperties || !cloud::FitsLimits(update)) {
+        Log::Warning("[NetworkRunner] Refused a session change: a session holds at most " +
+                     std::to_string(cloud::MaxProperties) + " properties, with names of at most " +
+                     std::to_string(cloud::MaxNameBytes) + " bytes.");
+        return false;
+    }
+    SendToCloud(update);
+    return true;
 }
 
 // --- Players.

@@ -195,7 +195,8 @@ private:
 
     // SessionWriter
     bool CanWriteSession() const override;
-    void WriteSession(std::optional<bool> open, std::optional<bool> visible, const SessionProperties& changes) override;
+    bool WriteSession(std::optional<bool> open, std::optional<bool> visible, const SessionProperties& changes,
+                      const SessionProperties& merged) override;
 
     bool EnsureTransport();
     void SendToCloud(const cloud::Message& message, Channel channel = Channel::Reliable);

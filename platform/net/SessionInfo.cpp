@@ -33,10 +33,12 @@ bool SessionInfo::Write(std::optional<bool> open, std::optional<bool> visible, c
         Log::Warning("[NetworkRunner] Refused a session change: only the host of a running session may change it.");
         return false;
     }
+    SessionProperties merged = properties_;
+    for (const auto& [key, value] : changes) merged[key] = value;
+    if (!owner_->WriteSession(open, visible, changes, merged)) return false;
     if (open) isOpen_ = *open;
     if (visible) isVisible_ = *visible;
-    for (const auto& [key, value] : changes) properties_[key] = value;
-    owner_->WriteSession(open, visible, changes);
+    properties_ = std::move(merged);
     return true;
 }
 

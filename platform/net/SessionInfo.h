@@ -39,8 +39,10 @@ class SessionWriter {
 public:
     virtual ~SessionWriter() = default;
     virtual bool CanWriteSession() const = 0;
-    virtual void WriteSession(std::optional<bool> open, std::optional<bool> visible,
-                              const SessionProperties& changes) = 0;
+    // False (nothing sent) when the change, or the properties it leads to,
+    // exceed what a session may hold.
+    virtual bool WriteSession(std::optional<bool> open, std::optional<bool> visible, const SessionProperties& changes,
+                              const SessionProperties& merged) = 0;
 };
 
 // What the cloud knows of a session. A runner's current session is live:

@@ -197,6 +197,17 @@ TEST_F(LocalCloudTest, LobbyGetsTheListWhenASessionChanges) {
     Step();
     EXPECT_TRUE(lobby.Take<cloud::SessionList>().empty());
 
+    // An update that would leave the session with more properties than a
+    // list can carry is dropped whole, so the lobby's lists still decode.
+    cloud::UpdateSession flood;
+    for (std::size_t i = 0; i < cloud::MaxProperties; ++i) flood.Properties["k" + std::to_string(i)] = 1;
+    flood.IsOpen = false;
+    host.Send(flood);
+    Step();
+    EXPECT_TRUE(lobby.Take<cloud::SessionList>().empty());
+    EXPECT_EQ(cloud.FindSession("Room")->Properties.size(), 1u);
+    EXPECT_TRUE(cloud.FindSession("Room")->IsOpen);
+
     cloud::UpdateSession hide;
     hide.IsVisible = false;
     host.Send(hide);

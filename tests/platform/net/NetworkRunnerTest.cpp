@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 #include "NetFixture.h"
@@ -82,6 +83,66 @@ TEST_F(NetworkRunnerTest, RefusedJoinAndRefusedStartGiveTheirReasons) {
     EXPECT_FALSE(result.Ok);
     EXPECT_EQ(result.ShutdownReason, ShutdownReason::CustomAuthenticationFailed);
     EXPECT_FALSE(cloud().FindSession("Other"));
+}
+
+SessionProperties ManyProperties(int count, const std::string& prefix = "p") {
+    SessionProperties properties;
+    for (int i = 0; i < count; ++i) properties[prefix + std::to_string(i)] = i;
+    return properties;
+}
+
+TEST_F(NetworkRunnerTest, StartsBeyondTheCloudsLimitsAreRefusedAtOnce) {
+    AuthenticationValues longToken;
+    longToken.AuthType = CustomAuthenticationType::Custom;
+    longToken.AuthPostData = {{"firebaseIdToken", std::string(cloud::MaxTextBytes + 1, 'x')}};
+    struct Case {
+        const char* name;
+        std::function<void(StartGameArgs&)> change;
+    };
+    std::vector<Case> cases{
+        {"session name", [](StartGameArgs& a) { a.SessionName = std::string(cloud::MaxNameBytes + 1, 'n'); }},
+        {"properties", [](StartGameArgs& a) { a.SessionProperties = ManyProperties(cloud::MaxProperties + 1); }},
+        {"connection token", [](StartGameArgs& a) { a.ConnectionToken = Bytes(cloud::MaxTokenBytes + 1, 1); }},
+        {"identity token", [&](StartGameArgs& a) { a.AuthValues = longToken; }},
+    };
+    Peer& host = AddPeer("host");
+    for (const auto& c : cases) {
+        auto args = Args(GameMode::Host);
+        c.change(args);
+        auto result = Start(host, args);
+        EXPECT_EQ(result.ShutdownReason, ShutdownReason::InvalidArguments) << c.name;
+        EXPECT_FALSE(host.runner->IsShutdown()) << c.name;  // nothing was started
+    }
+    {
+        WorldScope scope(*host.world);
+        auto lobby = host.runner->JoinSessionLobby(SessionLobby::ClientServer, {}, longToken);
+        ASSERT_TRUE(lobby.IsCompleted());
+        EXPECT_EQ(lobby.Result().ShutdownReason, ShutdownReason::InvalidArguments);
+        EXPECT_FALSE(host.runner->HasAuthenticationValues());
+    }
+    EXPECT_TRUE(StartHost(host).Ok);
+}
+
+TEST_F(NetworkRunnerTest, SessionChangesBeyondTheLimitsAreRefusedAndChangeNothing) {
+    Peer& host = AddPeer("host");
+    auto args = Args(GameMode::Host);
+    args.SessionProperties = ManyProperties(cloud::MaxProperties - 1);
+    ASSERT_TRUE(Start(host, args).Ok);
+    LogCapture capture(host.world->logger());
+    {
+        WorldScope scope(*host.world);
+        auto& session = host.runner->SessionInfo();
+        EXPECT_FALSE(session.UpdateCustomProperties(ManyProperties(2, "q")));
+        EXPECT_FALSE(session.UpdateCustomProperties({{std::string(cloud::MaxNameBytes + 1, 'k'), 1}}));
+        EXPECT_TRUE(session.UpdateCustomProperties({{"p0", 7}, {"q0", 1}}));  // one more fits
+        EXPECT_EQ(session.Properties().size(), cloud::MaxProperties);
+    }
+    Frames();
+    EXPECT_EQ(capture.Count(LogLevel::Warning, "Refused a session change"), 2);
+    auto inCloud = cloud().FindSession("Room");
+    ASSERT_TRUE(inCloud);
+    EXPECT_EQ(inCloud->Properties.size(), cloud::MaxProperties);
+    EXPECT_EQ(inCloud->Properties.at("p0").AsInt(), 7);
 }
 
 TEST_F(NetworkRunnerTest, LobbyRunnerSeesSessionListsWithPropertiesAndFlags) {
