@@ -14,8 +14,9 @@ RpcSlot::RpcSlot(NetworkBehaviour& owner, std::string name, RpcSources sources, 
 }
 
 void RpcSlot::Send(Bytes args, PlayerRef targetPlayer, const std::function<void(const RpcInfo&)>& runLocal) {
+    // The runner checks the rest: spawned, running, source and target.
     NetworkRunner* runner = owner_.Runner();
-    if (runner == nullptr || !owner_.IsSpawned()) {
+    if (runner == nullptr) {
         Log::Warning("[NetworkRunner] " + name_ + " was not sent: its object is not spawned.");
         return;
     }
