@@ -35,12 +35,14 @@ NetworkRunner::~NetworkRunner() {
 
 void NetworkRunner::Awake() {
     tickHook_ = world().AddPhaseHook(engine::FramePhase::NetworkTick, [this] { NetworkTickPhase(); });
+    continuationsHook_ = world().AddPhaseHook(engine::FramePhase::Continuations, [this] { ContinuationsPhase(); });
     renderHook_ = world().AddPhaseHook(engine::FramePhase::NetworkRender, [this] { NetworkRenderPhase(); });
 }
 
 void NetworkRunner::OnDestroy() {
     if (state_ != State::Shutdown) ShutdownInternal(ShutdownReason::Ok, true, false);
     tickHook_.Remove();
+    continuationsHook_.Remove();
     renderHook_.Remove();
 }
 
@@ -196,8 +198,16 @@ void NetworkRunner::HandleStartReply(const cloud::StartReply& reply) {
         ForEachCallback([&](INetworkRunnerCallbacks& c) { c.OnCustomAuthenticationResponse(*this, response); });
     }
     if (!isServer_) ForEachCallback([&](INetworkRunnerCallbacks& c) { c.OnConnectedToServer(*this); });
-    if (state_ == State::Running && sceneIndex_ >= 0) LoadNetworkScene(sceneIndex_);
+    // The game's success step for the start comes before the scene's load
+    // callbacks; everything the cloud sent after the reply waits for the load.
+    sceneLoadPending_ = state_ == State::Running && sceneIndex_ >= 0;
     FinishPending(StartGameResult{true, ShutdownReason::Ok, {}});
+}
+
+void NetworkRunner::ContinuationsPhase() {
+    if (!sceneLoadPending_) return;
+    sceneLoadPending_ = false;
+    if (state_ == State::Running) LoadNetworkScene(sceneIndex_);
 }
 
 void NetworkRunner::FinishPending(StartGameResult result) {
@@ -222,6 +232,8 @@ void NetworkRunner::ShutdownInternal(net::ShutdownReason reason, bool notify, bo
     if (state_ == State::Shutdown) return;
     state_ = State::Shutdown;
     inLobby_ = false;
+    sceneLoadPending_ = false;
+    incoming_.clear();
     if (transport_) {
         transport_->Close();
         transport_.reset();
@@ -319,48 +331,62 @@ void NetworkRunner::SetPlayerAlwaysInterested(PlayerRef, NetworkObject*, bool) {
 // --- Incoming traffic.
 
 void NetworkRunner::NetworkTickPhase() {
+    ContinuationsPhase();  // a load still waiting goes first
     ReadTransport();
-    if (state_ == State::Running) RunTicks();
+    if (state_ == State::Running && !sceneLoadPending_) RunTicks();
 }
 
 void NetworkRunner::ReadTransport() {
-    if (!transport_) return;
-    for (auto& event : transport_->Receive()) {
-        if (state_ == State::Shutdown) return;
-        switch (event.kind) {
-            case TransportEvent::Kind::Message: {
-                auto message = cloud::Decode(event.bytes);
-                if (!message) {
-                    Log::Warning("[NetworkRunner] Dropped a malformed message of " + std::to_string(event.bytes.size()) +
-                                 " bytes from the cloud.");
-                    break;
-                }
-                HandleCloud(*message);
-                break;
-            }
-            case TransportEvent::Kind::ConnectionLost:
-            case TransportEvent::Kind::Closed: {
-                bool closed = event.kind == TransportEvent::Kind::Closed;
-                bool wasLost = linkLost_;
-                linkLost_ = true;
-                auto& event = world().Slot<CloudConnectionLostEvent>();
-                auto handlers = event.handlers;
-                ShutdownReason reason = closed && !wasLost ? ShutdownReason::Error : ShutdownReason::ConnectionTimeout;
-                for (auto& [id, handler] : handlers) {
-                    try {
-                        handler(this, reason, !closed);
-                    } catch (...) {
-                        Log::Exception(std::current_exception(), "[NetworkRunner] cloud connection lost handler");
-                    }
-                }
-                if (closed) ShutdownInternal(reason, true, false);
-                break;
-            }
-            case TransportEvent::Kind::ConnectionRestored:
-                linkLost_ = false;
-                ForEachCallback([&](INetworkRunnerCallbacks& c) { c.OnConnectedToServer(*this); });
-                break;
+    if (transport_)
+        for (auto& event : transport_->Receive()) incoming_.push_back(std::move(event));
+    HandleIncoming();
+}
+
+void NetworkRunner::HandleIncoming() {
+    while (!incoming_.empty() && !sceneLoadPending_) {
+        if (state_ == State::Shutdown) {
+            incoming_.clear();
+            return;
         }
+        TransportEvent event = std::move(incoming_.front());
+        incoming_.pop_front();
+        HandleEvent(event);
+    }
+}
+
+void NetworkRunner::HandleEvent(const TransportEvent& event) {
+    switch (event.kind) {
+        case TransportEvent::Kind::Message: {
+            auto message = cloud::Decode(event.bytes);
+            if (!message) {
+                Log::Warning("[NetworkRunner] Dropped a malformed message of " + std::to_string(event.bytes.size()) +
+                             " bytes from the cloud.");
+                return;
+            }
+            HandleCloud(*message);
+            return;
+        }
+        case TransportEvent::Kind::ConnectionLost:
+        case TransportEvent::Kind::Closed: {
+            bool closed = event.kind == TransportEvent::Kind::Closed;
+            bool wasLost = linkLost_;
+            linkLost_ = true;
+            auto handlers = world().Slot<CloudConnectionLostEvent>().handlers;
+            ShutdownReason reason = closed && !wasLost ? ShutdownReason::Error : ShutdownReason::ConnectionTimeout;
+            for (auto& [id, handler] : handlers) {
+                try {
+                    handler(this, reason, !closed);
+                } catch (...) {
+                    Log::Exception(std::current_exception(), "[NetworkRunner] cloud connection lost handler");
+                }
+            }
+            if (closed) ShutdownInternal(reason, true, false);
+            return;
+        }
+        case TransportEvent::Kind::ConnectionRestored:
+            linkLost_ = false;
+            ForEachCallback([&](INetworkRunnerCallbacks& c) { c.OnConnectedToServer(*this); });
+            return;
     }
 }
 

@@ -205,8 +205,11 @@ private:
 
     // Frame work.
     void NetworkTickPhase();
+    void ContinuationsPhase();
     void NetworkRenderPhase();
     void ReadTransport();
+    void HandleIncoming();
+    void HandleEvent(const TransportEvent& event);
     void HandleCloud(const cloud::Message& message);
     void HandleStartReply(const cloud::StartReply& reply);
     void HandleRelayed(const cloud::Relayed& relayed);
@@ -245,7 +248,14 @@ private:
     StartGameArgs startArgs_;
     std::vector<INetworkRunnerCallbacks*> callbacks_;
     engine::PhaseHookHandle tickHook_;
+    engine::PhaseHookHandle continuationsHook_;
     engine::PhaseHookHandle renderHook_;
+    // Events read from the cloud, handled in order; held while the scene load
+    // of a just completed start waits.
+    std::deque<TransportEvent> incoming_;
+    // A successful start completes its task first; the session's scene loads
+    // once the frame's continuations (the awaiting chain) have run.
+    bool sceneLoadPending_ = false;
 
     int tickRate_ = 60;
     int tick_ = 0;

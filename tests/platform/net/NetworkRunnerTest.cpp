@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/mobile/IdentityServiceHeadless.h"
 #include "platform/net/NetworkCharacterController.h"
+#include "platform/tasks/FireAndForget.h"
 
 namespace hs::net::fixture {
 namespace {
@@ -89,6 +90,79 @@ SessionProperties ManyProperties(int count, const std::string& prefix = "p") {
     SessionProperties properties;
     for (int i = 0; i < count; ++i) properties[prefix + std::to_string(i)] = i;
     return properties;
+}
+
+// What a start's awaiting chain and the runner's callbacks see, in order.
+struct StartOrder final : INetworkRunnerCallbacks {
+    std::vector<std::string> events;
+    void OnSceneLoadStart(NetworkRunner&) override { events.push_back("load start"); }
+    void OnSceneLoadDone(NetworkRunner&) override { events.push_back("load done"); }
+    void OnPlayerJoined(NetworkRunner&, PlayerRef p) override { events.push_back("joined " + p.ToString()); }
+};
+
+// A hop in between, as the game's flows reach a runner through their own layers.
+tasks::Task<StartGameResult> Forward(tasks::Task<StartGameResult> start) {
+    StartGameResult result = co_await start;
+    co_return result;
+}
+
+tasks::Task<void> AwaitStart(tasks::Task<StartGameResult> start, StartOrder* order, NetworkRunner* runner,
+                             bool shutDown) {
+    StartGameResult result = co_await Forward(std::move(start));
+    order->events.push_back(result.Ok ? "started" : "failed");
+    if (shutDown) {
+        tasks::Task<void> ended = runner->Shutdown(false);
+        co_await ended;
+    }
+}
+
+TEST_F(NetworkRunnerTest, AStartsAwaitersRunBeforeTheSessionsSceneLoads) {
+    Peer& base = AddPeer("base");
+    ASSERT_TRUE(StartHost(base).Ok);
+    {
+        WorldScope scope(*base.world);
+        base.SceneCounter()->NetWrite().Score = 7;
+    }
+    struct Case {
+        GameMode mode;
+        bool shutDownOnStart;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases{
+        {GameMode::Host, false, {"started", "load start", "load done", "joined [Player:1]"}},
+        {GameMode::Client, false, {"started", "load start", "load done", "joined [Player:1]", "joined [Player:2]"}},
+        // Shut down by the awaiter: no scene, and nothing the cloud sent after the reply.
+        {GameMode::Host, true, {"started"}},
+        {GameMode::Client, true, {"started"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        Peer& peer = AddPeer("peer" + std::to_string(n));
+        StartOrder order;
+        peer.runner->AddCallbacks(&order);
+        {
+            WorldScope scope(*peer.world);
+            auto args = Args(c.mode, c.mode == GameMode::Host ? "Own" + std::to_string(n) : "Room");
+            tasks::FireAndForget(AwaitStart(peer.runner->StartGame(std::move(args)), &order, peer.runner, c.shutDownOnStart),
+                          "start");
+        }
+        EXPECT_TRUE(sim.RunUntil([&] { return !order.events.empty(); }, 5));
+        Frames();
+        EXPECT_EQ(order.events, c.expected);
+        EXPECT_EQ(peer.runner->IsShutdown(), c.shutDownOnStart);
+        Counter* placed = peer.SceneCounter();
+        if (c.shutDownOnStart) {
+            EXPECT_EQ(placed, nullptr);
+        } else if (placed != nullptr) {
+            EXPECT_EQ(placed->spawned, 1);
+            EXPECT_EQ(placed->Net().Score, c.mode == GameMode::Host ? 0 : 7);
+        } else {
+            ADD_FAILURE() << "the scene's object is not spawned";
+        }
+        peer.runner->RemoveCallbacks(&order);
+        ++n;
+    }
 }
 
 TEST_F(NetworkRunnerTest, StartsBeyondTheCloudsLimitsAreRefusedAtOnce) {
