@@ -305,6 +305,7 @@ void FusionPlayerRegistry::RegisterLocalPlayer(NetworkObject* object) {
     if (object == nullptr || !object->HasInputAuthority() || myPlayer.Get() == object) return;
     myPlayer = engine::Ref<NetworkObject>(object);
     localPlayerRegistered = true;
+    if (ILocalInputManager* input = EnsureInputManager()) input->OnPlayerJoined(object);
     Log::Info("MyPlayer: " + object->name());
     LocalPlayerRegistered.Invoke(object);
 }
@@ -321,9 +322,6 @@ bool FusionPlayerRegistry::HasLocalAuthority() const {
     if (NetworkObject* spectator = MySpectator()) return spectator->HasInputAuthority();
     return false;
 }
-
-// Without an input manager there is nothing to read the local input from.
-void FusionPlayerRegistry::SubmitInput(NetworkRunner* /*runner*/, net::NetworkInput& /*input*/) {}
 
 // --- Room-wide host operations.
 
@@ -479,6 +477,7 @@ void FusionPlayerRegistry::Reset() {
     resumeSlotsByResumeId.clear();
     myPlayer.Reset();
     mySpectator.Reset();
+    inputManager.Reset();
     localPlayerRegistered = false;
 }
 
