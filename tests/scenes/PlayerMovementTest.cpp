@@ -656,3 +656,29 @@ TEST_F(PlayerMovementTest, ARoleChangeShowsTheOtherSetWhereTheCharacterStood) {
 
 }  // namespace
 }  // namespace hs::movement_test
+
+namespace hs::movement_test {
+namespace {
+
+// A caught player's keys reach no record; its camera still does.
+TEST_F(OwnCharacterTest, APlayerWhoIsNotAliveSendsNoButtonsAndNoStick) {
+    Press(HostPhone(), engine::KeyCode::W);
+    Press(HostPhone(), engine::KeyCode::Space);
+    Look(HostPhone(), 33);
+    Seconds(0.1);
+    In(HostPhone(), [&] {
+        SpawnerOf(HostPhone(), Me())->NetWrite().NetworkedLifeState = PlayerLifeState::Spectator;
+        return 0;
+    });
+    Seconds(0.1);
+    const PlayerNetworkInput record = In(HostPhone(), [&] {
+        return InputManager::Instance()->GetNetworkInput(33, 0, true, {0, 1, 0}, {0, 0, 1});
+    });
+    EXPECT_EQ(record.Buttons, 0u);
+    EXPECT_EQ(record.Move, Vector2{});
+    EXPECT_FALSE(record.HasAimRay);
+    EXPECT_EQ(record.CameraYaw, 33);
+}
+
+}  // namespace
+}  // namespace hs::movement_test
