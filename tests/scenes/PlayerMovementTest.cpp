@@ -538,7 +538,9 @@ TEST_F(PlayerMovementTest, HostileRecordsLeaveEveryCharacterFiniteAndInTheLobby)
         return r;
     };
     PlayerNetworkInput allOnes;
-    std::memset(&allOnes, 0xFF, sizeof allOnes);
+    unsigned char ones[sizeof allOnes];
+    std::memset(ones, 0xFF, sizeof ones);
+    std::memcpy(&allOnes, ones, sizeof allOnes);
     const Case cases[] = {
         {"NaN yaw", with({0, 1}, nan, 0, false, {}, {})},
         {"infinite yaw", with({1, 1}, -inf, 0, false, {}, {})},
@@ -678,6 +680,31 @@ TEST_F(OwnCharacterTest, APlayerWhoIsNotAliveSendsNoButtonsAndNoStick) {
     EXPECT_EQ(record.Move, Vector2{});
     EXPECT_FALSE(record.HasAimRay);
     EXPECT_EQ(record.CameraYaw, 33);
+}
+
+}  // namespace
+}  // namespace hs::movement_test
+
+namespace hs::movement_test {
+namespace {
+
+TEST_F(OwnCharacterTest, AWalkClimbsTheSlope) {
+    struct Case {
+        const char* name;
+        Vector3 from;
+        float yaw;
+        float minY;
+    };
+    const Case cases[] = {
+        {"up the slope", {6, 0, 6}, 90, 0.5f},
+    };
+    for (const Case& c : cases) {
+        Place(Me(), c.from);
+        Idle(0.3);
+        Hold(Record({0, 1}, c.yaw), 0.8);
+        EXPECT_GT(Where().y, c.minY) << c.name << " x=" << Where().x;
+        Idle(0.3);
+    }
 }
 
 }  // namespace
