@@ -185,6 +185,8 @@ private:
 
     engine::CoroutineHandle spawnRetryRoutine;
     bool localPlayerRegistered = false;
+    // While the registry's own spawn runs, local registration waits for it.
+    bool spawnInProgress = false;
     bool lobbySceneLoaded = false;
     bool playerReconnectsClosedForMatch = false;
     engine::Ref<net::NetworkObject> myPlayer;
