@@ -41,26 +41,24 @@ TEST_F(RegistryLocalTest, TheHostsOwnPlayerIsRegisteredOnlyOnceTheRoomKnowsIt) {
 
 // A client's own object still registers when it is spawned on that client.
 TEST_F(RegistryLocalTest, AClientRegistersItsOwnObjectWhenItArrives) {
-    Peer& host = AddPeer("host");
-    Peer& a = AddPeer("a");
-    ASSERT_TRUE(StartHost(host).Ok);
-    ASSERT_TRUE(StartClient(a).Ok);
-    Frames();
+    Peer* host;
+    Peer* client;
+    ASSERT_NO_FATAL_FAILURE(HostAndClient(host, client));
+    Peer& a = *client;
     ASSERT_NE(a.registry->MyPlayer(), nullptr);
     EXPECT_EQ(a.registry->MyPlayer()->InputAuthority(), a.runner->LocalPlayer());
     EXPECT_TRUE(a.registry->HasLocalAuthority());
 }
 
 TEST_F(RegistryLocalTest, LocalAuthorityFallsThroughToTheSpectatorWhenThePlayerObjectHasNone) {
-    Peer& host = AddPeer("host");
-    Peer& a = AddPeer("a");
-    ASSERT_TRUE(StartHost(host).Ok);
-    ASSERT_TRUE(StartClient(a).Ok);
-    Frames();
+    Peer* hostPeer;
+    Peer* a;
+    ASSERT_NO_FATAL_FAILURE(HostAndClient(hostPeer, a));
+    Peer& host = *hostPeer;
     WorldScope scope(*host.world);
     NetworkObject* own = host.registry->MyPlayer();
     ASSERT_NE(own, nullptr);
-    own->AssignInputAuthority(PlayerRef{2});
+    own->AssignInputAuthority(a->runner->LocalPlayer());
     EXPECT_FALSE(host.registry->HasLocalAuthority());
 
     NetworkObject* spectator =
