@@ -139,6 +139,51 @@ TEST_F(CharacterControllerTest, ItWalksUpSlopesWithinItsLimitOnly) {
     }
 }
 
+TEST_F(CharacterControllerTest, ItStaysGroundedWalkingDownASlopeAndFallsOffALedge) {
+    // A 25-degree ramp falling along +x from a 2 m high platform.
+    Box("Platform", {-5, 1, 0}, {6, 2, 6});  // top y = 2, edge at x = -2
+    float angle = 25 * Mathf::Deg2Rad;
+    engine::GameObject* ramp = Object("Ramp", {0, 0, 0});
+    float along = 2 / std::sin(angle);
+    ramp->transform()->SetRotation(Quaternion::Euler(0, 0, -25));
+    ramp->transform()->SetPosition({-2 + along / 2 * std::cos(angle) - 0.5f * std::sin(angle),
+                                    2 - along / 2 * std::sin(angle) - 0.5f * std::cos(angle), 0});
+    ramp->AddComponent<BoxCollider>()->SetSize({along, 1, 6});
+
+    character->transform()->SetPosition({-4, 2.1f, 0});
+    Settle();
+    ASSERT_NEAR(Feet().y, 2 + character->skinWidth(), 5e-3f);
+    bool alwaysGrounded = true;
+    for (float t = 0; t < 1.2f; t += kTick) {
+        character->Move(Vector3{3 * kTick, -2 * kTick, 0});
+        alwaysGrounded = alwaysGrounded && character->isGrounded();
+    }
+    EXPECT_TRUE(alwaysGrounded);
+    EXPECT_LT(Feet().y, 1.5f);
+
+    // Off the platform's back edge there is nothing within a step: it falls.
+    character->transform()->SetPosition({-6, 2.1f, 0});
+    Settle();
+    for (float t = 0; t < 1.5f && character->isGrounded(); t += kTick) character->Move(Vector3{-3 * kTick, -2 * kTick, 0});
+    EXPECT_FALSE(character->isGrounded());
+    EXPECT_LT(Feet().x, -7.9f);
+}
+
+TEST_F(CharacterControllerTest, OnASlopeTooSteepToStandOnItSlidesDown) {
+    engine::GameObject* ramp = Object("Ramp", {0, 0, 0});
+    ramp->transform()->SetRotation(Quaternion::Euler(0, 0, 60));
+    ramp->transform()->SetPosition({4, 2, 0});
+    ramp->AddComponent<BoxCollider>()->SetSize({6, 0.5f, 6});
+    // Dropped onto its face, well above the floor.
+    character->transform()->SetPosition({3.2f, 3.5f, 0});
+    CollisionFlags flags = CollisionFlags::None;
+    for (int i = 0; i < 60; ++i) flags |= character->Move({0, -5 * kTick, 0});
+    EXPECT_TRUE(HasAny(flags, CollisionFlags::Sides));
+    EXPECT_LT(Feet().x, 3.2f);  // pushed away down the slope
+    Settle();
+    EXPECT_NEAR(Feet().y, character->skinWidth(), 5e-3f);  // and down to the floor
+}
+
 TEST_F(CharacterControllerTest, ItBumpsItsHeadOnALowCeiling) {
     Box("Ceiling", {0, 2.75f, 0}, {10, 0.5f, 10});  // underside at y = 2.5
     EXPECT_EQ(character->Move({0, 1, 0}), CollisionFlags::Above);
