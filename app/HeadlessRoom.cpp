@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/HeadlessAttribution.h"
+#include "app/LobbyGround.h"
 #include "foundation/ToastMessage.h"
 #include "platform/core/Log.h"
 #include "platform/engine/GameObject.h"
@@ -61,6 +62,7 @@ struct HeadlessRoom::Impl {
     engine::testing::Sim sim;
     net::testing::SimCloud cloud;
     std::vector<std::unique_ptr<Peer>> peers;
+    int playersOffTheGround = 0;
     std::chrono::steady_clock::time_point wallStart = std::chrono::steady_clock::now();
 
     Impl(HeadlessRoomOptions o, std::ostream& stream) : options(o), out(stream), cloud(sim, CloudSettings(o)) {
@@ -160,7 +162,10 @@ struct HeadlessRoom::Impl {
                 std::string tags;
                 if (spawner->IsHostPlayer()) tags = "the host";
                 if (spawner->HasInputAuthority()) tags += tags.empty() ? "you" : ", you";
-                Say(peer, "sees " + name + (tags.empty() ? "" : " (" + tags + ")") + " in the room");
+                std::optional<std::string> ground = LobbyGround::Under(spawner->transform()->position());
+                if (!ground) ++playersOffTheGround;
+                Say(peer, "sees " + name + (tags.empty() ? "" : " (" + tags + ")") + " in the room, " +
+                              (ground ? "on the " + *ground : "standing on nothing"));
             } else if (before->second.name != name) {
                 Say(peer, "sees " + before->second.name + " now named " + name);
             }
@@ -237,7 +242,8 @@ struct HeadlessRoom::Impl {
         std::optional<std::string> session;
         if (!SignIn() || !(session = CreateRoom()) || !JoinRoom(*session)) return 1;
         Settle(1.0);
-        return LeaveRoom() ? 0 : 1;
+        if (playersOffTheGround > 0) out << "hideseek: a player was seen standing on nothing.\n";
+        return LeaveRoom() && playersOffTheGround == 0 ? 0 : 1;
     }
 
     // Each phone opens the main menu and signs in, up to the room list.
