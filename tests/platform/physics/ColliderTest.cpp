@@ -86,6 +86,8 @@ TEST_F(ColliderTest, EachSceneHasItsOwnWorldAndQueriesSeeThemAll) {
 
     world.LoadScene("Level");  // a fresh copy: the old floor went with its scene
     EXPECT_EQ(Below(), "Kept");
+    for (int i = 0; i < 3; ++i) world.LoadScene("Level");
+    EXPECT_EQ(PhysicsWorld::Of(world).sceneCount(), 2);  // the old levels' worlds are gone
     world.DestroyImmediate(kept->gameObject());
     EXPECT_EQ(Below(&top), "LevelFloor");
     EXPECT_NEAR(top, 0, 1e-4f);
