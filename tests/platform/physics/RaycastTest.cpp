@@ -119,6 +119,48 @@ TEST_F(RaycastTest, AllAndBufferFormsReportEachColliderOnceAndSkipTheOneHoldingT
     EXPECT_TRUE(Physics::RaycastAll(high, slant, kNaN).empty());
 }
 
+class ContainmentTest : public PhysicsTest {};
+
+// For each solid shape: a ray from a point inside it meets nothing, a ray
+// from outside toward that point meets the shape.
+TEST_F(ContainmentTest, ARayFromInsideAShapeNeverReportsIt) {
+    struct Case {
+        const char* name;
+        Collider* collider;
+        Vector3 inside;   // a point inside, near an end or corner
+        Vector3 outside;  // a point outside on the same axis line
+    };
+    auto capsule = [&](const char* name, Vector3 at, int axis) {
+        auto* c = Object(name, at)->AddComponent<CapsuleCollider>();
+        c->SetDirection(axis);
+        c->SetRadius(0.5f);
+        c->SetHeight(3);
+        return c;
+    };
+    BoxCollider* turned = Box("TurnedBox", {0, 0, 20}, {2, 2, 2});
+    turned->transform()->SetRotation(Quaternion::Euler(0, 45, 0));
+    auto* body = Object("Body", {0, 0, 30})->AddComponent<CharacterController>();
+    body->SetCenter({0, 1, 0});
+    const Case cases[] = {
+        {"sphere", Sphere("Ball", {0, 0, 0}, 1), {0, 0.9f, 0}, {0, 3, 0}},
+        {"capsule along x", capsule("CapsuleX", {10, 0, 0}, 0), {11.4f, 0, 0}, {13, 0, 0}},
+        {"capsule along y", capsule("CapsuleY", {0, 0, 10}, 1), {0, 1.4f, 10}, {0, 3, 10}},
+        {"capsule along z", capsule("CapsuleZ", {10, 0, 10}, 2), {10, 0, 11.4f}, {10, 0, 13}},
+        {"turned box, inside a corner its axes would miss", turned, {1.3f, 0, 20}, {3, 0, 20}},
+        {"character capsule", body, {0, 1.9f, 30}, {0, 4, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Vector3 out = (c.outside - c.inside).normalized();
+        EXPECT_FALSE(Physics::Raycast(c.inside, out, 5));
+        EXPECT_FALSE(Physics::Raycast(c.inside, -out, 0.05f));
+        EXPECT_TRUE(Physics::RaycastAll(c.inside, out, 5).empty());
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(c.outside, -out, hit, 5));
+        EXPECT_EQ(hit.collider, c.collider);
+    }
+}
+
 class MeshRayTest : public PhysicsTest {};
 
 TEST_F(MeshRayTest, AHitOnAMeshCarriesTriangleBarycentricAndTextureCoordinates) {
