@@ -139,7 +139,13 @@ private:
     btCapsuleShape shape_;
     float bottom_;
     float minGroundY_;
-    std::vector<RaycastHit> hits_;
+    std::vector<RaycastHit>& hits_ = Scratch();
+
+    // Reused by every move of the thread: a move allocates nothing once warm.
+    static std::vector<RaycastHit>& Scratch() {
+        thread_local std::vector<RaycastHit> hits;
+        return hits;
+    }
 };
 
 // Up by the rise (the move's own plus the step), across, then down by the
