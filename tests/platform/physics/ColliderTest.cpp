@@ -93,6 +93,18 @@ TEST_F(ColliderTest, EachSceneHasItsOwnWorldAndQueriesSeeThemAll) {
     EXPECT_NEAR(top, 0, 1e-4f);
 }
 
+TEST_F(ColliderTest, EachWorldQueriesOnlyItsOwnColliders) {
+    Box("Mine", {0, 0, 0}, {1, 1, 1});
+    engine::World& other = sim.AddWorld("other");
+    {
+        engine::WorldScope inOther(other);
+        EXPECT_EQ(Below(), "(none)");
+        Box("Theirs", {0, 2, 0}, {1, 1, 1});
+        EXPECT_EQ(Below(), "Theirs");
+    }
+    EXPECT_EQ(Below(), "Mine");
+}
+
 TEST_F(ColliderTest, AMeshCanBeSwappedOrClearedAndABadOneIsRefused) {
     MeshCollider* quad = Quad("Quad", 1);
     EXPECT_EQ(Below(), "Quad");
