@@ -2,43 +2,30 @@
 
 #include "platform/core/Vector3.h"
 
-namespace hs::engine {
-class GameObject;
-}
-
 namespace hs {
 
-// The lobby's room as colliders, in metres on the default layer: a square
-// floor whose top is y = 0, walls around it, a low ceiling over one corner,
-// a step and a slope. The spawn ring (GameScenes::LobbySpawnRadius) lies on
-// open floor, clear of all of them.
-class LobbyGeometry {
-public:
+// The lobby's scenery, as colliders: a floor inside four walls, a wall to
+// climb with a low ceiling in front of it, a crawl space too low to stand
+// in, a step and a slope. Players gather on a ring round the middle.
+struct LobbyGeometry {
     static constexpr float FloorHalfSize = 15;
     static constexpr float WallHeight = 4;
-    static constexpr float WallThickness = 1;
+    // The face of the climbing wall that looks toward the middle.
+    static constexpr float ClimbWallFaceZ = 10.75f;
+    static constexpr float ClimbWallHalfWidth = 4;
+    // The underside of the low ceiling, which spans x -2..2, z 8..10.5.
+    static constexpr float LowCeilingUnderside = 1.7f;
+    static constexpr float LowCeilingNearZ = 8;
+    static constexpr float LowCeilingFarZ = 10.5f;
+    // The underside of the crawl space over x -11.5..-8.5, z -1.5..1.5.
+    static constexpr float CrawlspaceUnderside = 0.8f;
+    static constexpr float CrawlspaceCenterX = -10;
+    static constexpr float StepHeight = 0.2f;
 
-    // The low ceiling covers x and z from CeilingFrom to the walls.
-    static constexpr float CeilingFrom = 9;
-    static constexpr float CeilingUnderside = 2.2f;
-    static constexpr float CeilingThickness = 0.3f;
-
-    // The step: a block across x from StepFromX, StepHeight high.
-    static constexpr float StepFromX = -12;
-    static constexpr float StepToX = -8;
-    static constexpr float StepHalfWidth = 3;
-    static constexpr float StepHeight = 0.25f;
-
-    // The slope rises toward the south wall (-z) from SlopeFootZ, at
-    // SlopeDegrees, SlopeLength along its surface.
-    static constexpr float SlopeFootZ = -9;
-    static constexpr float SlopeDegrees = 20;
-    static constexpr float SlopeLength = 6;
-    static constexpr float SlopeHalfWidth = 3;
-    static constexpr float SlopeThickness = 0.5f;
-
-    // Builds every piece under `parent`.
-    static void Build(engine::GameObject& parent);
+    // Builds it into the scene being built (or the active one).
+    static void Build();
+    // Inside the walls, above the floor and finite: where a character may be.
+    static bool Contains(Vector3 position);
 };
 
 }  // namespace hs

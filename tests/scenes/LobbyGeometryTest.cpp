@@ -63,34 +63,39 @@ TEST_F(LobbyGeometryTest, EverySpawnPointStandsOnOpenFloor) {
 }
 
 TEST_F(LobbyGeometryTest, APlayerClimbsTheStepAndTheSlopeAndIsStoppedByTheWall) {
-    // West onto the step.
-    CharacterController* walker = Character({-6, 0.1f, 0});
-    Walk(*walker, {-3, 0, 0}, 1.5f);
-    EXPECT_LT(walker->transform()->position().x, LobbyGeometry::StepToX - 0.5f);
+    // East onto the step (x 8.5..11.5, z -4.5..-1.5).
+    CharacterController* walker = Character({6, 0.1f, -3});
+    Walk(*walker, {3, 0, 0}, 1.3f);
+    EXPECT_GT(walker->transform()->position().x, 9);
     EXPECT_NEAR(walker->transform()->position().y, LobbyGeometry::StepHeight + walker->skinWidth(), 5e-3f);
     EXPECT_TRUE(walker->isGrounded());
 
-    // On west to the wall.
-    CollisionFlags flags = Walk(*walker, {-3, 0, 0}, 3);
+    // On east, off the step and up to the wall.
+    CollisionFlags flags = Walk(*walker, {3, 0, 0}, 3);
     EXPECT_TRUE(HasAny(flags, CollisionFlags::Sides));
-    EXPECT_NEAR(walker->transform()->position().x, -LobbyGeometry::FloorHalfSize + 0.4f + walker->skinWidth(), 5e-3f);
+    EXPECT_NEAR(walker->transform()->position().x, LobbyGeometry::FloorHalfSize - 0.4f - walker->skinWidth(), 5e-3f);
+    EXPECT_NEAR(walker->transform()->position().y, walker->skinWidth(), 5e-3f);
 
-    // South up the slope: higher the further it goes.
-    walker->transform()->SetPosition({0, 0.1f, LobbyGeometry::SlopeFootZ + 1});
-    Walk(*walker, {0, 0, -3}, 1);
+    // East up the slope (rising along x round x = 10, z = 6): higher the
+    // further it goes.
+    walker->transform()->SetPosition({5, 0.1f, 6});
+    Walk(*walker, {3, 0, 0}, 1.2f);
     float partWay = walker->transform()->position().y;
-    Walk(*walker, {0, 0, -3}, 0.5f);
-    EXPECT_GT(partWay, 0.3f);
-    EXPECT_GT(walker->transform()->position().y, partWay);
+    Walk(*walker, {3, 0, 0}, 0.4f);
+    EXPECT_GT(partWay, 0.2f);
+    EXPECT_GT(walker->transform()->position().y, partWay + 0.2f);
     EXPECT_TRUE(walker->isGrounded());
 }
 
 TEST_F(LobbyGeometryTest, UnderTheLowCeilingAJumpBumpsTheHead) {
-    CharacterController* jumper = Character({12, 0.1f, 12});
+    // A crouched player's size, which fits under it.
+    CharacterController* jumper = Character({0, 0.1f, (LobbyGeometry::LowCeilingNearZ + LobbyGeometry::LowCeilingFarZ) / 2});
+    jumper->SetHeight(1.2f);
+    jumper->SetCenter({0, 0.6f, 0});
     Walk(*jumper, {0, 0, 0}, 0.2f);
     ASSERT_TRUE(jumper->isGrounded());
     EXPECT_TRUE(HasAny(jumper->Move({0, 1, 0}), CollisionFlags::Above));
-    float headroom = LobbyGeometry::CeilingUnderside - (jumper->transform()->position().y + jumper->height());
+    float headroom = LobbyGeometry::LowCeilingUnderside - (jumper->transform()->position().y + jumper->height());
     EXPECT_NEAR(headroom, jumper->skinWidth(), 5e-3f);
 }
 
