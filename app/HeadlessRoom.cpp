@@ -242,8 +242,7 @@ struct HeadlessRoom::Impl {
         std::optional<std::string> session;
         if (!SignIn() || !(session = CreateRoom()) || !JoinRoom(*session)) return 1;
         Settle(1.0);
-        if (playersOffTheGround > 0) out << "hideseek: a player was seen standing on nothing.\n";
-        return LeaveRoom() && playersOffTheGround == 0 ? 0 : 1;
+        return LeaveRoom() ? 0 : 1;
     }
 
     // Each phone opens the main menu and signs in, up to the room list.
@@ -321,7 +320,9 @@ struct HeadlessRoom::Impl {
             Say(peer, "could not join: " + reason);
             peer.inRoom = false;
         }
-        return RunUntil([&] { return AllSeePlayers(); }, "every peer seeing every player");
+        if (!RunUntil([&] { return AllSeePlayers(); }, "every peer seeing every player")) return false;
+        if (playersOffTheGround > 0) out << "hideseek: a player was seen standing on nothing.\n";
+        return playersOffTheGround == 0;
     }
 
     // The clients leave one after another, then the host.
