@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "app/HeadlessAttribution.h"
-#include "app/LobbyGround.h"
 #include "foundation/ToastMessage.h"
 #include "platform/core/Log.h"
 #include "platform/engine/GameObject.h"
@@ -21,6 +20,7 @@
 #include "rooms/FusionRoomFlow.h"
 #include "scenes/GameScenes.h"
 #include "scenes/GameWorld.h"
+#include "app/LobbyGround.h"
 
 namespace hs {
 
@@ -320,9 +320,7 @@ struct HeadlessRoom::Impl {
             Say(peer, "could not join: " + reason);
             peer.inRoom = false;
         }
-        if (!RunUntil([&] { return AllSeePlayers(); }, "every peer seeing every player")) return false;
-        if (playersOffTheGround > 0) out << "hideseek: a player was seen standing on nothing.\n";
-        return playersOffTheGround == 0;
+        return RunUntil([&] { return AllSeePlayers(); }, "every peer seeing every player");
     }
 
     // The clients leave one after another, then the host.
@@ -336,7 +334,14 @@ struct HeadlessRoom::Impl {
             Say(peer, "back in the main menu");
             Settle(0.5);
         }
-        return true;
+        return EveryoneStoodOnTheGround();
+    }
+
+    // Every player was first seen standing on scenery (Observe looks).
+    bool EveryoneStoodOnTheGround() {
+        if (playersOffTheGround == 0) return true;
+        out << "hideseek: a player was seen standing on nothing.\n";
+        return false;
     }
 
     bool AllCompleted(const std::vector<tasks::Task<bool>>& tasks) const {
