@@ -688,7 +688,7 @@ TEST_F(OwnCharacterTest, APlayerWhoIsNotAliveSendsNoButtonsAndNoStick) {
 namespace hs::movement_test {
 namespace {
 
-TEST_F(OwnCharacterTest, AWalkClimbsTheSlope) {
+TEST_F(OwnCharacterTest, AWalkClimbsTheSlopeAndTheStep) {
     struct Case {
         const char* name;
         Vector3 from;
@@ -697,6 +697,7 @@ TEST_F(OwnCharacterTest, AWalkClimbsTheSlope) {
     };
     const Case cases[] = {
         {"up the slope", {6, 0, 6}, 90, 0.5f},
+        {"onto the step", {7, 0, -3.8f}, 90, LobbyGeometry::StepHeight - 0.03f},
     };
     for (const Case& c : cases) {
         Place(Me(), c.from);
