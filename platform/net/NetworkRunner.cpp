@@ -16,6 +16,9 @@ struct CloudConnectionLostEvent {
     int nextId = 1;
 };
 
+// Well inside any cloud's time-out for a quiet peer.
+constexpr double kKeepAliveSeconds = 0.5;
+
 constexpr const char* kOverLimits =
     "A name, text, token or property list is longer than the cloud accepts.";
 
@@ -91,7 +94,18 @@ bool NetworkRunner::EnsureTransport() {
 }
 
 void NetworkRunner::SendToCloud(const cloud::Message& message, Channel channel) {
-    if (transport_) transport_->Send(channel, cloud::Encode(message));
+    if (!transport_) return;
+    transport_->Send(channel, cloud::Encode(message));
+    lastCloudSend_ = world().clock().NowSeconds();
+}
+
+void NetworkRunner::KeepCloudLinkAlive() {
+    if (!transport_ || !transport_->IsConnected() || linkLost_) return;
+    if (world().clock().NowSeconds() - lastCloudSend_ < kKeepAliveSeconds) return;
+    // On both channels: the reliable one may stall and the other may lose
+    // it, and the cloud needs to hear only one.
+    SendToCloud(cloud::KeepAlive{}, Channel::Unreliable);
+    SendToCloud(cloud::KeepAlive{}, Channel::Reliable);
 }
 
 void NetworkRunner::Relay(cloud::RelayTarget target, PlayerRef player, bool reliable, Bytes payload) {
@@ -334,6 +348,7 @@ void NetworkRunner::NetworkTickPhase() {
     ContinuationsPhase();  // a load still waiting goes first
     ReadTransport();
     if (state_ == State::Running && !sceneLoadPending_) RunTicks();
+    KeepCloudLinkAlive();
 }
 
 void NetworkRunner::ReadTransport() {
@@ -368,11 +383,11 @@ void NetworkRunner::HandleEvent(const TransportEvent& event) {
         }
         case TransportEvent::Kind::ConnectionLost:
         case TransportEvent::Kind::Closed: {
+            // The cloud closes a link it has not heard from for its time-out.
             bool closed = event.kind == TransportEvent::Kind::Closed;
-            bool wasLost = linkLost_;
             linkLost_ = true;
             auto handlers = world().Slot<CloudConnectionLostEvent>().handlers;
-            ShutdownReason reason = closed && !wasLost ? ShutdownReason::Error : ShutdownReason::ConnectionTimeout;
+            ShutdownReason reason = ShutdownReason::ConnectionTimeout;
             for (auto& [id, handler] : handlers) {
                 try {
                     handler(this, reason, !closed);
@@ -446,9 +461,15 @@ void NetworkRunner::HandleCloud(const cloud::Message& message) {
                 if (IsRunning()) HandleRelayed(m);
             } else if constexpr (std::is_same_v<T, cloud::Removed>) {
                 auto reason = static_cast<ShutdownReason>(m.Reason);
+                // The cloud is done with this peer: the callbacks below see it
+                // disconnected.
+                if (transport_) {
+                    transport_->Close();
+                    transport_.reset();
+                }
                 if (!isServer_) {
-                    auto why = reason == ShutdownReason::GameClosed ? NetDisconnectReason::SessionClosed
-                                                                    : NetDisconnectReason::ByRemote;
+                    auto why = reason == ShutdownReason::DisconnectedByServerLogic ? NetDisconnectReason::ByRemote
+                                                                                   : NetDisconnectReason::SessionClosed;
                     ForEachCallback([&](INetworkRunnerCallbacks& c) { c.OnDisconnectedFromServer(*this, why); });
                 }
                 ShutdownInternal(reason, true, false);

@@ -200,6 +200,7 @@ private:
 
     bool EnsureTransport();
     void SendToCloud(const cloud::Message& message, Channel channel = Channel::Reliable);
+    void KeepCloudLinkAlive();
     void Relay(cloud::RelayTarget target, PlayerRef player, bool reliable, Bytes payload);
     void ForEachCallback(const std::function<void(INetworkRunnerCallbacks&)>& f);
 
@@ -243,6 +244,7 @@ private:
     bool lobbyPending_ = false;
     bool linkLost_ = false;
     std::unique_ptr<Transport> transport_;
+    double lastCloudSend_ = 0;  // clock seconds
     std::optional<tasks::TaskCompletionSource<StartGameResult>> startSource_;
     std::optional<tasks::TaskCompletionSource<StartGameResult>> lobbySource_;
     StartGameArgs startArgs_;

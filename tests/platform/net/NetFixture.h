@@ -87,6 +87,7 @@ struct Recorder final : INetworkRunnerCallbacks {
     std::vector<PlayerRef> joined, left;
     std::vector<ShutdownReason> shutdowns;
     std::vector<NetDisconnectReason> disconnects;
+    std::vector<bool> connectedAtDisconnect;
     std::vector<std::vector<SessionInfo>> lists;
     std::vector<Bytes> requestTokens;
     int connected = 0, sceneLoads = 0;
@@ -96,7 +97,10 @@ struct Recorder final : INetworkRunnerCallbacks {
     void OnPlayerJoined(NetworkRunner&, PlayerRef p) override { joined.push_back(p); }
     void OnPlayerLeft(NetworkRunner&, PlayerRef p) override { left.push_back(p); }
     void OnShutdown(NetworkRunner&, ShutdownReason r) override { shutdowns.push_back(r); }
-    void OnDisconnectedFromServer(NetworkRunner&, NetDisconnectReason r) override { disconnects.push_back(r); }
+    void OnDisconnectedFromServer(NetworkRunner& runner, NetDisconnectReason r) override {
+        disconnects.push_back(r);
+        connectedAtDisconnect.push_back(runner.IsConnectedToServer());
+    }
     void OnConnectRequest(NetworkRunner&, NetworkConnectRequest& request, std::span<const std::uint8_t> token) override {
         requestTokens.emplace_back(token.begin(), token.end());
         if (refuse) request.Refuse();

@@ -660,9 +660,69 @@ TEST_F(NetworkRunnerTest, DisconnectedPlayersLeaveAndTheirNumberIsNotReused) {
     }
     Frames();
     EXPECT_EQ(host.recorder.shutdowns, std::vector<ShutdownReason>{ShutdownReason::Ok});
-    EXPECT_EQ(next.recorder.shutdowns, std::vector<ShutdownReason>{ShutdownReason::GameClosed});
+    EXPECT_EQ(next.recorder.shutdowns, std::vector<ShutdownReason>{ShutdownReason::GameNotFound});
     EXPECT_EQ(next.recorder.disconnects, std::vector<NetDisconnectReason>{NetDisconnectReason::SessionClosed});
     EXPECT_FALSE(cloud().FindSession("Room"));
+}
+
+TEST_F(NetworkRunnerTest, KeepAlivesHoldQuietRunnersAndAPausedOneIsTimedOut) {
+    auto room = Room(1);
+    Peer &host = *room[0], &a = *room[1];
+    Peer& lobby = AddPeer("lobby");
+    tasks::Task<StartGameResult> join;
+    {
+        WorldScope scope(*lobby.world);
+        join = lobby.runner->JoinSessionLobby(SessionLobby::ClientServer);
+    }
+    sim.StepFrames(300, 0.1);  // thirty seconds with nothing to say
+    ASSERT_TRUE(join.IsCompleted());
+    EXPECT_TRUE(lobby.runner->IsInSessionLobby());
+    EXPECT_TRUE(a.runner->IsConnectedToServer());
+    EXPECT_TRUE(host.recorder.left.empty());
+
+    std::vector<std::pair<ShutdownReason, bool>> lost;
+    {
+        WorldScope scope(*a.world);
+        NetworkRunner::AddCloudConnectionLost(
+            [&](NetworkRunner*, ShutdownReason reason, bool reconnecting) { lost.emplace_back(reason, reconnecting); });
+    }
+    a.world->SetApplicationPaused(true);  // a phone in the background sends nothing
+    sim.StepFrames(110, 0.1);
+    EXPECT_EQ(host.recorder.left, std::vector<PlayerRef>{PlayerRef{2}});
+    a.world->SetApplicationPaused(false);
+    Frames(2);
+    EXPECT_EQ(lost, (std::vector<std::pair<ShutdownReason, bool>>{{ShutdownReason::ConnectionTimeout, false}}));
+    EXPECT_EQ(a.recorder.shutdowns, std::vector<ShutdownReason>{ShutdownReason::ConnectionTimeout});
+}
+
+TEST_F(NetworkRunnerTest, ClientsOfAHostThatGoesAwayAreToldTheRoomIsGone) {
+    struct Case {
+        std::string name;
+        std::function<void(Peer&)> goAway;
+    };
+    std::vector<Case> cases{
+        {"leaves", [](Peer& host) {
+             WorldScope scope(*host.world);
+             host.runner->Shutdown(false);
+         }},
+        {"is paused", [](Peer& host) { host.world->SetApplicationPaused(true); }},
+        {"loses its link", [this](Peer& host) { cloud().DropConnection(host.runner->CloudPeerId()); }},
+        {"vanishes", [this](Peer& host) { cloud().Vanish(host.runner->CloudPeerId()); }},
+    };
+    for (const auto& c : cases) {
+        Peer& host = AddPeer(c.name + " host");
+        ASSERT_TRUE(StartHost(host, c.name).Ok) << c.name;
+        Peer& a = AddPeer(c.name + " a");
+        ASSERT_TRUE(StartClient(a, c.name).Ok) << c.name;
+        c.goAway(host);
+        sim.StepFrames(110, 0.1);
+        EXPECT_EQ(a.recorder.left, std::vector<PlayerRef>{PlayerRef{1}}) << c.name;
+        EXPECT_EQ(a.recorder.disconnects, std::vector<NetDisconnectReason>{NetDisconnectReason::SessionClosed}) << c.name;
+        EXPECT_EQ(a.recorder.connectedAtDisconnect, std::vector<bool>{false}) << c.name;
+        EXPECT_EQ(a.recorder.shutdowns, std::vector<ShutdownReason>{ShutdownReason::GameNotFound}) << c.name;
+        EXPECT_FALSE(cloud().FindSession(c.name)) << c.name;
+        host.world->SetApplicationPaused(false);
+    }
 }
 
 TEST_F(NetworkRunnerTest, ClosedSessionEndsEveryMember) {
