@@ -124,6 +124,11 @@ void LocalCloud::SetIdentityVerifier(std::shared_ptr<const mobile::IdentityToken
 
 void LocalCloud::Reseed(std::uint64_t seed) { rng_.seed(seed); }
 
+void LocalCloud::Drop(DropReason reason, const std::string& warning) {
+    drops_.Add(reason);
+    Log::Warning(warning);
+}
+
 double LocalCloud::Uniform() { return static_cast<double>(rng_() >> 11) * 0x1.0p-53; }
 
 void LocalCloud::SendFromPeer(int peerId, Channel channel, Bytes bytes) {
@@ -212,8 +217,8 @@ void LocalCloud::TimeOutQuietPeers(std::int64_t now) {
 void LocalCloud::Process(Peer& peer, const Bytes& bytes) {
     auto message = cloud::Decode(bytes);
     if (!message) {
-        Log::Warning("[LocalCloud] Dropped a malformed message of " + std::to_string(bytes.size()) +
-                     " bytes from peer " + std::to_string(peer.id) + ".");
+        Drop(DropReason::Malformed, "[LocalCloud] Dropped a malformed message of " + std::to_string(bytes.size()) +
+                                        " bytes from peer " + std::to_string(peer.id) + ".");
         return;
     }
     std::visit([&](const auto& m) { Handle(peer, m); }, *message);
@@ -221,7 +226,8 @@ void LocalCloud::Process(Peer& peer, const Bytes& bytes) {
 
 template <typename T>
 void LocalCloud::Handle(Peer& peer, const T&) {
-    Log::Warning("[LocalCloud] Dropped a cloud-to-peer message sent by peer " + std::to_string(peer.id) + ".");
+    Drop(DropReason::NotAllowed,
+         "[LocalCloud] Dropped a cloud-to-peer message sent by peer " + std::to_string(peer.id) + ".");
 }
 
 LocalCloud::Outcome LocalCloud::Authenticate(const AuthenticationValues& auth) const {
@@ -384,7 +390,7 @@ void LocalCloud::Handle(Peer& host, const cloud::ConnectReply& m) {
 void LocalCloud::Handle(Peer& peer, const cloud::UpdateSession& m) {
     auto it = sessions_.find(peer.session);
     if (it == sessions_.end() || it->second->hostPeer != peer.id) {
-        Log::Warning("[LocalCloud] Dropped a session update from a peer that is not the host.");
+        Drop(DropReason::NotAllowed, "[LocalCloud] Dropped a session update from a peer that is not the host.");
         return;
     }
     Session& s = *it->second;
@@ -392,7 +398,8 @@ void LocalCloud::Handle(Peer& peer, const cloud::UpdateSession& m) {
     SessionProperties merged = s.data.Properties;
     for (const auto& [key, value] : m.Properties) merged[key] = value;
     if (merged.size() > cloud::MaxProperties) {
-        Log::Warning("[LocalCloud] Dropped a session update that would give the session too many properties.");
+        Drop(DropReason::OverBudget,
+             "[LocalCloud] Dropped a session update that would give the session too many properties.");
         return;
     }
     s.data.Properties = std::move(merged);
@@ -419,9 +426,10 @@ void LocalCloud::Handle(Peer& peer, const cloud::Relay& m) {
     std::erase(recipients, peer.id);
     if (recipients.empty()) return;
     if (!WithinRelayBudget(peer, m.Payload.size() * recipients.size())) {
-        Log::Warning("[LocalCloud] Dropped a relay of " + std::to_string(m.Payload.size()) + " bytes from peer " +
-                     std::to_string(peer.id) + ": over its budget of " +
-                     std::to_string(static_cast<std::uint64_t>(settings_.RelayBytesPerSecond)) + " bytes per second.");
+        Drop(DropReason::OverBudget, "[LocalCloud] Dropped a relay of " + std::to_string(m.Payload.size()) +
+                                         " bytes from peer " + std::to_string(peer.id) + ": over its budget of " +
+                                         std::to_string(static_cast<std::uint64_t>(settings_.RelayBytesPerSecond)) +
+                                         " bytes per second.");
         return;
     }
     Channel channel = m.Reliable ? Channel::Reliable : Channel::Unreliable;
@@ -441,8 +449,11 @@ bool LocalCloud::WithinRelayBudget(Peer& peer, std::size_t bytes) {
 
 void LocalCloud::Handle(Peer& peer, const cloud::DisconnectPlayer& m) {
     auto it = sessions_.find(peer.session);
-    if (it == sessions_.end() || it->second->hostPeer != peer.id || m.Player == peer.player) return;
-    if (!it->second->members.count(m.Player)) return;
+    if (it == sessions_.end() || it->second->hostPeer != peer.id) {
+        Drop(DropReason::NotAllowed, "[LocalCloud] Dropped a disconnect from a peer that is not the host.");
+        return;
+    }
+    if (m.Player == peer.player || !it->second->members.count(m.Player)) return;
     RemoveMember(*it->second, m.Player, ShutdownReason::DisconnectedByServerLogic);
 }
 

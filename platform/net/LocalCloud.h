@@ -11,6 +11,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/net/CloudProtocol.h"
+#include "platform/net/DropReason.h"
 #include "platform/net/ShutdownReason.h"
 #include "platform/net/Transport.h"
 
@@ -97,6 +98,8 @@ public:
     std::uint64_t BytesSentTo(int peerId) const;
     std::uint64_t BytesSentFrom(int peerId) const;
     int PeerCount() const { return static_cast<int>(peers_.size()); }
+    // What peers sent and the cloud dropped (logged as it happened), by reason.
+    std::uint64_t DroppedMessages(DropReason reason) const { return drops_.Of(reason); }
 
     struct Link;  // shared with the transports
     // For transports: a peer's send, and its leaving.
@@ -146,6 +149,7 @@ private:
     void BroadcastSession(Session& session);
     void RefreshLobby();
     double Uniform();
+    void Drop(DropReason reason, const std::string& warning);
 
     const Clock& clock_;
     LocalCloudSettings settings_;
@@ -161,6 +165,7 @@ private:
     std::set<std::string> heldCommitUsers_;
     std::map<int, LinkFaults> peerFaults_;
     bool pumping_ = false;
+    DropCounts drops_;
 };
 
 }  // namespace hs::net

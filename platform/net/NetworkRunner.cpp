@@ -71,6 +71,11 @@ void NetworkRunner::ForEachCallback(const std::function<void(INetworkRunnerCallb
     }
 }
 
+void NetworkRunner::Drop(DropReason reason, const std::string& warning) {
+    drops_.Add(reason);
+    Log::Warning(warning);
+}
+
 int NetworkRunner::AddCloudConnectionLost(CloudConnectionLostHandler handler) {
     auto& event = engine::World::Current().Slot<CloudConnectionLostEvent>();
     int id = event.nextId++;
@@ -374,8 +379,8 @@ void NetworkRunner::HandleEvent(const TransportEvent& event) {
         case TransportEvent::Kind::Message: {
             auto message = cloud::Decode(event.bytes);
             if (!message) {
-                Log::Warning("[NetworkRunner] Dropped a malformed message of " + std::to_string(event.bytes.size()) +
-                             " bytes from the cloud.");
+                Drop(DropReason::Malformed, "[NetworkRunner] Dropped a malformed message of " +
+                                                std::to_string(event.bytes.size()) + " bytes from the cloud.");
                 return;
             }
             HandleCloud(*message);
@@ -474,7 +479,7 @@ void NetworkRunner::HandleCloud(const cloud::Message& message) {
                 }
                 ShutdownInternal(reason, true, false);
             } else {
-                Log::Warning("[NetworkRunner] Dropped a message meant for the cloud.");
+                Drop(DropReason::NotAllowed, "[NetworkRunner] Dropped a message meant for the cloud.");
             }
         },
         message);
@@ -484,23 +489,29 @@ void NetworkRunner::HandleRelayed(const cloud::Relayed& relayed) {
     PlayerRef sender{relayed.Sender};
     auto kind = peer::PeekKind(relayed.Payload);
     if (!kind) {
-        Log::Warning("[NetworkRunner] Dropped a malformed message from " + sender.ToString() + ".");
+        Drop(DropReason::Malformed, "[NetworkRunner] Dropped a malformed message from " + sender.ToString() + ".");
         return;
     }
     switch (*kind) {
         case peer::Kind::Snapshot:
             if (isServer_ || sender != PlayerRef{cloud::HostPlayer}) {
-                Log::Warning("[NetworkRunner] Dropped state from " + sender.ToString() + ", which is not the host.");
+                Drop(DropReason::NotAllowed,
+                     "[NetworkRunner] Dropped state from " + sender.ToString() + ", which is not the host.");
                 return;
             }
             ApplySnapshot(relayed.Payload);
             return;
         case peer::Kind::Input: {
             auto link = clients_.find(sender);
-            if (!isServer_ || link == clients_.end()) return;
+            if (!isServer_ || link == clients_.end()) {
+                Drop(DropReason::NotAllowed, "[NetworkRunner] Dropped input from " + sender.ToString() +
+                                                 ", which is not a client of this host.");
+                return;
+            }
             auto input = peer::DecodeInput(relayed.Payload);
             if (!input) {
-                Log::Warning("[NetworkRunner] Dropped a malformed input message from " + sender.ToString() + ".");
+                Drop(DropReason::Malformed,
+                     "[NetworkRunner] Dropped a malformed input message from " + sender.ToString() + ".");
                 return;
             }
             if (input->AckTick > link->second.ackTick && input->AckTick <= tick_) link->second.ackTick = input->AckTick;

@@ -148,6 +148,14 @@ protected:
     void Frames(int n = 10) { sim.StepFrames(n); }
     // A started host ("host") and `clients` joined clients ("a", "b", ...).
     std::vector<Peer*> Room(int clients);
+    // A modified client in the room, speaking the protocol by hand: it joins
+    // as the next player and relays what it likes.
+    std::unique_ptr<Transport> JoinRogue(std::string session = "Room");
+    void Relay(Transport& from, cloud::RelayTarget target, std::int32_t player, Bytes payload, bool reliable = true) {
+        from.Send(reliable ? Channel::Reliable : Channel::Unreliable,
+                  cloud::Encode(cloud::Relay{target, player, reliable, std::move(payload)}));
+    }
+    NetworkId SpawnCounter(Peer& host, PlayerRef inputAuthority = PlayerRef::None());
 };
 
 }  // namespace hs::net::fixture

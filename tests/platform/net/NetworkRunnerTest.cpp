@@ -14,24 +14,7 @@ namespace {
 
 using engine::WorldScope;
 
-class NetworkRunnerTest : public NetFixture {
-protected:
-    // A modified client in the room, speaking the protocol by hand: it joins
-    // as the next player and relays what it likes.
-    std::unique_ptr<Transport> JoinRogue() {
-        auto rogue = cloud().Connect();
-        cloud::StartSession join;
-        join.SessionName = "Room";
-        rogue->Send(Channel::Reliable, cloud::Encode(join));
-        Frames();
-        return rogue;
-    }
-
-    NetworkId SpawnCounter(Peer& host, PlayerRef inputAuthority) {
-        WorldScope scope(*host.world);
-        return host.runner->Spawn(counterPrefab, {}, Quaternion::identity, inputAuthority)->Id();
-    }
-};
+class NetworkRunnerTest : public NetFixture {};
 
 TEST_F(NetworkRunnerTest, HostAndClientsStartJoinByNameAndAreRefusedByName) {
     auto room = Room(2);
@@ -450,6 +433,11 @@ TEST_F(NetworkRunnerTest, ForgedRpcFromAClientIsDroppedByTheHost) {
     EXPECT_EQ(capture.Count(LogLevel::Warning, "malformed arguments"), 1);
     EXPECT_TRUE(host.SceneCounter()->toPlayer.empty());
     EXPECT_TRUE(host.runner->IsRunning());
+    EXPECT_EQ(host.runner->DroppedMessages(DropReason::BrokenSourceRule), 2u);
+    EXPECT_EQ(host.runner->DroppedMessages(DropReason::UnknownRpc), 1u);
+    EXPECT_EQ(host.runner->DroppedMessages(DropReason::Malformed), 1u);
+    EXPECT_EQ(host.runner->DroppedMessages(), 4u);
+    EXPECT_EQ(cloud().DroppedMessages(DropReason::Malformed), 1u);
 }
 
 Bytes AnyToPlayerCall(NetworkId id, PlayerRef target, float f, Vector3 v) {
@@ -493,6 +481,7 @@ TEST_F(NetworkRunnerTest, PlayerTargetedRpcRunsOnlyOnItsNamedPlayer) {
     EXPECT_TRUE(b.SceneCounter()->toPlayer.empty());
     EXPECT_EQ(hostLog.Count(LogLevel::Warning, "not its target"), 1);
     EXPECT_EQ(bLog.Count(LogLevel::Warning, "not its target"), 1);
+    EXPECT_EQ(b.runner->DroppedMessages(DropReason::NotTarget), 1u);
 
     // A player who is not in the session cannot be reached: the caller is told.
     {
@@ -527,6 +516,8 @@ TEST_F(NetworkRunnerTest, ClientDropsStateThatDoesNotComeFromTheHost) {
     Frames();
     EXPECT_EQ(capture.Count(LogLevel::Warning, "not the host"), 1);
     EXPECT_EQ(capture.Count(LogLevel::Warning, "malformed"), 1);
+    EXPECT_EQ(a.runner->DroppedMessages(DropReason::NotAllowed), 1u);
+    EXPECT_EQ(a.runner->DroppedMessages(DropReason::Malformed), 1u);
     EXPECT_EQ(a.SceneCounter()->Net().Score, 3);
     EXPECT_TRUE(a.runner->IsRunning());
 }
