@@ -524,7 +524,7 @@ void LocalCloud::BroadcastSession(Session& s) {
 void LocalCloud::RefreshLobby() {
     std::vector<SessionInfo::Data> list;
     for (const auto& [name, s] : sessions_)
-        if (s->data.IsVisible) list.push_back(s->data);
+        if (s->data.IsVisible && list.size() < cloud::MaxSessions) list.push_back(s->data);
     for (auto& [id, peer] : peers_) {
         if (!peer->inLobby || (peer->listSent && peer->lastList == list)) continue;
         peer->listSent = true;
