@@ -143,7 +143,6 @@ private:
     void LeaveSession(Peer& peer);
     void RemovePeer(int peerId);
     void TimeOutQuietPeers(std::int64_t now);
-    bool WithinRelayBudget(Peer& peer, std::size_t bytes);
     void RemoveMember(Session& session, std::int32_t player, ShutdownReason reason);
     void EndSession(const std::string& name, ShutdownReason reason);
     void BroadcastSession(Session& session);
