@@ -56,6 +56,22 @@ TEST(SnapshotTest, DeltasCarryOnlyChangedWordsAndRebuildTheWholeState) {
     EXPECT_TRUE(DecodeSnapshot(whole, [](std::int32_t) -> const Snapshot* { return nullptr; }));
 }
 
+TEST(SnapshotTest, AStateMessageWithBytesAfterItsEndIsRefused) {
+    Snapshot base;
+    base.Tick = 3;
+    base.Objects[1] = ObjectState{false, 1, 2, W({1, 2, 3})};
+    Snapshot next = base;
+    next.Tick = 4;
+    next.Objects[1].State = W({1, 9, 3});
+    auto find = [&](std::int32_t tick) { return tick == 3 ? &base : nullptr; };
+    for (const Snapshot* baseline : std::initializer_list<const Snapshot*>{nullptr, &base}) {
+        Bytes bytes = EncodeSnapshot(baseline, next, 1);
+        ASSERT_TRUE(DecodeSnapshot(bytes, find));
+        bytes.push_back(0);
+        EXPECT_FALSE(DecodeSnapshot(bytes, find));
+    }
+}
+
 TEST(SnapshotTest, InputMessagesRoundTripAndRefuseTooManyRecords) {
     InputMessage m{7, 2.5, {{6, Bytes(48, 1)}, {7, Bytes(48, 2)}}};
     auto back = DecodeInput(EncodeInput(m));
