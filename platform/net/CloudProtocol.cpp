@@ -1,6 +1,7 @@
 #include "platform/net/CloudProtocol.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace hs::net::cloud {
 namespace {
@@ -102,6 +103,82 @@ bool Read(WireReader& r, Relay& m) {
     m.Player = r.I32();
     m.Reliable = r.Bool();
     m.Payload = r.Blob(MaxPayloadBytes);
+    return r.Ok();
+}
+
+// One Serialize per message writes, reads or measures it, by its archive.
+class WriteArchive {
+public:
+    explicit WriteArchive(WireWriter& w) : w_(w) {}
+    void Bool(bool v) { w_.Bool(v); }
+    void I32(std::int32_t v) { w_.I32(v); }
+    void Blob(const Bytes& v, std::size_t) { w_.Blob(v); }
+    template <typename T>
+    void Items(const std::vector<T>& items, std::size_t, std::size_t) {
+        w_.U32(static_cast<std::uint32_t>(items.size()));
+    }
+
+private:
+    WireWriter& w_;
+};
+
+class ReadArchive {
+public:
+    explicit ReadArchive(WireReader& r) : r_(r) {}
+    void Bool(bool& v) { v = r_.Bool(); }
+    void I32(std::int32_t& v) { v = r_.I32(); }
+    void Blob(Bytes& v, std::size_t maxLength) { v = r_.Blob(maxLength); }
+    template <typename T>
+    void Items(std::vector<T>& items, std::size_t maxCount, std::size_t minBytesEach) {
+        std::uint32_t n = r_.Count(minBytesEach);
+        if (n > maxCount) r_.Fail();
+        items.resize(r_.Ok() ? n : 0);
+    }
+
+private:
+    WireReader& r_;
+};
+
+class MeasureArchive {
+public:
+    void Bool(bool) { size_.Bytes += 1; }
+    void I32(std::int32_t) { size_.Bytes += 4; }
+    void Blob(const Bytes& v, std::size_t maxLength) {
+        size_.Bytes += 4 + v.size();
+        size_.Fits = size_.Fits && v.size() <= maxLength;
+    }
+    template <typename T>
+    void Items(const std::vector<T>& items, std::size_t maxCount, std::size_t) {
+        size_.Bytes += 4;
+        size_.Fits = size_.Fits && items.size() <= maxCount;
+    }
+    MessageSize Size() const { return size_; }
+
+private:
+    MessageSize size_{3, true};  // magic, version, type
+};
+
+// `M` is FanOut, const when writing or measuring.
+template <typename A, typename M>
+void Serialize(A& a, M& m) {
+    a.Bool(m.Reliable);
+    // What a recipient gets must still fit a Relayed.
+    a.Blob(m.Payload, MaxPayloadBytes - MaxSuffixBytes);
+    a.Items(m.Recipients, MaxFanOutRecipients, 8);
+    for (auto& recipient : m.Recipients) {
+        a.I32(recipient.Player);
+        a.Blob(recipient.Suffix, MaxSuffixBytes);
+    }
+}
+static_assert(std::is_same_v<std::variant_alternative_t<FanOut::Id, Message>, FanOut>);
+
+void Write(WireWriter& w, const FanOut& m) {
+    WriteArchive a(w);
+    Serialize(a, m);
+}
+bool Read(WireReader& r, FanOut& m) {
+    ReadArchive a(r);
+    Serialize(a, m);
     return r.Ok();
 }
 
@@ -290,7 +367,16 @@ Bytes Encode(const Message& message) {
     return w.Take();
 }
 
-bool FitsLimits(const Message& message) { return Decode(Encode(message)).has_value(); }
+bool FitsLimits(const Message& message) {
+    if (const auto* fanOut = std::get_if<FanOut>(&message)) return Measure(*fanOut).Fits;
+    return Decode(Encode(message)).has_value();
+}
+
+MessageSize Measure(const FanOut& message) {
+    MeasureArchive a;
+    Serialize(a, message);
+    return a.Size();
+}
 
 std::optional<Message> Decode(std::span<const std::uint8_t> bytes) {
     WireReader r(bytes);

@@ -62,6 +62,21 @@ struct Relay {
     bool Reliable = true;
     Bytes Payload;
 };
+// One payload for several players of the sender's session, sent once: each
+// recipient gets a Relayed whose payload is this one followed by its own
+// suffix (what differs per recipient, such as an acknowledgement).
+inline constexpr std::size_t MaxSuffixBytes = 16;
+inline constexpr std::size_t MaxFanOutRecipients = 64;
+struct FanOutRecipient {
+    std::int32_t Player = 0;
+    Bytes Suffix;
+};
+struct FanOut {
+    static constexpr std::uint8_t Id = 17;
+    bool Reliable = false;
+    Bytes Payload;
+    std::vector<FanOutRecipient> Recipients;
+};
 struct DisconnectPlayer {
     std::int32_t Player = 0;
 };
@@ -115,7 +130,7 @@ struct Removed {
 
 using Message = std::variant<JoinLobby, StartSession, ConnectReply, UpdateSession, Relay, DisconnectPlayer, Leave,
                              LobbyJoined, SessionList, StartReply, ConnectRequest, PlayerJoined, PlayerLeft,
-                             PlayerCommitted, SessionUpdated, Relayed, Removed>;
+                             PlayerCommitted, SessionUpdated, Relayed, Removed, FanOut>;
 
 Bytes Encode(const Message& message);
 // Empty when the bytes are not exactly one well-formed message.
@@ -123,6 +138,12 @@ std::optional<Message> Decode(std::span<const std::uint8_t> bytes);
 // Whether the message keeps within every length and count limit, so that
 // the cloud will not drop it as malformed.
 bool FitsLimits(const Message& message);
+
+struct MessageSize {
+    std::size_t Bytes = 0;  // as encoded
+    bool Fits = true;       // within every length and count limit
+};
+MessageSize Measure(const FanOut& message);
 
 void WriteSession(WireWriter& w, const SessionInfo::Data& data);
 bool ReadSession(WireReader& r, SessionInfo::Data& out);

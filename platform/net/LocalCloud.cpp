@@ -396,6 +396,24 @@ void LocalCloud::Handle(Peer& peer, const cloud::Relay& m) {
     }
 }
 
+// Each member named once gets the payload with its own suffix; the sender
+// and players not in the session get nothing.
+void LocalCloud::Handle(Peer& peer, const cloud::FanOut& m) {
+    auto it = sessions_.find(peer.session);
+    if (it == sessions_.end()) return;
+    Session& s = *it->second;
+    Channel channel = m.Reliable ? Channel::Reliable : Channel::Unreliable;
+    cloud::Relayed relayed{peer.player, m.Reliable, m.Payload};
+    std::set<std::int32_t> sent;
+    for (const auto& recipient : m.Recipients) {
+        auto member = s.members.find(recipient.Player);
+        if (member == s.members.end() || member->second == peer.id || !sent.insert(recipient.Player).second) continue;
+        relayed.Payload.resize(m.Payload.size());
+        relayed.Payload.insert(relayed.Payload.end(), recipient.Suffix.begin(), recipient.Suffix.end());
+        Enqueue(*peers_.at(member->second), false, channel, cloud::Encode(relayed));
+    }
+}
+
 void LocalCloud::Handle(Peer& peer, const cloud::DisconnectPlayer& m) {
     auto it = sessions_.find(peer.session);
     if (it == sessions_.end() || it->second->hostPeer != peer.id || m.Player == peer.player) return;

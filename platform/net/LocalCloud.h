@@ -108,6 +108,7 @@ private:
     void Handle(Peer& peer, const cloud::ConnectReply& m);
     void Handle(Peer& peer, const cloud::UpdateSession& m);
     void Handle(Peer& peer, const cloud::Relay& m);
+    void Handle(Peer& peer, const cloud::FanOut& m);
     void Handle(Peer& peer, const cloud::DisconnectPlayer& m);
     void Handle(Peer& peer, const cloud::Leave& m);
     template <typename T>

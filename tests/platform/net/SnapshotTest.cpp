@@ -44,8 +44,9 @@ TEST(SnapshotTest, DeltasCarryOnlyChangedWordsAndRebuildTheWholeState) {
     EXPECT_EQ(*objects.at(SceneObjectIdBase + 1).State, std::vector<std::uint32_t>{1});
 
     // One encoding serves another client with its own echo.
-    Bytes other = delta;
-    SetSnapshotEcho(other, 4.25);
+    Bytes other = EncodeSnapshot(&base, next);
+    Bytes echo = EncodeSnapshotEcho(4.25);
+    other.insert(other.end(), echo.begin(), echo.end());
     auto reechoed = DecodeSnapshot(other, find);
     ASSERT_TRUE(reechoed);
     EXPECT_EQ(reechoed->Echo, 4.25);
