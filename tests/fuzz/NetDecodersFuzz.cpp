@@ -88,6 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(cloud::Decode(cloud::Encode(*message)).has_value());
         if (const auto* relayed = std::get_if<cloud::Relayed>(&*message)) Peer(relayed->Payload);
         if (const auto* relay = std::get_if<cloud::Relay>(&*message)) Peer(relay->Payload);
+        if (const auto* fanOut = std::get_if<cloud::FanOut>(&*message)) {
+            Require(cloud::Measure(*fanOut).Bytes == size && cloud::FitsLimits(*fanOut));
+            for (const auto& recipient : fanOut->Recipients) {
+                Bytes received = fanOut->Payload;
+                received.insert(received.end(), recipient.Suffix.begin(), recipient.Suffix.end());
+                Peer(received);
+            }
+        }
         if (const auto* start = std::get_if<cloud::StartSession>(&*message)) Identity(start->Auth);
         if (const auto* lobby = std::get_if<cloud::JoinLobby>(&*message)) Identity(lobby->Auth);
     }

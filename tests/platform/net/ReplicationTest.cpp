@@ -30,5 +30,26 @@ TEST_F(ReplicationTest, StateThatArrivesLateNeverTakesAClientBackInTime) {
     EXPECT_EQ(seen.back(), 120);
 }
 
+TEST_F(ReplicationTest, HostSendsStateOnceForClientsThatAcknowledgedTheSameTick) {
+    auto room = Room(3);
+    Peer &host = *room[0], &a = *room[1];
+    Frames(30);
+    std::uint64_t upBefore = cloud().BytesSentFrom(host.runner->CloudPeerId());
+    std::uint64_t toABefore = cloud().BytesSentTo(a.runner->CloudPeerId());
+    for (int i = 1; i <= 60; ++i) {
+        {
+            WorldScope scope(*host.world);
+            host.SceneCounter()->NetWrite().Score = i;
+            host.SceneCounter()->NetWrite().Name = "name " + std::to_string(1000 + i);
+        }
+        sim.Step(1.0 / 60);
+    }
+    std::uint64_t up = cloud().BytesSentFrom(host.runner->CloudPeerId()) - upBefore;
+    std::uint64_t toA = cloud().BytesSentTo(a.runner->CloudPeerId()) - toABefore;
+    EXPECT_EQ(a.SceneCounter()->Net().Score, 60);
+    // Sent to each client, it would cost three times as much.
+    EXPECT_LT(up, toA * 2);
+}
+
 }  // namespace
 }  // namespace hs::net::fixture

@@ -57,6 +57,30 @@ TEST(SnapshotTest, DeltasCarryOnlyChangedWordsAndRebuildTheWholeState) {
     EXPECT_TRUE(DecodeSnapshot(whole, [](std::int32_t) -> const Snapshot* { return nullptr; }));
 }
 
+// Kind, version, tick, age and count take a byte each at these sizes; an
+// entry's id step, op and run count too, and a run's skip and length.
+TEST(SnapshotTest, DeltasSendNothingThatDidNotChange) {
+    Snapshot base;
+    base.Tick = 100;
+    base.Objects[1] = ObjectState{false, 1, 2, W(std::vector<std::uint32_t>(200, 0))};
+    base.Objects[2] = ObjectState{false, 1, 3, W(std::vector<std::uint32_t>(200, 0))};
+    auto changed = [&](auto change) {
+        Snapshot next = base;
+        next.Tick = 101;
+        change(next);
+        return EncodeSnapshot(&base, next).size();
+    };
+    EXPECT_EQ(changed([](Snapshot&) {}), 5u);
+    EXPECT_EQ(changed([](Snapshot& s) { s.Objects[2].InputAuthority = 4; }), 5u + 4u);
+    EXPECT_EQ(changed([](Snapshot& s) {
+                  std::vector<std::uint32_t> words(200, 0);
+                  words[100] = words[101] = 1;
+                  s.Objects[2].State = W(words);
+              }),
+              5u + 3u + 2u + 8u);
+    EXPECT_EQ(changed([](Snapshot& s) { s.Objects.erase(1); }), 5u + 2u);
+}
+
 TEST(SnapshotTest, AStateMessageWithBytesAfterItsEndIsRefused) {
     Snapshot base;
     base.Tick = 3;
