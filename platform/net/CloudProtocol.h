@@ -72,7 +72,7 @@ struct FanOutRecipient {
     Bytes Suffix;
 };
 struct FanOut {
-    static constexpr std::uint8_t Id = 17;
+    static constexpr std::uint8_t Id = 18;
     bool Reliable = false;
     Bytes Payload;
     std::vector<FanOutRecipient> Recipients;
@@ -81,6 +81,9 @@ struct DisconnectPlayer {
     std::int32_t Player = 0;
 };
 struct Leave {};
+// Sent when a peer has had nothing else to say for a while: the cloud drops
+// a peer it has not heard from for its time-out.
+struct KeepAlive {};
 
 // Cloud -> peer.
 struct LobbyJoined {
@@ -130,7 +133,7 @@ struct Removed {
 
 using Message = std::variant<JoinLobby, StartSession, ConnectReply, UpdateSession, Relay, DisconnectPlayer, Leave,
                              LobbyJoined, SessionList, StartReply, ConnectRequest, PlayerJoined, PlayerLeft,
-                             PlayerCommitted, SessionUpdated, Relayed, Removed, FanOut>;
+                             PlayerCommitted, SessionUpdated, Relayed, Removed, KeepAlive, FanOut>;
 
 Bytes Encode(const Message& message);
 // Empty when the bytes are not exactly one well-formed message.

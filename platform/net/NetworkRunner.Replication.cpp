@@ -135,13 +135,16 @@ void NetworkRunner::ApplySnapshot(const Bytes& payload) {
     // A late or repeated tick is ignored: never applied, acknowledged or kept
     // as a baseline, so the client never goes back in time.
     auto tick = peer::PeekSnapshotTick(payload);
-    if (tick && *tick <= latestSnapshotTick_) return;
+    if (tick && *tick <= latestSnapshotTick_) {
+        drops_.Add(DropReason::Stale);
+        return;
+    }
     auto decoded = peer::DecodeSnapshot(payload, [this](std::int32_t t) -> const peer::Snapshot* {
         auto it = received_.find(t);
         return it == received_.end() ? nullptr : &it->second;
     });
     if (!decoded) {
-        Log::Warning("[NetworkRunner] Dropped a state message that does not apply.");
+        Drop(DropReason::Malformed, "[NetworkRunner] Dropped a state message that does not apply.");
         return;
     }
     double now = world().clock().NowSeconds();

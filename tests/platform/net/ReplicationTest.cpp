@@ -28,6 +28,7 @@ TEST_F(ReplicationTest, StateThatArrivesLateNeverTakesAClientBackInTime) {
     ASSERT_GT(seen.size(), 20u);
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     EXPECT_EQ(seen.back(), 120);
+    EXPECT_GT(a.runner->DroppedMessages(DropReason::Stale), 0u);
 }
 
 TEST_F(ReplicationTest, HostSendsStateOnceForClientsThatAcknowledgedTheSameTick) {
