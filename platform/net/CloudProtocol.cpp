@@ -97,6 +97,18 @@ void Serialize(A& a, M& m, std::type_identity<UpdateSession>) {
     Serialize(a, m.Properties, std::type_identity<SessionProperties>{});
 }
 
+template <typename A, typename M>
+void Serialize(A& a, M& m, std::type_identity<FanOut>) {
+    a.Bool(m.Reliable);
+    // What a recipient gets must still fit a Relayed.
+    a.Blob(m.Payload, MaxPayloadBytes - MaxSuffixBytes);
+    a.Items(m.Recipients, MaxFanOutRecipients, 8);
+    for (auto& recipient : m.Recipients) {
+        a.I32(recipient.Player);
+        a.Blob(recipient.Suffix, MaxSuffixBytes);
+    }
+}
+
 // Messages that are their name alone, and those that name one player.
 template <typename A, typename M, typename T>
     requires std::is_same_v<T, Leave> || std::is_same_v<T, KeepAlive>

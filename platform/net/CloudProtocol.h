@@ -71,6 +71,21 @@ struct Relay {
     bool Reliable = true;
     Bytes Payload;
 };
+// One payload for several players of the sender's session, sent once: each
+// recipient gets a Relayed whose payload is this one followed by its own
+// suffix (what differs per recipient, such as an acknowledgement).
+inline constexpr std::size_t MaxSuffixBytes = 16;
+inline constexpr std::size_t MaxFanOutRecipients = 64;
+struct FanOutRecipient {
+    std::int32_t Player = 0;
+    Bytes Suffix;
+};
+struct FanOut {
+    static constexpr std::uint8_t Id = 17;
+    bool Reliable = false;
+    Bytes Payload;
+    std::vector<FanOutRecipient> Recipients;
+};
 struct DisconnectPlayer {
     static constexpr std::uint8_t Id = 5;
     std::int32_t Player = 0;
@@ -142,7 +157,7 @@ struct Removed {
 
 using Message = std::variant<JoinLobby, StartSession, ConnectReply, UpdateSession, Relay, DisconnectPlayer, Leave,
                              LobbyJoined, SessionList, StartReply, ConnectRequest, PlayerJoined, PlayerLeft,
-                             PlayerCommitted, SessionUpdated, Relayed, Removed, KeepAlive>;
+                             PlayerCommitted, SessionUpdated, Relayed, Removed, KeepAlive, FanOut>;
 
 Bytes Encode(const Message& message);
 // Empty when the bytes are not exactly one well-formed message.

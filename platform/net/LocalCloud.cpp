@@ -424,16 +424,46 @@ void LocalCloud::Handle(Peer& peer, const cloud::Relay& m) {
     }
     std::erase(recipients, peer.id);
     if (recipients.empty()) return;
-    if (!peer.relayBudget.TryTake(clock_.NowSeconds(), static_cast<double>(m.Payload.size() * recipients.size()))) {
-        Drop(DropReason::OverBudget, "[LocalCloud] Dropped a relay of " + std::to_string(m.Payload.size()) +
-                                         " bytes from peer " + std::to_string(peer.id) + ": over its budget of " +
-                                         std::to_string(static_cast<std::uint64_t>(settings_.RelayBytesPerSecond)) +
-                                         " bytes per second.");
-        return;
-    }
+    if (!ChargeRelay(peer, m.Payload.size() * recipients.size())) return;
     Channel channel = m.Reliable ? Channel::Reliable : Channel::Unreliable;
     Bytes bytes = cloud::Encode(cloud::Relayed{peer.player, m.Reliable, m.Payload});
     for (int peerId : recipients) Enqueue(*peers_.at(peerId), false, channel, bytes);
+}
+
+bool LocalCloud::ChargeRelay(Peer& peer, std::size_t delivered) {
+    if (peer.relayBudget.TryTake(clock_.NowSeconds(), static_cast<double>(delivered))) return true;
+    Drop(DropReason::OverBudget, "[LocalCloud] Dropped a relay of " + std::to_string(delivered) +
+                                     " bytes from peer " + std::to_string(peer.id) + ": over its budget of " +
+                                     std::to_string(static_cast<std::uint64_t>(settings_.RelayBytesPerSecond)) +
+                                     " bytes per second.");
+    return false;
+}
+
+// Each member named once gets the payload with its own suffix; the sender
+// and players not in the session get nothing. The budget counts what is
+// delivered, as for a relay to the same players.
+void LocalCloud::Handle(Peer& peer, const cloud::FanOut& m) {
+    auto it = sessions_.find(peer.session);
+    if (it == sessions_.end()) return;
+    Session& s = *it->second;
+    std::vector<std::pair<int, const Bytes*>> recipients;  // peer, suffix
+    std::set<std::int32_t> named;
+    std::size_t delivered = 0;
+    for (const auto& recipient : m.Recipients) {
+        auto member = s.members.find(recipient.Player);
+        if (member == s.members.end() || member->second == peer.id || !named.insert(recipient.Player).second) continue;
+        recipients.emplace_back(member->second, &recipient.Suffix);
+        delivered += m.Payload.size() + recipient.Suffix.size();
+    }
+    if (recipients.empty()) return;
+    if (!ChargeRelay(peer, delivered)) return;
+    Channel channel = m.Reliable ? Channel::Reliable : Channel::Unreliable;
+    cloud::Relayed relayed{peer.player, m.Reliable, m.Payload};
+    for (const auto& [peerId, suffix] : recipients) {
+        relayed.Payload.resize(m.Payload.size());
+        relayed.Payload.insert(relayed.Payload.end(), suffix->begin(), suffix->end());
+        Enqueue(*peers_.at(peerId), false, channel, cloud::Encode(relayed));
+    }
 }
 
 void LocalCloud::Handle(Peer& peer, const cloud::DisconnectPlayer& m) {

@@ -129,6 +129,7 @@ private:
     void Handle(Peer& peer, const cloud::ConnectReply& m);
     void Handle(Peer& peer, const cloud::UpdateSession& m);
     void Handle(Peer& peer, const cloud::Relay& m);
+    void Handle(Peer& peer, const cloud::FanOut& m);
     void Handle(Peer& peer, const cloud::DisconnectPlayer& m);
     void Handle(Peer& peer, const cloud::Leave& m);
     void Handle(Peer&, const cloud::KeepAlive&) {}  // being heard is all it does
@@ -143,6 +144,8 @@ private:
     void LeaveSession(Peer& peer);
     void RemovePeer(int peerId);
     void TimeOutQuietPeers(std::int64_t now);
+    // Charges what a relay delivers to its sender's budget; false (dropped) when over it.
+    bool ChargeRelay(Peer& peer, std::size_t delivered);
     void RemoveMember(Session& session, std::int32_t player, ShutdownReason reason);
     void EndSession(const std::string& name, ShutdownReason reason);
     void BroadcastSession(Session& session);

@@ -229,6 +229,7 @@ private:
     void ClientTick();
     void SendSnapshots();
     void ApplySnapshot(const Bytes& payload);
+    void ApplyObjects(const peer::Snapshot* applied, const peer::Snapshot& snapshot);
     void ShutdownInternal(net::ShutdownReason reason, bool notify, bool destroyObject);
     void FinishPending(StartGameResult result);
 

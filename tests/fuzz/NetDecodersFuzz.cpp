@@ -67,8 +67,8 @@ void Peer(std::span<const std::uint8_t> bytes) {
     }
     if (auto input = peer::DecodeInput(bytes)) {
         // One layout: what decodes measures as fitting, at its own size.
-        auto size = peer::Measure(*input);
-        Require(size.Fits && size.Bytes == bytes.size());
+        auto measured = peer::Measure(*input);
+        Require(measured.Fits && measured.Bytes == bytes.size());
         Require(peer::DecodeInput(peer::EncodeInput(*input)).has_value());
     }
     WireReader reader(bytes);
@@ -93,11 +93,18 @@ void Peer(std::span<const std::uint8_t> bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::span<const std::uint8_t> bytes(data, size);
     if (auto message = cloud::Decode(bytes)) {
-        auto size = cloud::Measure(*message);
-        Require(size.Fits && size.Bytes == bytes.size());
+        auto measured = cloud::Measure(*message);
+        Require(measured.Fits && measured.Bytes == bytes.size());
         Require(cloud::Decode(cloud::Encode(*message)).has_value());
         if (const auto* relayed = std::get_if<cloud::Relayed>(&*message)) Peer(relayed->Payload);
         if (const auto* relay = std::get_if<cloud::Relay>(&*message)) Peer(relay->Payload);
+        if (const auto* fanOut = std::get_if<cloud::FanOut>(&*message)) {
+            for (const auto& recipient : fanOut->Recipients) {
+                Bytes received = fanOut->Payload;
+                received.insert(received.end(), recipient.Suffix.begin(), recipient.Suffix.end());
+                Peer(received);
+            }
+        }
         if (const auto* start = std::get_if<cloud::StartSession>(&*message)) Identity(start->Auth);
         if (const auto* lobby = std::get_if<cloud::JoinLobby>(&*message)) Identity(lobby->Auth);
     }
