@@ -144,7 +144,8 @@ private:
     void LeaveSession(Peer& peer);
     void RemovePeer(int peerId);
     void TimeOutQuietPeers(std::int64_t now);
-    bool WithinRelayBudget(Peer& peer, std::size_t bytes);
+    // Charges what a relay delivers to its sender's budget; false (dropped) when over it.
+    bool ChargeRelay(Peer& peer, std::size_t delivered);
     void RemoveMember(Session& session, std::int32_t player, ShutdownReason reason);
     void EndSession(const std::string& name, ShutdownReason reason);
     void BroadcastSession(Session& session);

@@ -7,7 +7,6 @@
 
 #include "platform/core/Assert.h"
 
-#include "platform/net/NetworkInput.h"
 
 namespace hs::net::peer {
 namespace {
@@ -188,12 +187,6 @@ void ObjectMap::Append(NetworkId id, ObjectState state) {
     entries_.emplace_back(id, std::move(state));
 }
 
-std::optional<Kind> PeekKind(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < 2 || bytes[1] != Version) return std::nullopt;
-    if (bytes[0] < 1 || bytes[0] > 3) return std::nullopt;
-    return static_cast<Kind>(bytes[0]);
-}
-
 Bytes EncodeSnapshot(const Snapshot* baseline, const Snapshot& current) {
     WireWriter w;
     w.Reserve(16 + 8 * current.Objects.size());
@@ -297,57 +290,6 @@ std::optional<DecodedSnapshot> DecodeSnapshot(std::span<const std::uint8_t> byte
     for (; old != oldEnd; ++old) objects.Append(old->first, old->second);
     if (!r.Ok() || !r.AtEnd() || objects.size() > MaxObjects) return std::nullopt;
     return out;
-}
-
-Bytes EncodeInput(const InputMessage& message) {
-    WireWriter w;
-    WriteHeader(w, Kind::Input);
-    w.I32(message.AckTick);
-    w.F64(message.SendTime);
-    w.U8(static_cast<std::uint8_t>(message.Records.size()));
-    for (const auto& [tick, record] : message.Records) {
-        w.I32(tick);
-        w.Blob(record);
-    }
-    return w.Take();
-}
-
-std::optional<InputMessage> DecodeInput(std::span<const std::uint8_t> bytes) {
-    WireReader r(bytes);
-    if (r.U8() != static_cast<std::uint8_t>(Kind::Input) || r.U8() != Version) return std::nullopt;
-    InputMessage m;
-    m.AckTick = r.I32();
-    m.SendTime = r.F64();
-    std::uint8_t count = r.U8();
-    if (count > MaxInputRecords) return std::nullopt;
-    for (std::uint8_t i = 0; i < count && r.Ok(); ++i) {
-        std::int32_t tick = r.I32();
-        m.Records.emplace_back(tick, r.Blob(NetworkInput::MaxBytes));
-    }
-    if (!r.Ok() || !r.AtEnd() || m.AckTick < 0) return std::nullopt;
-    return m;
-}
-
-Bytes EncodeRpc(const RpcHeader& header, std::span<const std::uint8_t> args) {
-    WireWriter w;
-    WriteHeader(w, Kind::Rpc);
-    w.U32(header.Object);
-    w.U16(header.Behaviour);
-    w.U16(header.Rpc);
-    w.I32(header.Tick);
-    w.Raw(args);
-    return w.Take();
-}
-
-std::optional<RpcHeader> DecodeRpc(WireReader& r) {
-    if (r.U8() != static_cast<std::uint8_t>(Kind::Rpc) || r.U8() != Version) return std::nullopt;
-    RpcHeader h;
-    h.Object = r.U32();
-    h.Behaviour = r.U16();
-    h.Rpc = r.U16();
-    h.Tick = r.I32();
-    if (!r.Ok() || h.Tick < 0) return std::nullopt;
-    return h;
 }
 
 }  // namespace hs::net::peer

@@ -7,14 +7,12 @@
 #include <vector>
 
 #include "platform/net/NetworkObject.h"
+#include "platform/net/PeerMessage.h"
 #include "platform/net/Wire.h"
 
-// Messages between runners, carried inside cloud relays. The first byte is
-// the kind, the second the version of this layout.
+// The host's state messages to its clients.
 namespace hs::net::peer {
 
-inline constexpr std::uint8_t Version = 1;
-enum class Kind : std::uint8_t { Snapshot = 1, Input = 2, Rpc = 3 };
 inline constexpr std::size_t MaxObjects = 4096;
 inline constexpr std::size_t MaxObjectWords = 16384;
 
@@ -79,31 +77,5 @@ struct DecodedSnapshot {
 // or object it lacks.
 std::optional<DecodedSnapshot> DecodeSnapshot(std::span<const std::uint8_t> bytes,
                                               const std::function<const Snapshot*(std::int32_t)>& findBaseline);
-
-// A client's input message: its acknowledged tick, its send time, and the
-// records of its last few ticks (newest last).
-struct InputMessage {
-    std::int32_t AckTick = 0;
-    double SendTime = 0;
-    std::vector<std::pair<std::int32_t, Bytes>> Records;
-};
-inline constexpr std::size_t MaxInputRecords = 8;
-Bytes EncodeInput(const InputMessage& message);
-std::optional<InputMessage> DecodeInput(std::span<const std::uint8_t> bytes);
-
-// An RPC call: object, behaviour, RPC number, the tick whose state it
-// follows, then the arguments.
-struct RpcHeader {
-    NetworkId Object = 0;
-    std::uint16_t Behaviour = 0;
-    std::uint16_t Rpc = 0;
-    std::int32_t Tick = 0;
-};
-Bytes EncodeRpc(const RpcHeader& header, std::span<const std::uint8_t> args);
-// The header, with `args` left at the arguments.
-std::optional<RpcHeader> DecodeRpc(WireReader& reader);
-
-// The kind of a payload, if it has our version.
-std::optional<Kind> PeekKind(std::span<const std::uint8_t> bytes);
 
 }  // namespace hs::net::peer

@@ -277,7 +277,7 @@ TEST_F(LocalCloudTest, FanOutReachesEachNamedMemberOnceWithItsOwnSuffix) {
 TEST_F(LocalCloudTest, FanOutIsMeasuredAsEncodedAndRefusedPastItsLimits) {
     cloud::FanOut m{true, Bytes(100, 1), {{2, Bytes(8, 0)}, {3, {}}}};
     EXPECT_EQ(cloud::Measure(m).Bytes, cloud::Encode(m).size());
-    EXPECT_TRUE(cloud::FitsLimits(m));
+    EXPECT_TRUE(cloud::Measure(m).Fits);
     auto back = cloud::Decode(cloud::Encode(m));
     ASSERT_TRUE(back);
     const auto& read = std::get<cloud::FanOut>(*back);
@@ -291,7 +291,7 @@ TEST_F(LocalCloudTest, FanOutIsMeasuredAsEncodedAndRefusedPastItsLimits) {
     cloud::FanOut crowded = m;
     crowded.Recipients.assign(cloud::MaxFanOutRecipients + 1, {2, {}});
     for (const auto& over : {longSuffix, crowded}) {
-        EXPECT_FALSE(cloud::FitsLimits(over));
+        EXPECT_FALSE(cloud::Measure(over).Fits);
         EXPECT_FALSE(cloud::Decode(cloud::Encode(over)));
     }
 }

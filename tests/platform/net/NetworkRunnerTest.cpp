@@ -716,6 +716,32 @@ TEST_F(NetworkRunnerTest, ClientsOfAHostThatGoesAwayAreToldTheRoomIsGone) {
     }
 }
 
+TEST_F(NetworkRunnerTest, AnAppKilledInARoomIsNoticedAtTheTimeOutAndComesBackInANewWorld) {
+    auto room = Room(1);
+    Peer &host = *room[0], &a = *room[1];
+    {
+        WorldScope scope(*a.world);
+        a.world->playerPrefs().SetString("Kept", "yes");
+        a.world->playerPrefs().Save();
+    }
+    // A phone's app is killed: its World ends and the cloud hears nothing.
+    cloud().Vanish(a.runner->CloudPeerId());
+    sim.RemoveWorld(*a.world);
+    sim.StepFrames(90, 0.1);
+    EXPECT_TRUE(host.recorder.left.empty());
+    sim.StepFrames(20, 0.1);
+    EXPECT_EQ(host.recorder.left, std::vector<PlayerRef>{PlayerRef{2}});
+
+    // Started again: the same files, a new player.
+    Peer& again = AddPeer("a");
+    {
+        WorldScope scope(*again.world);
+        EXPECT_EQ(again.world->playerPrefs().GetString("Kept"), "yes");
+    }
+    ASSERT_TRUE(StartClient(again).Ok);
+    EXPECT_EQ(again.runner->LocalPlayer(), PlayerRef{3});
+}
+
 TEST_F(NetworkRunnerTest, ClosedSessionEndsEveryMember) {
     auto room = Room(1);
     Peer &host = *room[0], &a = *room[1];

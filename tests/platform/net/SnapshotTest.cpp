@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/net/InputMessage.h"
 #include "platform/net/Snapshot.h"
 
 namespace hs::net::peer {
