@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
+#include "platform/core/Random.h"
 #include "platform/engine/Sim.h"
 #include "platform/engine/World.h"
 #include "platform/physics/CharacterController.h"
@@ -97,6 +101,49 @@ TEST_F(LobbyGeometryTest, UnderTheLowCeilingAJumpBumpsTheHead) {
     EXPECT_TRUE(HasAny(jumper->Move({0, 1, 0}), CollisionFlags::Above));
     float headroom = LobbyGeometry::LowCeilingUnderside - (jumper->transform()->position().y + jumper->height());
     EXPECT_NEAR(headroom, jumper->skinWidth(), 5e-3f);
+}
+
+// Sixteen capsules walking, turning and jumping at random for 20 s: none
+// ever sinks into scenery or another capsule, falls through the floor or
+// leaves the room.
+TEST_F(LobbyGeometryTest, RandomWalkersNeverEndInsideAnything) {
+    constexpr int kPlayerLayer = 8;
+    Random random(11);
+    std::vector<CharacterController*> walkers;
+    std::vector<Vector3> velocity;
+    for (FusionSpawnPoint* point : world.FindObjectsOfType<FusionSpawnPoint>()) {
+        walkers.push_back(Character(point->transform()->position() + Vector3::up * 0.1f));
+        walkers.back()->gameObject()->SetLayer(kPlayerLayer);
+        velocity.emplace_back();
+    }
+    int problems = 0;
+    for (int tick = 0; tick < 20 * 60; ++tick) {
+        for (std::size_t i = 0; i < walkers.size(); ++i) {
+            CharacterController& w = *walkers[i];
+            if (tick % 30 == 0) {
+                float angle = random.Range(0.0f, 6.2831853f), speed = random.Range(0.0f, 6.0f);
+                velocity[i] = Vector3(std::cos(angle) * speed, velocity[i].y, std::sin(angle) * speed);
+            }
+            if (w.isGrounded()) velocity[i].y = random.value() < 0.02f ? 7.0f : -2.0f;
+            else velocity[i].y -= 9.81f * kTick;
+            CollisionFlags flags = w.Move(velocity[i] * kTick);
+            if (HasAny(flags, CollisionFlags::Above) && velocity[i].y > 0) velocity[i].y = 0;
+
+            Vector3 feet = w.transform()->position();
+            Vector3 centre = w.worldCenter();
+            float half = w.height() / 2 - w.radius();
+            auto inside = Physics::OverlapCapsule(centre + Vector3::down * half, centre + Vector3::up * half,
+                                                  w.radius() - 0.01f, Physics::AllLayers,
+                                                  physics::QueryTriggerInteraction::Ignore);
+            std::erase(inside, &w);
+            if (!LobbyGeometry::Contains(feet) || !inside.empty()) {
+                if (++problems <= 5)
+                    ADD_FAILURE() << "tick " << tick << " walker " << i << " at " << feet.x << ", " << feet.y << ", "
+                                  << feet.z << " inside " << (inside.empty() ? "(none)" : inside[0]->name());
+            }
+        }
+    }
+    EXPECT_EQ(problems, 0);
 }
 
 }  // namespace

@@ -106,7 +106,9 @@ TEST_F(ShapeCastTest, EachFormFollowsItsRule) {
             RaycastHit hit;
             bool found = caster.single(c.origin, c.direction, hit, c.maxDistance, c.triggers);
             EXPECT_EQ(NameOf(found ? hit.collider : nullptr), c.single);
-            if (found) EXPECT_NEAR(hit.distance, c.singleDistance, 2e-3f);
+            if (found) {
+                EXPECT_NEAR(hit.distance, c.singleDistance, 2e-3f);
+            }
 
             std::vector<RaycastHit> all = caster.all(c.origin, c.direction, c.maxDistance, c.triggers);
             std::array<RaycastHit, 8> room;
