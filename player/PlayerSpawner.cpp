@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/core/Log.h"
 #include "platform/engine/World.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/physics/CharacterController.h"
 #include "player/InputManager.h"
+#include "player/Network3DAudioPlayer.h"
 #include "player/PlayerNetworkInput.h"
 #include "player/ThirdPersonController.h"
 #include "rooms/FusionRoomFlow.h"
@@ -149,6 +151,28 @@ void PlayerSpawner::Unregister() {
     const auto before = active.size();
     std::erase_if(active, [this](const auto& r) { return r.Get() == this || r.Get() == nullptr; });
     if (active.size() != before) RecalculateDuplicatePlayerNames();
+}
+
+void PlayerSpawner::SubToVariantAttachementEvents(std::function<void(CharacterMovementStateHandler::State)> action,
+                                                 engine::Object* owner) {
+    engine::Ref<engine::Object> alive(owner);
+    for (CharacterMovementStateHandler* handler : GetComponentsInChildren<CharacterMovementStateHandler>(true))
+        handler->onStateChanged.AddListener([action, alive](CharacterMovementStateHandler::State state) {
+            if (alive) action(state);
+        });
+}
+
+void PlayerSpawner::RequestWhistle() {
+    if (IsNetworkObjectValid() && !HasInputAuthority()) return;
+    if (!audioPlayer) audioPlayer = GetComponent<Network3DAudioPlayer>();
+    if (!audioPlayer) {
+        Log::Warning("PlayerSpawner on " + name() + " could not find a Network3DAudioPlayer.");
+        return;
+    }
+    const ThirdPersonController* controller = GetController(NetworkedPlayerState());
+    const Vector3 position = controller ? controller->MovementTransform()->position() : transform()->position();
+    if (HasStateAuthority()) audioPlayer->HostPlay3DAudio(WhistleSoundId, position, 1);
+    else audioPlayer->Play3DAudio(WhistleSoundId, position);
 }
 
 // --- Role.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/net/NetworkTypes.h"
 #include "platform/net/Rpc.h"
 #include "platform/net/TickTimer.h"
+#include "player/CharacterMovementStateHandler.h"
 #include "rooms/IPlayerResumeState.h"
 
 namespace hs::physics {
@@ -22,6 +24,7 @@ class CharacterController;
 
 namespace hs {
 
+class Network3DAudioPlayer;
 class ThirdPersonController;
 
 // The networked state of a player object, in its wire order.
@@ -123,6 +126,14 @@ public:
         [this](const net::RpcInfo& info, const net::NetworkString<32>& name) { OnSetPlayerNameRequested(info, name); },
         net::RpcOptions{.InvokeLocal = true, .Reliable = true, .TickAligned = true}};
 
+    // Passes the movement state of every character set of this player
+    // (inactive ones included) to `action` while `owner` lives.
+    void SubToVariantAttachementEvents(std::function<void(CharacterMovementStateHandler::State)> action,
+                                       engine::Object* owner);
+
+    // The owner's whistle, heard by every peer at its character.
+    void RequestWhistle();
+
     // Forced presentation.
     void RefreshPresentation() { ApplyPresentation(true); }
 
@@ -171,6 +182,7 @@ private:
     bool rootCharacterControllerSuppressed = false;
     bool rootCharacterControllerWasEnabled = false;
     engine::CoroutineHandle startUpRoutine;
+    engine::Ref<Network3DAudioPlayer> audioPlayer;
     TokenBucket nameRequests{NameRequestBurst, 1.0 / NameRequestIntervalSeconds};
     bool nameRequestsThrottled = false;
 };

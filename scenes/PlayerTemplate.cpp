@@ -15,6 +15,7 @@
 #include "player/StandHeightCheck.h"
 #include "player/ThirdPersonController.h"
 #include "scenes/GameLayers.h"
+#include "scenes/PlayerPresentation.h"
 
 namespace hs {
 
@@ -143,6 +144,9 @@ void PlayerTemplate::Build(engine::GameObject& root) {
         BuildSet<HunterThirdPersonController, AttachedHunterPersonController>(root, "HunterEnsemble", kHunter, capsule);
     spawner->hiderEnsemble = hider.object;
     spawner->hunterEnsemble = hunter.object;
+    PlayerPresentation::BuildHiderSet(*hider.object, *hider.controller, *spawner);
+    PlayerPresentation::BuildHunterSet(*hunter.object, *hunter.controller, *spawner);
+    PlayerPresentation::BuildPlayer(root);
 
     auto* heights = root.AddComponent<ColliderHeightManager>();
     heights->hiderController = hider.controller;

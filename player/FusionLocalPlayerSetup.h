@@ -1,0 +1,44 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Ref.h"
+#include "platform/media/AudioSource.h"
+#include "platform/net/NetworkBehaviour.h"
+
+namespace hs {
+
+// Adapts a player copy to being the local player or a remote one: objects
+// only the local player needs, and the one audio listener of the peer (the
+// local player's camera). It follows the copy's input authority, so a
+// player object reclaimed by a returning player becomes local on its peer.
+class FusionLocalPlayerSetup final : public net::NetworkBehaviour {
+public:
+    std::vector<engine::Ref<engine::GameObject>> localOnlyObjects;
+    // The camera object that hears for the local player.
+    engine::Ref<engine::GameObject> localCamera;
+    engine::Ref<media::AudioListener> localAudioListener;
+    std::vector<engine::Ref<media::AudioListener>> disabledExternalAudioListeners;
+
+    // Makes the camera object's listener (added when missing) the only
+    // enabled one, remembering the others it switched off.
+    void ConfigureLocalAudioListener(engine::GameObject* camera);
+    bool IsSetUpAsLocal() const { return setUpAsLocal; }
+
+protected:
+    void Spawned() override { SetUp(HasInputAuthority()); }
+    void InputAuthorityGained() override { SetUp(true); }
+    void InputAuthorityLost() override { SetUp(false); }
+    void Despawned(net::NetworkRunner& runner, bool hasState) override;
+
+private:
+    void SetUp(bool local);
+    void SetUpRemote();
+    // Gives the scene back the listeners the local set-up switched off.
+    void ReleaseListener();
+
+    bool setUpAsLocal = false;
+};
+
+}  // namespace hs
