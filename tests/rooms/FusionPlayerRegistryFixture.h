@@ -79,6 +79,16 @@ protected:
 class FakePlayer final : public FakeResumeObject, public IGameplayPlayerObject {
 public:
     bool IsHostPlayer() const override { return Net().IsHostPlayer; }
+    bool TrySetSpectator() override {
+        ++spectatorCalls;
+        return true;
+    }
+    bool ForceResetForLobby(Vector3 position, Quaternion) override {
+        lobbyResets.push_back(position);
+        return true;
+    }
+    int spectatorCalls = 0;
+    std::vector<Vector3> lobbyResets;
 
 protected:
     void Register() override {
