@@ -1,0 +1,189 @@
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Format.h"
+#include "platform/core/Log.h"
+#include "platform/net/NetworkCharacterController.h"
+#include "platform/net/NetworkRunner.h"
+#include "player/PlayerNetworkInput.h"
+#include "player/PlayerSpawner.h"
+#include "rooms/IHunterWinCondition.h"
+
+namespace hs {
+
+bool PlayerSpawner::CanRunHostOperation() const { return IsNetworkObjectValid() && HasStateAuthority(); }
+
+// --- Caught delay.
+
+bool PlayerSpawner::TryStartCaughtDelay(float durationSeconds, GameplayMode mode) {
+    net::NetworkRunner* runner = Runner();
+    if (!CanRunHostOperation() || runner == nullptr) return false;
+    const auto& s = Net();
+    if (s.NetworkedLifeState != PlayerLifeState::Alive || s.NetworkedPlayerState != PlayerEnsemble::Hider ||
+        s.NetworkIsPendingCaught)
+        return false;
+    // A duration from anywhere but the scene is not trusted to be a number.
+    const float duration = std::isfinite(durationSeconds) ? std::max(0.0f, durationSeconds) : 0.0f;
+    auto& w = NetWrite();
+    w.PendingCaughtGameplayMode = mode;
+    w.PendingCaughtDuration = duration;
+    w.NetworkIsPendingCaught = true;
+    if (duration <= 0) {
+        FinishCaughtDelay();
+    } else {
+        w.PendingCaughtTimer = net::TickTimer::CreateFromSeconds(*runner, duration);
+    }
+    return true;
+}
+
+void PlayerSpawner::ClearPendingCaught() {
+    auto& w = NetWrite();
+    w.NetworkIsPendingCaught = false;
+    w.PendingCaughtTimer = net::TickTimer::None();
+    w.PendingCaughtGameplayMode = GameplayMode::Basic;
+    w.PendingCaughtDuration = 0;
+}
+
+void PlayerSpawner::TickCaughtDelay() {
+    net::NetworkRunner* runner = Runner();
+    if (runner == nullptr || !Net().NetworkIsPendingCaught) return;
+    if (Net().PendingCaughtTimer.Expired(*runner)) FinishCaughtDelay();
+}
+
+void PlayerSpawner::FinishCaughtDelay() {
+    const GameplayMode mode = Net().PendingCaughtGameplayMode;
+    ClearPendingCaught();
+    if (mode == GameplayMode::Infection) TrySetPlayerEnsemble(PlayerEnsemble::Hunter);
+    else TrySetSpectator();
+    if (IHunterWinCondition* check = IHunterWinCondition::Find()) check->EvaluateHunterWinCondition();
+}
+
+bool PlayerSpawner::TrySetSpectator() {
+    if (!CanRunHostOperation()) return false;
+    if (Net().NetworkedLifeState == PlayerLifeState::Spectator) return true;
+    ClearPendingCaught();
+    auto& w = NetWrite();
+    w.NetworkIsRevealFrozen = false;
+    w.NetworkIsMapMoveTransitionLocked = false;
+    w.NetworkedLifeState = PlayerLifeState::Spectator;
+    return true;
+}
+
+// --- Freeze and marks.
+
+bool PlayerSpawner::TrySetRevealFrozen(bool frozen) {
+    if (!CanRunHostOperation()) return false;
+    const auto& s = Net();
+    if (frozen && (s.NetworkedLifeState != PlayerLifeState::Alive || s.NetworkedPlayerState == PlayerEnsemble::Hunter ||
+                   s.NetworkIsPendingCaught))
+        return false;
+    NetWrite().NetworkIsRevealFrozen = frozen;
+    return true;
+}
+
+bool PlayerSpawner::TrySetCountsAsHunterForSpectating(bool counts) {
+    if (!CanRunHostOperation()) return false;
+    NetWrite().NetworkCountsAsHunterForSpectating = counts;
+    return true;
+}
+
+// --- Map-move lock.
+
+// The characters' forced idle motion and the pose's idle come with them;
+// what the lock needs of the player object itself is a clean button edge.
+void PlayerSpawner::ForceMapMoveIdleState() { NetWrite().PreviousButtons = 0; }
+
+bool PlayerSpawner::TryBeginMapMoveTransitionLock() {
+    if (!CanRunHostOperation()) return false;
+    NetWrite().NetworkIsMapMoveTransitionLocked = true;
+    ForceMapMoveIdleState();
+    return true;
+}
+
+bool PlayerSpawner::TryForceMapMoveIdleState() {
+    if (!CanRunHostOperation()) return false;
+    ForceMapMoveIdleState();
+    return true;
+}
+
+bool PlayerSpawner::TryEndMapMoveTransitionLock() {
+    if (!CanRunHostOperation()) return false;
+    ForceMapMoveIdleState();
+    NetWrite().NetworkIsMapMoveTransitionLocked = false;
+    return true;
+}
+
+void PlayerSpawner::RequestEndMapMoveTransitionLock() {
+    if (!IsNetworkObjectValid()) return;
+    if (HasStateAuthority()) TryEndMapMoveTransitionLock();
+    else if (HasInputAuthority()) RPC_RequestEndMapMoveTransitionLock();
+}
+
+// --- Lobby reset and teleport.
+
+bool PlayerSpawner::ForceResetForLobby(Vector3 position, Quaternion rotation) {
+    if (!CanRunHostOperation()) return false;
+    ClearPendingCaught();
+    auto& w = NetWrite();
+    w.NetworkIsRevealFrozen = false;
+    w.NetworkIsMapMoveTransitionLocked = false;
+    w.NetworkCountsAsHunterForSpectating = false;
+    w.NetworkedPlayerState = PlayerEnsemble::Hider;
+    w.NetworkedLifeState = PlayerLifeState::Alive;
+    w.PreviousButtons = 0;
+    // Pose and paint are cleared by their own parts as they arrive.
+    const bool teleported = TeleportCurrentControllerTo(position, rotation);
+    ApplyPresentation(true);
+    return teleported;
+}
+
+net::NetworkCharacterController* PlayerSpawner::CurrentController() const {
+    return gameObject()->GetComponentInChildren<net::NetworkCharacterController>(true);
+}
+
+bool PlayerSpawner::TeleportCurrentControllerTo(Vector3 position, Quaternion rotation) {
+    OnTeleportStarted.Invoke(this);
+    bool result = false;
+    if (IsNetworkObjectValid()) {
+        if (net::NetworkCharacterController* controller = CurrentController()) {
+            controller->Teleport(position, rotation);
+            result = true;
+        } else {
+            Log::Error(Format("PlayerSpawner {0} is missing a {1} controller.", gameObject()->name(),
+                              NetworkedPlayerState()));
+        }
+    }
+    OnTeleportFinished.Invoke(this, result);
+    return result;
+}
+
+// --- Shot ray.
+
+bool PlayerSpawner::TryGetShotRay(float originHeight, const PlayerNetworkInput& input, Ray& ray) const {
+    net::NetworkCharacterController* controller = CurrentController();
+    const Vector3 d = input.AimRayDirection;
+    const bool finite = std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z);
+    if (input.HasAimRay && finite && d.sqrMagnitude() > 0 && controller != nullptr) {
+        const engine::Transform* t = controller->transform();
+        const Vector3 origin = t->position() + t->up() * originHeight;
+        if ((input.AimRayOrigin - origin).sqrMagnitude() <= MaxAimRayOriginDistance * MaxAimRayOriginDistance) {
+            ray = Ray(input.AimRayOrigin, input.AimRayDirection);
+            return true;
+        }
+    }
+    return TryGetShotRay(originHeight, ray);
+}
+
+// The aim pitch joins the forward once the character's controller has one.
+bool PlayerSpawner::TryGetShotRay(float originHeight, Ray& ray) const {
+    net::NetworkCharacterController* controller = CurrentController();
+    if (controller == nullptr) {
+        ray = Ray();
+        return false;
+    }
+    const engine::Transform* t = controller->transform();
+    ray = Ray(t->position() + t->up() * originHeight, t->forward());
+    return true;
+}
+
+}  // namespace hs
