@@ -3,7 +3,9 @@
 #include <optional>
 
 #include "platform/engine/GameObject.h"
+#include "platform/net/NetworkCharacterController.h"
 #include "platform/net/NetworkTemplateTable.h"
+#include "platform/physics/CharacterController.h"
 #include "player/PlayerSpawner.h"
 #include "rooms/RoomNetworkState.h"
 
@@ -29,6 +31,10 @@ const GameNetworkTemplates& GameNetworkTemplates::Of(engine::World& world) {
     templates.player = table.Register(engine::ObjectTemplate("Player", [](engine::GameObject& root) {
         root.AddComponent<net::NetworkObject>();
         root.AddComponent<PlayerSpawner>();
+        // The character: moved by teleports onto maps and back to the lobby.
+        root.AddComponent<net::NetworkCharacterController>();
+        // Standing on the object's origin, two metres tall.
+        root.GetComponent<physics::CharacterController>()->SetCenter(Vector3(0, 1, 0));
     }));
     slot.templates = templates;
     return *slot.templates;

@@ -8,6 +8,7 @@
 #include "platform/locale/LocalizationSettings.h"
 #include "rooms/FirebaseBootstrap.h"
 #include "scenes/GameScenes.h"
+#include "scenes/MapTemplates.h"
 
 namespace hs {
 
@@ -30,6 +31,7 @@ void GameWorld::Prepare(engine::World& world, std::shared_ptr<mobile::IdentitySe
     // right-to-left display form.
     ArabicLocalizedTMPTextInstaller::Initialize();
 
+    MapTemplates::Of(world) = MapTemplates::LoadDirectory(assetsDirectory / "maps");
     GameScenes::Register(world);
 }
 

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "match/GameResultManager.h"
+#include "match/GameplayManager.h"
+#include "match/MapsManager.h"
+#include "match/MatchPhaseChain.h"
+#include "match/TimerManager.h"
+#include "match/WhiteBoardNetwork.h"
+#include "tests/support/GameRoomOnSim.h"
+
+namespace hs {
+namespace {
+
+// What one phone saw of the match, in order.
+struct Seen {
+    std::vector<std::string> events;
+    std::vector<std::string> Of(const std::string& prefix) const {
+        std::vector<std::string> out;
+        for (const auto& e : events)
+            if (e.rfind(prefix, 0) == 0) out.push_back(e);
+        return out;
+    }
+};
+
+class MatchRoundTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(room.OpenRoom({"Ava", "Ben", "Cai"}));
+        for (engine::World* phone : room.phones) Watch(*phone);
+    }
+
+    void Watch(engine::World& world) {
+        room.In(world, [&] {
+            Seen* seen = &this->seen[world.name()];
+            TimerManager* timers = world.FindObjectOfType<TimerManager>();
+            for (auto& timer : timers->timers) {
+                std::string id = timer.timerId;
+                timer.onTimerStart.AddListener([seen, id] { seen->events.push_back("start " + id); });
+                timer.onTimerFinished.AddListener([seen, id] { seen->events.push_back("end " + id); });
+            }
+            auto* result = world.FindObjectOfType<GameResultManager>();
+            result->onRoundResult.AddListener(
+                [seen](GameplayRoundResult r) { seen->events.push_back("result " + ToString(r)); });
+            result->ReturnedToLobby.AddListener([seen] { seen->events.push_back("return"); });
+            world.FindObjectOfType<GameplayManager>()->OnReturnToLobby.AddListener(
+                [seen] { seen->events.push_back("lobby"); });
+            return 0;
+        });
+    }
+
+    // The host's start as its settings panel makes it.
+    bool StartMatch(int hunters, float waitSeconds, float searchSeconds, int map = 0) {
+        engine::World& host = room.Host();
+        return room.In(host, [&] {
+            auto* board = host.FindObjectOfType<WhiteBoardNetwork>();
+            board->UpdateBoardNumberOfHunters(hunters);
+            auto* gameplay = host.FindObjectOfType<GameplayManager>();
+            if (!gameplay->TrySetGameInProgress()) return false;
+            MapsManager::Instance()->ConfirmMapForEveryone(map);
+            auto* timers = host.FindObjectOfType<TimerManager>();
+            timers->SetTimerDurationById(MatchPhaseChain::HuntersAreComming, waitSeconds);
+            timers->SetTimerDurationById(MatchPhaseChain::GameplaySearch, searchSeconds);
+            timers->StartTimerById(MatchPhaseChain::SelectingHunters);
+            return true;
+        });
+    }
+
+    GameState StateOn(engine::World& world) {
+        return room.In(world, [&] { return world.FindObjectOfType<GameplayManager>()->CurrentGameState(); });
+    }
+
+    int CountRole(engine::World& world, PlayerEnsemble role) {
+        return room.In(world, [&] {
+            int n = 0;
+            for (const auto& p : PlayerSpawner::ActiveSpawners())
+                if (p && p->NetworkedLifeState() == PlayerLifeState::Alive && p->NetworkedPlayerState() == role) ++n;
+            return n;
+        });
+    }
+
+    testing::GameRoomOnSim room;
+    std::map<std::string, Seen> seen;
+};
+
+TEST_F(MatchRoundTest, ARoundTheHidersOutlastGoesFromLobbyToResultToLobbyOnEveryPhone) {
+    ASSERT_TRUE(StartMatch(1, 2, 3));
+    EXPECT_EQ(StateOn(room.Host()), GameState::GameInProgress);
+    EXPECT_EQ(room.Flow(room.Host()).CurrentRoomGameState(), GameState::GameInProgress);
+
+    // Selection (5 s) then the hiders are on the map; the hunter waits.
+    room.Run(5.8);
+    for (engine::World* phone : room.phones) {
+        EXPECT_EQ(room.In(*phone, [] { return MapsManager::Instance()->CurrentVisibleMapIndex(); }), 0) << phone->name();
+        EXPECT_EQ(CountRole(*phone, PlayerEnsemble::Hunter), 0) << phone->name();
+    }
+    // The hunters' wait (2 s), then the search.
+    room.Run(2.5);
+    for (engine::World* phone : room.phones) EXPECT_EQ(CountRole(*phone, PlayerEnsemble::Hunter), 1) << phone->name();
+
+    ASSERT_TRUE(room.RunUntil([&] { return StateOn(room.Host()) == GameState::Lobby && seen["Cai"].Of("lobby").size() == 1; }, 20));
+    const std::vector<std::string> expected{"start SelectingHunters", "end SelectingHunters",
+                                            "start HuntersAreComming", "end HuntersAreComming",
+                                            "start GameplaySearch",  "end GameplaySearch",
+                                            "result HidersWin",      "start RevealOtherHiders",
+                                            "end RevealOtherHiders", "return",
+                                            "lobby"};
+    // On the host the chain's own listeners run before a watcher's, so its
+    // next phase starts before the watcher hears the last one end; clients
+    // hear the messages in the order the host sent them.
+    auto sorted = [](std::vector<std::string> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    for (engine::World* phone : room.phones) {
+        EXPECT_EQ(sorted(seen[phone->name()].events), sorted(expected)) << phone->name();
+        if (phone != &room.Host()) {
+            EXPECT_EQ(seen[phone->name()].events, expected) << phone->name();
+        }
+    }
+    for (engine::World* phone : room.phones) {
+        EXPECT_EQ(StateOn(*phone), GameState::Lobby) << phone->name();
+        EXPECT_EQ(CountRole(*phone, PlayerEnsemble::Hider), 3) << phone->name();
+        EXPECT_EQ(room.In(*phone, [] { return MapsManager::Instance()->CurrentVisibleMapIndex(); }), -1);
+        EXPECT_EQ(room.In(*phone, [&] { return phone->playerPrefs().GetInt(GameResultManager::CompletedGamesCountKey); }), 1);
+    }
+    EXPECT_EQ(room.Flow(room.Host()).CurrentRoomGameState(), GameState::Lobby);
+}
+
+}  // namespace
+}  // namespace hs
