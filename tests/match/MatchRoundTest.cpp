@@ -11,7 +11,7 @@
 #include "match/MatchPhaseChain.h"
 #include "match/TimerManager.h"
 #include "match/WhiteBoardNetwork.h"
-#include "tests/support/GameRoomOnSim.h"
+#include "tests/match/MatchFixture.h"
 
 namespace hs {
 namespace {
@@ -27,10 +27,10 @@ struct Seen {
     }
 };
 
-class MatchRoundTest : public ::testing::Test {
+class MatchRoundTest : public MatchFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(room.OpenRoom({"Ava", "Ben", "Cai"}));
+        ASSERT_TRUE(Open({"Ava", "Ben", "Cai"}));
         for (engine::World* phone : room.phones) Watch(*phone);
     }
 
@@ -53,37 +53,6 @@ protected:
         });
     }
 
-    // The host's start as its settings panel makes it.
-    bool StartMatch(int hunters, float waitSeconds, float searchSeconds, int map = 0) {
-        engine::World& host = room.Host();
-        return room.In(host, [&] {
-            auto* board = host.FindObjectOfType<WhiteBoardNetwork>();
-            board->UpdateBoardNumberOfHunters(hunters);
-            auto* gameplay = host.FindObjectOfType<GameplayManager>();
-            if (!gameplay->TrySetGameInProgress()) return false;
-            MapsManager::Instance()->ConfirmMapForEveryone(map);
-            auto* timers = host.FindObjectOfType<TimerManager>();
-            timers->SetTimerDurationById(MatchPhaseChain::HuntersAreComming, waitSeconds);
-            timers->SetTimerDurationById(MatchPhaseChain::GameplaySearch, searchSeconds);
-            timers->StartTimerById(MatchPhaseChain::SelectingHunters);
-            return true;
-        });
-    }
-
-    GameState StateOn(engine::World& world) {
-        return room.In(world, [&] { return world.FindObjectOfType<GameplayManager>()->CurrentGameState(); });
-    }
-
-    int CountRole(engine::World& world, PlayerEnsemble role) {
-        return room.In(world, [&] {
-            int n = 0;
-            for (const auto& p : PlayerSpawner::ActiveSpawners())
-                if (p && p->NetworkedLifeState() == PlayerLifeState::Alive && p->NetworkedPlayerState() == role) ++n;
-            return n;
-        });
-    }
-
-    testing::GameRoomOnSim room;
     std::map<std::string, Seen> seen;
 };
 
