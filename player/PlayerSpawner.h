@@ -7,6 +7,7 @@
 #include "foundation/GameTypes.h"
 #include "platform/core/Quaternion.h"
 #include "platform/core/Ray.h"
+#include "platform/core/TokenBucket.h"
 #include "platform/core/Vector3.h"
 #include "platform/engine/SceneEvent.h"
 #include "platform/engine/Ref.h"
@@ -60,6 +61,10 @@ public:
     static constexpr const char* DefaultPlayerName = "Player";
     static constexpr const char* WhistleSoundId = "Whistle";
     static constexpr int MaxPlayerNameLength = 32;
+    // Name requests the host takes from one owner: a few at once, then one
+    // every few seconds. An owner asks once per spawn.
+    static constexpr int NameRequestBurst = 3;
+    static constexpr float NameRequestIntervalSeconds = 5;
     static constexpr float MaxAimRayOriginDistance = 25;
     static constexpr float CameraRecenterTeleportDistance = 2;
     static constexpr float CameraRecenterTeleportDistanceSqr = 4;
@@ -107,7 +112,7 @@ public:
         net::RpcSources::InputAuthority,
         net::RpcTargets::StateAuthority,
         [this](const net::RpcInfo& info, const net::NetworkString<32>& name) { OnSetPlayerNameRequested(info, name); },
-        net::RpcOptions{true, true, true}};
+        net::RpcOptions{.InvokeLocal = true, .Reliable = true, .TickAligned = true}};
 
     // Forced presentation.
     void RefreshPresentation() { ApplyPresentation(true); }
@@ -177,6 +182,8 @@ private:
     bool renderedRevealFrozen = false;
     bool renderedDisconnected = false;
     bool presentationInitialized = false;
+    TokenBucket nameRequests{NameRequestBurst, 1.0 / NameRequestIntervalSeconds};
+    bool nameRequestsThrottled = false;
 };
 
 }  // namespace hs
