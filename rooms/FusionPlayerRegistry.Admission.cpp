@@ -304,7 +304,7 @@ void FusionPlayerRegistry::ExpireReservedSlots(NetworkRunner* runner) {
 // During a match a player whose place ran out leaves the round first, which
 // may be the hunters' win.
 void FusionPlayerRegistry::FinalizeExpiredSlot(NetworkRunner* runner, const SlotPtr& slot) {
-    if (slot->PlayerObject && slot->JoinMode == RoomJoinMode::Player && getGameState() == GameState::GameInProgress) {
+    if (slot->PlayerObject && slot->JoinMode == RoomJoinMode::Player && RoomGameState() == GameState::GameInProgress) {
         if (IGameplayPlayerObject* player = FindGameplayPlayer(slot->PlayerObject.Get())) {
             player->TrySetSpectator();
             if (IHunterWinCondition* check = IHunterWinCondition::Find()) check->EvaluateHunterWinCondition();
