@@ -3,10 +3,11 @@
 
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
-#include "platform/net/NetworkCharacterController.h"
+#include "platform/core/Quaternion.h"
 #include "platform/net/NetworkRunner.h"
 #include "player/PlayerNetworkInput.h"
 #include "player/PlayerSpawner.h"
+#include "player/ThirdPersonController.h"
 #include "rooms/IHunterWinCondition.h"
 
 namespace hs {
@@ -89,9 +90,12 @@ bool PlayerSpawner::TrySetCountsAsHunterForSpectating(bool counts) {
 
 // --- Map-move lock.
 
-// The characters' forced idle motion and the pose's idle come with them;
-// what the lock needs of the player object itself is a clean button edge.
-void PlayerSpawner::ForceMapMoveIdleState() { NetWrite().PreviousButtons = 0; }
+// The pose's idle comes with the pose.
+void PlayerSpawner::ForceMapMoveIdleState() {
+    for (PlayerEnsemble role : {PlayerEnsemble::Hider, PlayerEnsemble::Hunter})
+        if (ThirdPersonController* controller = GetController(role)) controller->ForceIdleMotion();
+    NetWrite().PreviousButtons = 0;
+}
 
 bool PlayerSpawner::TryBeginMapMoveTransitionLock() {
     if (!CanRunHostOperation()) return false;
@@ -137,16 +141,16 @@ bool PlayerSpawner::ForceResetForLobby(Vector3 position, Quaternion rotation) {
     return teleported;
 }
 
-net::NetworkCharacterController* PlayerSpawner::CurrentController() const {
-    return gameObject()->GetComponentInChildren<net::NetworkCharacterController>(true);
+ThirdPersonController* PlayerSpawner::CurrentController() const {
+    return IsNetworkObjectValid() ? GetController(NetworkedPlayerState()) : nullptr;
 }
 
 bool PlayerSpawner::TeleportCurrentControllerTo(Vector3 position, Quaternion rotation) {
     OnTeleportStarted.Invoke(this);
     bool result = false;
     if (IsNetworkObjectValid()) {
-        if (net::NetworkCharacterController* controller = CurrentController()) {
-            controller->Teleport(position, rotation);
+        if (ThirdPersonController* controller = CurrentController()) {
+            controller->TeleportTo(position, rotation);
             result = true;
         } else {
             Log::Error(Format("PlayerSpawner {0} is missing a {1} controller.", gameObject()->name(),
@@ -160,7 +164,7 @@ bool PlayerSpawner::TeleportCurrentControllerTo(Vector3 position, Quaternion rot
 // --- Shot ray.
 
 bool PlayerSpawner::TryGetShotRay(float originHeight, const PlayerNetworkInput& input, Ray& ray) const {
-    net::NetworkCharacterController* controller = CurrentController();
+    ThirdPersonController* controller = CurrentController();
     const Vector3 d = input.AimRayDirection;
     const bool finite = std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z);
     if (input.HasAimRay && finite && d.sqrMagnitude() > 0 && controller != nullptr) {
@@ -174,15 +178,16 @@ bool PlayerSpawner::TryGetShotRay(float originHeight, const PlayerNetworkInput& 
     return TryGetShotRay(originHeight, ray);
 }
 
-// The aim pitch joins the forward once the character's controller has one.
+// Positive pitch aims downward.
 bool PlayerSpawner::TryGetShotRay(float originHeight, Ray& ray) const {
-    net::NetworkCharacterController* controller = CurrentController();
+    ThirdPersonController* controller = CurrentController();
     if (controller == nullptr) {
         ray = Ray();
         return false;
     }
     const engine::Transform* t = controller->transform();
-    ray = Ray(t->position() + t->up() * originHeight, t->forward());
+    const Vector3 aim = Quaternion::AngleAxis(controller->AimPitch, t->right()) * t->forward();
+    ray = Ray(t->position() + t->up() * originHeight, aim);
     return true;
 }
 

@@ -9,21 +9,25 @@
 #include "platform/core/Ray.h"
 #include "platform/core/TokenBucket.h"
 #include "platform/core/Vector3.h"
+#include "platform/engine/Coroutine.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/SceneEvent.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/SceneEvent.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/NetworkTypes.h"
 #include "platform/net/Rpc.h"
 #include "platform/net/TickTimer.h"
 #include "rooms/IPlayerResumeState.h"
 
-namespace hs::net {
-class NetworkCharacterController;
+namespace hs::physics {
+class CharacterController;
 }
 
 namespace hs {
 
 struct PlayerNetworkInput;
+class ThirdPersonController;
 
 // The networked state of a player object, in its wire order.
 struct PlayerSpawnerState {
@@ -72,6 +76,12 @@ public:
     // Template value: the role a new player starts with; afterwards the role
     // last shown.
     PlayerEnsemble playerEnsemble = PlayerEnsemble::Hider;
+    // Template values: the two character sets, one shown at a time.
+    engine::Ref<engine::GameObject> hunterEnsemble;
+    engine::Ref<engine::GameObject> hiderEnsemble;
+    // The role and the set now shown; the life state now shown.
+    engine::SceneEvent<PlayerEnsemble, engine::GameObject*> onEnsembleChanged;
+    engine::SceneEvent<PlayerLifeState> onLifeStateChanged;
 
     // Every live player object of this World, in registration order.
     static std::vector<engine::Ref<PlayerSpawner>>& ActiveSpawners();
@@ -89,6 +99,10 @@ public:
     std::string PlayerName() const;
     std::string RequestedPlayerName() const;
     PlayerEnsemble GetEnsemble() const { return renderedState; }
+    // The set of the role last shown.
+    engine::GameObject* GetEnsembleObject() const { return SetOf(renderedState); }
+    // That role's controller, or null when its set has none.
+    ThirdPersonController* GetController(PlayerEnsemble role) const;
 
     // Host: the role change; false off the host, for an invalid object, or
     // for a player who is not alive, is caught, frozen or disconnected.
@@ -135,8 +149,8 @@ public:
     bool TeleportCurrentControllerTo(Vector3 position, Quaternion rotation);
     bool TryGetShotRay(float originHeight, const PlayerNetworkInput& input, Ray& ray) const;
     bool TryGetShotRay(float originHeight, Ray& ray) const;
-    // The controller of the current role, or null.
-    net::NetworkCharacterController* CurrentController() const;
+    // The controller of the current networked role, or null.
+    ThirdPersonController* CurrentController() const;
 
     net::Rpc<> RPC_RequestEndMapMoveTransitionLock{
         *this,
@@ -158,6 +172,7 @@ public:
 
 protected:
     void Awake() override;
+    void Start() override;
     void Spawned() override;
     void FixedUpdateNetwork() override;
     void Render() override;
@@ -175,6 +190,13 @@ private:
     bool IsRoleToggleAllowedNow() const;
     void Unregister();
     void RegisterAsLocalPlayer();
+    void ResetBothControllersMotion();
+    void SuppressRootCapsule(bool disconnected);
+    void ShowCharacterSets(bool visible);
+    engine::GameObject* SetOf(PlayerEnsemble role) const;
+    void StartCharacterSetsIfAlive();
+    // Briefly shows the hider set, then the role's: the owner's start-up.
+    engine::Coroutine AcyivateCharacters();
 
     PlayerEnsemble renderedState = PlayerEnsemble::Hider;
     PlayerLifeState renderedLifeState = PlayerLifeState::Alive;
@@ -184,6 +206,12 @@ private:
     bool presentationInitialized = false;
     TokenBucket nameRequests{NameRequestBurst, 1.0 / NameRequestIntervalSeconds};
     bool nameRequestsThrottled = false;
+    engine::Ref<ThirdPersonController> hunterController;
+    engine::Ref<ThirdPersonController> hiderController;
+    engine::Ref<physics::CharacterController> rootCharacterController;
+    bool rootCharacterControllerSuppressed = false;
+    bool rootCharacterControllerWasEnabled = false;
+    engine::CoroutineHandle startUpRoutine;
 };
 
 }  // namespace hs

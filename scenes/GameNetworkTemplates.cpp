@@ -5,9 +5,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/net/NetworkCharacterController.h"
 #include "platform/net/NetworkTemplateTable.h"
-#include "platform/physics/CharacterController.h"
-#include "player/PlayerSpawner.h"
 #include "rooms/RoomNetworkState.h"
+#include "scenes/PlayerTemplate.h"
 
 namespace hs {
 
@@ -28,14 +27,7 @@ const GameNetworkTemplates& GameNetworkTemplates::Of(engine::World& world) {
         root.AddComponent<net::NetworkObject>();
         root.AddComponent<RoomNetworkState>();
     }));
-    templates.player = table.Register(engine::ObjectTemplate("Player", [](engine::GameObject& root) {
-        root.AddComponent<net::NetworkObject>();
-        root.AddComponent<PlayerSpawner>();
-        // The character: moved by teleports onto maps and back to the lobby.
-        root.AddComponent<net::NetworkCharacterController>();
-        // Standing on the object's origin, two metres tall.
-        root.GetComponent<physics::CharacterController>()->SetCenter(Vector3(0, 1, 0));
-    }));
+    templates.player = table.Register(engine::ObjectTemplate("Player", &PlayerTemplate::Build));
     slot.templates = templates;
     return *slot.templates;
 }

@@ -7,6 +7,7 @@
 #include "foundation/SavedLocaleStartupSelector.h"
 #include "platform/locale/LocalizationSettings.h"
 #include "rooms/FirebaseBootstrap.h"
+#include "scenes/GameLayers.h"
 #include "scenes/GameScenes.h"
 #include "scenes/MapTemplates.h"
 
@@ -32,6 +33,7 @@ void GameWorld::Prepare(engine::World& world, std::shared_ptr<mobile::IdentitySe
     ArabicLocalizedTMPTextInstaller::Initialize();
 
     MapTemplates::Of(world) = MapTemplates::LoadDirectory(assetsDirectory / "maps");
+    GameLayers::Register(world);
     GameScenes::Register(world);
 }
 
