@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/HeadlessAttribution.h"
+#include "app/MatchRounds.h"
 #include "foundation/ToastMessage.h"
 #include "platform/core/Log.h"
 #include "platform/engine/GameObject.h"
@@ -237,6 +238,7 @@ struct HeadlessRoom::Impl {
         std::optional<std::string> session;
         if (!SignIn() || !(session = CreateRoom()) || !JoinRoom(*session)) return 1;
         Settle(1.0);
+        if (!PlayRounds()) return 1;
         return LeaveRoom() ? 0 : 1;
     }
 
@@ -316,6 +318,22 @@ struct HeadlessRoom::Impl {
             peer.inRoom = false;
         }
         return RunUntil([&] { return AllSeePlayers(); }, "every peer seeing every player");
+    }
+
+    bool PlayRounds() {
+        std::vector<MatchRounds::Phone> phones;
+        for (auto& peer : peers)
+            if (peer->inRoom && !peer->spectator)
+                phones.push_back({peer->name, peer->host, peer->world, [this, p = peer.get()](const std::string& s) { Say(*p, s); }});
+        MatchRounds::Settings settings;
+        settings.rounds = options.rounds;
+        settings.seed = options.seed;
+        settings.frameSeconds = kFrameSeconds;
+        MatchRounds rounds(sim, std::move(phones), settings);
+        std::string failure;
+        if (rounds.Play(failure)) return true;
+        out << "hideseek: " << failure << ".\n";
+        return false;
     }
 
     // The clients leave one after another, then the host.

@@ -62,6 +62,8 @@ bool HeadlessRoomOptions::Parse(const std::vector<std::string>& arguments, Headl
             ok = flag(options.realtime);
         } else if (name == "--players") {
             ok = number(options.players, 2, 16, "a whole number from 2 to 16");
+        } else if (name == "--rounds") {
+            ok = number(options.rounds, 0, 50, "a whole number from 0 to 50");
         } else if (name == "--spectators") {
             ok = number(options.spectators, 0, 4, "a whole number from 0 to 4");
         } else if (name == "--seed") {
@@ -84,10 +86,14 @@ std::string HeadlessRoomOptions::Usage() {
     return "Usage: hideseek [options]\n"
            "\n"
            "Runs a room on the in-process cloud: a host and its clients in one process.\n"
-           "The host creates the room, the others join it, each prints what its player\n"
-           "would see, then the clients leave, the host leaves, and it exits 0.\n"
+           "The host creates the room, the others join it, the host starts each round\n"
+           "and scripted players play it; each phone prints what its player sees: the\n"
+           "phases, the map, who becomes a hunter, the shots, the caught hiders and the\n"
+           "winner. Then the clients leave, the host leaves, and it exits 0; it exits 1\n"
+           "when a round ends without a winner or a step does not happen in time.\n"
            "\n"
            "  --players N      gameplay players, the host included, 2 to 16 (default 4)\n"
+           "  --rounds N       rounds played before leaving, 0 to 50 (default 1)\n"
            "  --public         a listed room, joined from the room list (default: private, by code)\n"
            "  --spectators N   extra clients joining as spectators, 0 to 4 (default 0)\n"
            "  --seed N         seed of the cloud's faults (default 1)\n"
@@ -96,9 +102,11 @@ std::string HeadlessRoomOptions::Usage() {
            "  --realtime       pace the simulated time to the wall clock\n"
            "  --help           this text\n"
            "\n"
-           "What the room cannot do yet: no match is played (the room stays in its lobby\n"
-           "and loads no maps); it has no spectator object, so spectators are turned\n"
-           "away; a leave is not announced to the host, which keeps each leaver's place\n"
+           "What the room cannot do yet: rounds start from code, as the host's settings\n"
+           "panel will; only the host sees how each shot went (the shot's tracer comes\n"
+           "later), every phone sees who was caught; it has no spectator object, so\n"
+           "spectators are turned away; a leave is not announced to the host, which\n"
+           "keeps each leaver's place\n"
            "as for a dropped player; and a host's leave would not yet bring its clients\n"
            "back to the menu, so the clients leave first. Warnings of the game's log go\n"
            "to standard error.\n";

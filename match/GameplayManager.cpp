@@ -166,8 +166,10 @@ void GameplayManager::AnnounceJoinedPlayers() {
             announcedJoinedPlayers.insert(ref);
             continue;
         }
+        // Until its owner's name request has arrived a player carries a
+        // placeholder, which is not worth announcing: it is tried again.
         const std::string name = p->PlayerName();
-        if (Text::IsNullOrWhiteSpace(name)) continue;
+        if (Text::IsNullOrWhiteSpace(name) || Text::IsNullOrWhiteSpace(p->RequestedPlayerName())) continue;
         announcedJoinedPlayers.insert(ref);
         RPC_PlayerJoinedRoom(net::NetworkString<32>(name));
     }
