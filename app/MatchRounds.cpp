@@ -129,23 +129,27 @@ void MatchRounds::Observe(Watch& watch) {
                                                                                    : std::to_string(visible)));
         }
     }
-    std::map<const PlayerSpawner*, Watch::Seen> now;
+    // Updated in place: this runs after every frame of every phone.
     for (const auto& ref : PlayerSpawner::ActiveSpawners()) {
         PlayerSpawner* p = ref.Get();
         if (p == nullptr || !p->IsNetworkObjectValid()) continue;
-        Watch::Seen seen{p->NetworkedPlayerState(), p->NetworkedLifeState(), p->IsPendingCaught()};
-        auto before = watch.players.find(p);
-        if (before != watch.players.end()) {
-            const std::string name = p->PlayerName();
-            if (seen.role == PlayerEnsemble::Hunter && before->second.role != PlayerEnsemble::Hunter)
-                watch.phone.say("sees " + name + " become a hunter");
-            if (seen.pending && !before->second.pending) watch.phone.say("sees " + name + " caught");
-            if (seen.life == PlayerLifeState::Spectator && before->second.life != PlayerLifeState::Spectator)
-                watch.phone.say("sees " + name + " out of the round, watching");
+        const Watch::Seen seen{p->NetworkedPlayerState(), p->NetworkedLifeState(), p->IsPendingCaught()};
+        auto [it, added] = watch.players.try_emplace(p, seen);
+        Watch::Seen& before = it->second;
+        if (!added) {
+            if (seen.role == PlayerEnsemble::Hunter && before.role != PlayerEnsemble::Hunter)
+                watch.phone.say("sees " + p->PlayerName() + " become a hunter");
+            if (seen.pending && !before.pending) watch.phone.say("sees " + p->PlayerName() + " caught");
+            if (seen.life == PlayerLifeState::Spectator && before.life != PlayerLifeState::Spectator)
+                watch.phone.say("sees " + p->PlayerName() + " out of the round, watching");
+            before = seen;
         }
-        now[p] = seen;
     }
-    watch.players = std::move(now);
+    if (watch.players.size() > PlayerSpawner::ActiveSpawners().size())
+        std::erase_if(watch.players, [](const auto& entry) {
+            const auto& active = PlayerSpawner::ActiveSpawners();
+            return std::none_of(active.begin(), active.end(), [&](const auto& r) { return r.Get() == entry.first; });
+        });
 }
 
 bool MatchRounds::StartRound(int round) {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
