@@ -22,8 +22,8 @@ MapsManager* MapsManager::Instance() {
 
 void MapsManager::Awake() {
     world().Slot<MapsManagerSlot>().instance = this;
-    OnChanged(&MapsManagerState::HasConfirmedMap, [this] { TryApplyConfirmedMapState(); });
-    OnChanged(&MapsManagerState::ConfirmedMapIndex, [this] { TryApplyConfirmedMapState(); });
+    // One callback for either word: both change together at a confirmation.
+    AddChangeCallback(0, Words, [this] { TryApplyConfirmedMapState(); });
 }
 
 void MapsManager::OnDestroy() {
