@@ -50,7 +50,7 @@ void GameScenes::BuildMatch(engine::Scene&) {
 
     // The volunteers' zone: a circle on the lobby floor, off to one side.
     engine::GameObject* zone = Networked("HuntersSelector");
-    zone->transform()->SetPosition(Vector3(0, 0, 9));
+    zone->transform()->SetPosition(Vector3(-6, 0, -10));
     auto* zoneSphere = zone->AddComponent<physics::SphereCollider>();
     zoneSphere->SetRadius(1.5f);
     zoneSphere->SetIsTrigger(true);
