@@ -80,16 +80,8 @@ protected:
 class FakePlayer final : public FakeResumeObject, public IGameplayPlayerObject {
 public:
     bool IsHostPlayer() const override { return Net().IsHostPlayer; }
-    bool TrySetSpectator() override {
-        ++spectatorCalls;
-        return true;
-    }
-    bool ForceResetForLobby(Vector3 position, Quaternion) override {
-        lobbyResets.push_back(position);
-        return true;
-    }
-    int spectatorCalls = 0;
-    std::vector<Vector3> lobbyResets;
+    bool TrySetSpectator() override { return true; }
+    bool ForceResetForLobby(Vector3, Quaternion) override { return true; }
 
 protected:
     void Register() override {
