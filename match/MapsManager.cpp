@@ -189,7 +189,8 @@ engine::Coroutine MapsManager::LoadMapRoutine(int index, bool showAfterLoad) {
     isLoadingMap[slot] = true;
     Log::Info(Format("[MapsManager] Loading map {0} locally on player.", index));
     assets::AsyncOperationHandle handle = assets::AssetLoader::Of(world()).InstantiateAsync(mapPrefabs[slot]);
-    if (!handle.IsDone()) co_await engine::WaitUntil([handle] { return handle.IsDone(); });
+    // Polled a frame at a time: the handle stays in this frame only.
+    while (!handle.IsDone()) co_await engine::WaitForNextFrame();
     isLoadingMap[slot] = false;
     engine::GameObject* instance = handle.Result();
     if (handle.Status() != assets::AsyncOperationStatus::Succeeded || instance == nullptr) {
