@@ -18,7 +18,7 @@ struct LobbyGeometry {
     static constexpr float LowCeilingNearZ = 8;
     static constexpr float LowCeilingFarZ = 10.5f;
     // The underside of the crawl space over x -11.5..-8.5, z -1.5..1.5.
-    static constexpr float CrawlspaceUnderside = 0.7f;
+    static constexpr float CrawlspaceUnderside = 0.8f;
     static constexpr float CrawlspaceCenterX = -10;
     static constexpr float StepHeight = 0.2f;
 

@@ -7,11 +7,7 @@
 
 namespace hs::physics {
 
-void BoxCollider::SetCenter(Vector3 center) {
-    if (!detail::Finite(center)) return;
-    center_ = center;
-    ShapeChanged();
-}
+void BoxCollider::SetCenter(Vector3 center) { SetShapeCenter(center_, center); }
 
 void BoxCollider::SetSize(Vector3 size) {
     if (!detail::Finite(size)) return;

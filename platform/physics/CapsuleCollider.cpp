@@ -9,23 +9,11 @@
 
 namespace hs::physics {
 
-void CapsuleCollider::SetCenter(Vector3 center) {
-    if (!detail::Finite(center)) return;
-    center_ = center;
-    ShapeChanged();
-}
+void CapsuleCollider::SetCenter(Vector3 center) { SetShapeCenter(center_, center); }
 
-void CapsuleCollider::SetRadius(float radius) {
-    if (!detail::Finite(radius)) return;
-    radius_ = std::max(radius, 0.0f);
-    ShapeChanged();
-}
+void CapsuleCollider::SetRadius(float radius) { SetShapeSize(radius_, radius); }
 
-void CapsuleCollider::SetHeight(float height) {
-    if (!detail::Finite(height)) return;
-    height_ = std::max(height, 0.0f);
-    ShapeChanged();
-}
+void CapsuleCollider::SetHeight(float height) { SetShapeSize(height_, height); }
 
 void CapsuleCollider::SetDirection(int direction) {
     if (direction < 0 || direction > 2) throw ArgumentOutOfRangeException("direction", "a capsule's axis is 0, 1 or 2");

@@ -19,8 +19,8 @@ constexpr float kContactOffset = 1e-3f;
 constexpr int kIterations = 4;
 // A hit whose normal points down at least this much is a ceiling.
 constexpr float kCeilingNormalY = -0.1f;
-// The surface-normal probe: its height above a contact and its nudge
-// toward the capsule's axis, so that an edge reads as the face beside it.
+// The surface-normal probe: its height above a contact and how far beyond
+// it, so that an edge reads as the face beside it.
 constexpr float kProbeHeight = 0.05f;
 constexpr float kProbeNudge = 0.02f;
 
@@ -31,8 +31,11 @@ Vector3 Horizontal(Vector3 v) { return {v.x, 0, v.z}; }
 class Mover {
 public:
     Mover(detail::Scenes scenes, const detail::QueryFilter& filter, float radius, float cylinder, float slopeLimit)
-        : scenes_(scenes), filter_(filter), shape_(radius, cylinder),
+        : scenes_(scenes), filter_(filter), shape_(radius, cylinder), bottom_(radius + cylinder * 0.5f),
           minGroundY_(std::cos(slopeLimit * Mathf::Deg2Rad) - 1e-4f) {}
+
+    // The lowest point of the capsule centred at `p`.
+    float Bottom(Vector3 p) const { return p.y - bottom_; }
 
     bool Walkable(Vector3 normal) const { return normal.y >= minGroundY_ && normal.y > 0; }
 
@@ -64,19 +67,22 @@ public:
     }
 
     // The normal of the face under a contact (a sweep meeting an edge reports
-    // the edge's normal, which is no guide to whether one can stand there).
+    // the edge's normal, which is no guide to whether one can stand there):
+    // probed just beyond the contact, away from the capsule's axis, where the
+    // face the capsule rests on lies.
     Vector3 SurfaceNormal(const RaycastHit& hit, Vector3 centre) {
-        Vector3 toAxis = Horizontal(centre - hit.point);
-        Vector3 nudge = toAxis.sqrMagnitude() > 1e-12f ? toAxis.normalized() * kProbeNudge : Vector3::zero;
+        Vector3 outward = Horizontal(hit.point - centre);
+        Vector3 nudge = outward.sqrMagnitude() > 1e-12f ? outward.normalized() * kProbeNudge : Vector3::zero;
         Vector3 origin = hit.point + nudge + Vector3::up * kProbeHeight;
         hits_.clear();
         detail::CollectRay(scenes_, origin, Vector3::down, 2 * kProbeHeight, filter_, true, hits_);
         return hits_.empty() ? hit.normal : hits_.front().normal;
     }
 
-    // Slides along what it meets; walls and slopes too steep to climb
-    // block like walls (the slide stays level).
-    void Slide(Vector3& p, Vector3 motion, CollisionFlags& flags) {
+    // Slides along what it meets; walls, slopes too steep to climb and
+    // anything touched above `climbLimit` (the highest the step lets the
+    // feet reach) block like walls: the slide stays level.
+    void Slide(Vector3& p, Vector3 motion, float climbLimit, CollisionFlags& flags) {
         Vector3 remaining = motion;
         std::optional<Vector3> firstPlane;
         for (int i = 0; i < kIterations && remaining.sqrMagnitude() > 1e-12f; ++i) {
@@ -85,7 +91,7 @@ public:
             if (!hit) return;
             Vector3 left = remaining * (1 - hit->distance / length);
             Vector3 plane = hit->normal;
-            if (!Walkable(plane)) {
+            if (!Walkable(plane) || hit->point.y > climbLimit) {
                 flags |= plane.y < kCeilingNormalY ? CollisionFlags::Above : CollisionFlags::Sides;
                 Vector3 level = Horizontal(plane);
                 if (level.sqrMagnitude() > 1e-8f) plane = level.normalized();
@@ -103,15 +109,16 @@ public:
     }
 
     // Comes down by `distance`, landing on ground or sliding off what is too
-    // steep to stand on. Answers whether it met such a slope.
-    bool Descend(Vector3& p, float distance, CollisionFlags& flags) {
+    // steep to stand on, or touched above `climbLimit` (a ledge edge the
+    // rounded bottom would otherwise ride up). Answers whether it met such.
+    bool Descend(Vector3& p, float distance, float climbLimit, CollisionFlags& flags) {
         Vector3 remaining = Vector3::down * distance;
         bool steep = false;
         for (int i = 0; i < kIterations && remaining.sqrMagnitude() > 1e-12f; ++i) {
             float length = remaining.magnitude();
             auto hit = Advance(p, remaining);
             if (!hit) break;
-            if (Walkable(SurfaceNormal(*hit, p))) {
+            if (hit->point.y <= climbLimit && Walkable(SurfaceNormal(*hit, p))) {
                 flags |= CollisionFlags::Below;
                 break;
             }
@@ -130,14 +137,22 @@ private:
     detail::Scenes scenes_;
     const detail::QueryFilter& filter_;
     btCapsuleShape shape_;
+    float bottom_;
     float minGroundY_;
-    std::vector<RaycastHit> hits_;
+    std::vector<RaycastHit>& hits_ = Scratch();
+
+    // Reused by every move of the thread: a move allocates nothing once warm.
+    static std::vector<RaycastHit>& Scratch() {
+        thread_local std::vector<RaycastHit> hits;
+        return hits;
+    }
 };
 
 // Up by the rise (the move's own plus the step), across, then down by the
 // step and the move's own fall.
 CollisionFlags MoveOnce(Mover& mover, Vector3& p, Vector3 motion, float step, bool& steppedOntoSteep) {
     CollisionFlags flags = CollisionFlags::None;
+    float feet = mover.Bottom(p);
     float up = std::max(motion.y, 0.0f);
     float down = std::max(-motion.y, 0.0f);
     Vector3 across = Horizontal(motion);
@@ -151,8 +166,8 @@ CollisionFlags MoveOnce(Mover& mover, Vector3& p, Vector3 motion, float step, bo
         if (hit && rise < up) flags |= CollisionFlags::Above;
     }
     float stepped = std::max(rise - up, 0.0f);
-    mover.Slide(p, across, flags);
-    bool steep = mover.Descend(p, stepped + down, flags);
+    mover.Slide(p, across, feet + step, flags);
+    bool steep = mover.Descend(p, stepped + down, feet + step, flags);
     steppedOntoSteep = stepped > 0 && steep;
     return flags;
 }
@@ -183,10 +198,18 @@ CollisionFlags CharacterController::Move(Vector3 motion) {
     float step = std::min(stepOffset_, worldHeight());
     bool steppedOntoSteep = false;
     CollisionFlags flags = MoveOnce(mover, p, motion, step, steppedOntoSteep);
-    // A step that lands on a slope too steep to stand on is not taken.
-    if (steppedOntoSteep) {
-        p = from;
-        flags = MoveOnce(mover, p, motion, 0, steppedOntoSteep);
+    // A step is not taken when it lands on a slope too steep to stand on, or
+    // when it lifted the capsule into something it could have passed under.
+    if (step > 0 && (steppedOntoSteep || HasAny(flags, CollisionFlags::Sides | CollisionFlags::Above))) {
+        Vector3 level = from;
+        bool unused = false;
+        CollisionFlags levelFlags = MoveOnce(mover, level, motion, 0, unused);
+        float stepGain = Horizontal(p - from).sqrMagnitude();
+        float levelGain = Horizontal(level - from).sqrMagnitude();
+        if (steppedOntoSteep || levelGain > stepGain + 1e-8f) {
+            p = level;
+            flags = levelFlags;
+        }
     }
 
     Vector3 moved = p - start;

@@ -18,21 +18,10 @@ void SetClamped(float& field, float value, float low, float high) {
 constexpr float kUnbounded = std::numeric_limits<float>::max();
 }  // namespace
 
-void CharacterController::SetCenter(Vector3 center) {
-    if (!detail::Finite(center)) return;
-    center_ = center;
-    ShapeChanged();
-}
+void CharacterController::SetCenter(Vector3 center) { SetShapeCenter(center_, center); }
 
-void CharacterController::SetHeight(float height) {
-    SetClamped(height_, height, 0, kUnbounded);
-    ShapeChanged();
-}
-
-void CharacterController::SetRadius(float radius) {
-    SetClamped(radius_, radius, 0, kUnbounded);
-    ShapeChanged();
-}
+void CharacterController::SetHeight(float height) { SetShapeSize(height_, height); }
+void CharacterController::SetRadius(float radius) { SetShapeSize(radius_, radius); }
 
 void CharacterController::SetStepOffset(float stepOffset) { SetClamped(stepOffset_, stepOffset, 0, kUnbounded); }
 void CharacterController::SetSlopeLimit(float degrees) { SetClamped(slopeLimit_, degrees, 0, 180); }

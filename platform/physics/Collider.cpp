@@ -1,5 +1,7 @@
 #include "platform/physics/Collider.h"
 
+#include <algorithm>
+
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/physics/PhysicsScene.h"
@@ -40,6 +42,18 @@ void Collider::OnDisable() {
 }
 
 void Collider::ShapeChanged() { body_->Invalidate(); }
+
+void Collider::SetShapeCenter(Vector3& field, Vector3 value) {
+    if (!detail::Finite(value)) return;
+    field = value;
+    ShapeChanged();
+}
+
+void Collider::SetShapeSize(float& field, float value) {
+    if (!detail::Finite(value)) return;
+    field = std::max(value, 0.0f);
+    ShapeChanged();
+}
 
 namespace detail {
 

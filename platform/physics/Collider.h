@@ -64,6 +64,10 @@ protected:
     // A size or centre changed: the shape is made again before the next
     // query.
     void ShapeChanged();
+    // The body of a centre or size setter: a non-finite value is ignored, a
+    // negative size counts as 0, and the shape is made again.
+    void SetShapeCenter(Vector3& field, Vector3 value);
+    void SetShapeSize(float& field, float value);
 
 private:
     friend class PhysicsScene;

@@ -29,8 +29,8 @@ namespace hs::physics {
 //   the shape starts in and answer the nearest other hit.
 // - Overlap queries report every collider touched (touching counts).
 // - A NonAlloc form fills the caller's buffer and answers how many it wrote;
-//   no order is promised (the nearest are kept when there are more hits
-//   than room). The All forms are unordered too.
+//   no order is promised (with more hits than room a cast keeps the
+//   nearest, an overlap any). The All forms are unordered too.
 // - Each collider is reported at most once per query (its nearest hit).
 class Physics {
 public:

@@ -22,6 +22,10 @@ PhysicsWorld& PhysicsWorld::Current() { return Of(engine::World::Current()); }
 PhysicsScene& PhysicsWorld::SceneFor(const engine::Scene& scene) {
     for (auto& existing : scenes_)
         if (&existing->scene() == &scene) return *existing;
+    // Each load makes a new scene: the empty worlds of unloaded ones go.
+    std::erase_if(scenes_, [](const std::unique_ptr<PhysicsScene>& old) {
+        return old->colliderCount() == 0 && !old->scene().isLoaded();
+    });
     return *scenes_.emplace_back(std::make_unique<PhysicsScene>(scene));
 }
 

@@ -28,6 +28,8 @@ public:
 
     // The collision world of a scene, made on first use.
     PhysicsScene& SceneFor(const engine::Scene& scene);
+    // Collision worlds kept (those of unloaded scenes go once empty).
+    int sceneCount() const { return static_cast<int>(scenes_.size()); }
     // The worlds that hold colliders, in the order they were made.
     const std::vector<PhysicsScene*>& ActiveScenes();
     // The same after bringing every collider to its object's pose, layer

@@ -7,17 +7,9 @@
 
 namespace hs::physics {
 
-void SphereCollider::SetCenter(Vector3 center) {
-    if (!detail::Finite(center)) return;
-    center_ = center;
-    ShapeChanged();
-}
+void SphereCollider::SetCenter(Vector3 center) { SetShapeCenter(center_, center); }
 
-void SphereCollider::SetRadius(float radius) {
-    if (!detail::Finite(radius)) return;
-    radius_ = std::max(radius, 0.0f);
-    ShapeChanged();
-}
+void SphereCollider::SetRadius(float radius) { SetShapeSize(radius_, radius); }
 
 std::unique_ptr<btCollisionShape> SphereCollider::MakeShape(Vector3 lossyScale) const {
     return std::make_unique<btSphereShape>(radius_ * detail::MaxAbs(lossyScale));
