@@ -71,7 +71,22 @@ TEST_F(MatchRoundTest, ARoundTheHidersOutlastGoesFromLobbyToResultToLobbyOnEvery
     room.Run(2.5);
     for (engine::World* phone : room.phones) EXPECT_EQ(CountRole(*phone, PlayerEnsemble::Hunter), 1) << phone->name();
 
+    // Time runs out with hiders alive: they win and stand frozen for the reveal.
+    ASSERT_TRUE(room.RunUntil([&] { return seen["Cai"].Of("result").size() == 1; }, 10));
+    room.Run(0.1);
+    for (engine::World* phone : room.phones) {
+        room.In(*phone, [&] {
+            for (const auto& p : PlayerSpawner::ActiveSpawners())
+                EXPECT_EQ(p->IsRevealFrozen(), p->NetworkedPlayerState() == PlayerEnsemble::Hider) << phone->name();
+            return 0;
+        });
+    }
     ASSERT_TRUE(room.RunUntil([&] { return StateOn(room.Host()) == GameState::Lobby && seen["Cai"].Of("lobby").size() == 1; }, 20));
+    for (engine::World* phone : room.phones)
+        room.In(*phone, [&] {
+            for (const auto& p : PlayerSpawner::ActiveSpawners()) EXPECT_FALSE(p->IsRevealFrozen()) << phone->name();
+            return 0;
+        });
     const std::vector<std::string> expected{"start SelectingHunters", "end SelectingHunters",
                                             "start HuntersAreComming", "end HuntersAreComming",
                                             "start GameplaySearch",  "end GameplaySearch",
