@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string_view>
 
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
@@ -189,6 +191,49 @@ bool PlayerSpawner::TryGetShotRay(float originHeight, Ray& ray) const {
     const Vector3 aim = Quaternion::AngleAxis(controller->AimPitch, t->right()) * t->forward();
     ray = Ray(t->position() + t->up() * originHeight, aim);
     return true;
+}
+
+// --- Spectating queries.
+
+bool PlayerSpawner::IsValidSpectatingTarget(const PlayerSpawner* candidate, const PlayerSpawner* spectator) {
+    return candidate != nullptr && candidate != spectator && candidate->IsNetworkObjectValid() &&
+           !candidate->IsDisconnectedForReconnect() && candidate->NetworkedLifeState() == PlayerLifeState::Alive;
+}
+
+void PlayerSpawner::GetAliveSpectatingTargets(const PlayerSpawner* spectator, std::vector<PlayerSpawner*>& targets) {
+    targets.clear();
+    auto& active = ActiveSpawners();
+    for (std::size_t i = active.size(); i-- > 0;) {
+        PlayerSpawner* p = active[i].Get();
+        if (p == nullptr) {
+            active.erase(active.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (IsValidSpectatingTarget(p, spectator)) targets.push_back(p);
+    }
+    SortByStablePlayerOrder(targets);
+}
+
+void PlayerSpawner::SortByStablePlayerOrder(std::vector<PlayerSpawner*>& players) {
+    auto order = [](const PlayerSpawner* p) {
+        return p && p->Object() ? p->InputAuthority().PlayerId() : std::numeric_limits<std::int32_t>::max();
+    };
+    std::stable_sort(players.begin(), players.end(),
+                     [&](const PlayerSpawner* a, const PlayerSpawner* b) { return order(a) < order(b); });
+}
+
+engine::Transform* PlayerSpawner::GetSpectatingTargetTransform() const {
+    auto directChild = [](const engine::Transform* parent, std::string_view name) {
+        return parent ? parent->Find(name) : nullptr;
+    };
+    const engine::Transform* root = Object() ? Object()->transform() : transform();
+    if (engine::Transform* target = directChild(root, "SpectateCameraTarget")) return target;
+    if (ThirdPersonController* controller = CurrentController()) {
+        for (std::string_view name : {"CameraTarget", "3rdPersonCameraTarget", "Target"})
+            if (engine::Transform* target = directChild(controller->transform(), name)) return target;
+        return controller->transform();
+    }
+    return Object() ? Object()->transform() : transform();
 }
 
 }  // namespace hs

@@ -152,6 +152,14 @@ public:
     // The controller of the current networked role, or null.
     ThirdPersonController* CurrentController() const;
 
+    // --- Spectating queries.
+    static bool IsValidSpectatingTarget(const PlayerSpawner* candidate, const PlayerSpawner* spectator);
+    // Every valid target, in stable player order.
+    static void GetAliveSpectatingTargets(const PlayerSpawner* spectator, std::vector<PlayerSpawner*>& targets);
+    // By input-authority player; one without a networked object last.
+    static void SortByStablePlayerOrder(std::vector<PlayerSpawner*>& players);
+    engine::Transform* GetSpectatingTargetTransform() const;
+
     net::Rpc<> RPC_RequestEndMapMoveTransitionLock{
         *this,
         "RPC_RequestEndMapMoveTransitionLock",

@@ -113,5 +113,23 @@ TEST_F(PlayerMatchStateTest, AnAimRayFromTooFarAwayFallsBackToTheCharactersOwnAi
     });
 }
 
+TEST_F(PlayerMatchStateTest, SpectatingTargetsAreTheOtherAlivePlayersInPlayerOrder) {
+    OnHost([&] {
+        HostCopy("Cai")->TrySetSpectator();
+        std::vector<PlayerSpawner*> targets;
+        std::vector<std::string> names;
+        PlayerSpawner::GetAliveSpectatingTargets(HostCopy("Cai"), targets);
+        for (PlayerSpawner* p : targets) names.push_back(p->PlayerName());
+        EXPECT_EQ(names, (std::vector<std::string>{"Ava", "Ben"}));
+        names.clear();
+        PlayerSpawner::GetAliveSpectatingTargets(HostCopy("Ava"), targets);
+        for (PlayerSpawner* p : targets) names.push_back(p->PlayerName());
+        EXPECT_EQ(names, (std::vector<std::string>{"Ben"}));
+        EXPECT_FALSE(PlayerSpawner::IsValidSpectatingTarget(nullptr, HostCopy("Ava")));
+        EXPECT_NE(HostCopy("Ben")->GetSpectatingTargetTransform(), nullptr);
+        return 0;
+    });
+}
+
 }  // namespace
 }  // namespace hs
