@@ -72,7 +72,7 @@ public:
                                                [this](const net::RpcInfo&) { ResetLocalFlags(); }, kHostMessage};
     net::Rpc<> RPC_ReturnEveryoneToMainMenuAfterFailedLobbyReset{
         *this, "RPC_ReturnEveryoneToMainMenuAfterFailedLobbyReset", net::RpcSources::StateAuthority,
-        net::RpcTargets::All, [this](const net::RpcInfo&) { ReturnToMainMenu(); }, kHostMessage};
+        net::RpcTargets::All, [](const net::RpcInfo&) { ReturnToMainMenu(); }, kHostMessage};
 
 protected:
     void Spawned() override { ResetLocalFlags(); }
