@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/ScriptedPlayer.h"
+#include "app/RoundPlayer.h"
 #include "match/GameResultManager.h"
 #include "match/GameplayManager.h"
 #include "match/MapsManager.h"
@@ -20,7 +20,7 @@ namespace hs {
 // What one phone has seen so far.
 struct MatchRounds::Watch {
     Phone phone;
-    engine::Ref<ScriptedPlayer> player;
+    engine::Ref<RoundPlayer> player;
     bool attached = false;
     int visibleMap = -1;
     struct Seen {
@@ -50,10 +50,10 @@ MatchRounds::MatchRounds(engine::testing::Sim& s, std::vector<Phone> phones, Set
         watch->phone = std::move(phone);
         Watch* raw = watch.get();
         In(*raw->phone.world, [&] {
-            engine::GameObject* object = raw->phone.world->CreateGameObject("ScriptedPlayer");
+            engine::GameObject* object = raw->phone.world->CreateGameObject("RoundPlayer");
             raw->phone.world->DontDestroyOnLoad(object);
             object->SetActive(false);
-            auto* player = object->AddComponent<ScriptedPlayer>();
+            auto* player = object->AddComponent<RoundPlayer>();
             player->seed = settings.seed * 1000 + (++index);
             player->onFire = [raw](const std::string& target) { raw->phone.say("fires at " + target); };
             object->SetActive(true);

@@ -212,14 +212,14 @@ private:
     bool renderedRevealFrozen = false;
     bool renderedDisconnected = false;
     bool presentationInitialized = false;
-    TokenBucket nameRequests{NameRequestBurst, 1.0 / NameRequestIntervalSeconds};
-    bool nameRequestsThrottled = false;
     engine::Ref<ThirdPersonController> hunterController;
     engine::Ref<ThirdPersonController> hiderController;
     engine::Ref<physics::CharacterController> rootCharacterController;
     bool rootCharacterControllerSuppressed = false;
     bool rootCharacterControllerWasEnabled = false;
     engine::CoroutineHandle startUpRoutine;
+    TokenBucket nameRequests{NameRequestBurst, 1.0 / NameRequestIntervalSeconds};
+    bool nameRequestsThrottled = false;
 };
 
 }  // namespace hs

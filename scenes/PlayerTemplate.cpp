@@ -23,7 +23,7 @@ namespace {
 constexpr PlayerTemplate::CharacterTuning kHider{
     .standHeight = 0.9f,
     .crouchHeight = 0.5f,
-    .radius = 0.3f,
+    .radius = 0.25f,
     .forwardSpeed = 3.5f,
     .strafeSpeed = 3.0f,
     .jumpHeight = 1.0f,
