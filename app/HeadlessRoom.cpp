@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/HeadlessAttribution.h"
+#include "app/HeadlessServices.h"
 #include "foundation/ToastMessage.h"
 #include "platform/core/Log.h"
 #include "platform/engine/GameObject.h"
@@ -54,6 +55,7 @@ struct HeadlessRoom::Impl {
         };
         std::map<const PlayerSpawner*, Seen> players;
         HeadlessAttribution attribution;
+        HeadlessServices services;
     };
 
     HeadlessRoomOptions options;
@@ -102,6 +104,7 @@ struct HeadlessRoom::Impl {
         if (peers.empty()) cloud.cloud().SetIdentityVerifier(service->Signer());
         GameWorld::Prepare(world, service);
         peer->attribution.Install(world);
+        peer->services.Install(world, options.remoteConfig);
         world.playerPrefs().SetString("UserName", peer->name);
         Peer* raw = peer.get();
         world.AddSceneLoadedListener([this, raw](engine::Scene& scene, engine::LoadSceneMode) {
@@ -130,6 +133,7 @@ struct HeadlessRoom::Impl {
         }
 
         for (const std::string& event : peer.attribution.TakeNewEvents()) Say(peer, "attribution event: " + event);
+        for (const std::string& line : peer.services.TakeNewLines()) Say(peer, line);
 
         std::erase_if(peer.toasts, [](const engine::Ref<ToastMessage>& t) { return !t; });
         for (ToastMessage* toast : world.FindObjectsOfType<ToastMessage>()) {
@@ -234,6 +238,9 @@ struct HeadlessRoom::Impl {
             out << "hideseek: the room has no spectator object yet, so it turns spectators away; they are "
                    "shown being refused.\n";
 
+        std::vector<HeadlessServices*> services;
+        for (auto& peer : peers) services.push_back(&peer->services);
+        if (!HeadlessServices::AwaitConfiguration(sim, services)) out << "hideseek: the remote configuration did not answer.\n";
         std::optional<std::string> session;
         if (!SignIn() || !(session = CreateRoom()) || !JoinRoom(*session)) return 1;
         Settle(1.0);

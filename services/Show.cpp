@@ -76,6 +76,7 @@ engine::Coroutine Show::Check(double wait) {
         co_return;
     }
     ++successes_;
+    lastError_.clear();
     Log::Info("Found ... ==>" + response.body + "<==");
     longStringFromFile = response.body;
     Apply(response.body);
@@ -83,6 +84,7 @@ engine::Coroutine Show::Check(double wait) {
 
 void Show::ApplyFailure(const std::string& error) {
     ++failures_;
+    lastError_ = error;
     Log::Info("Error .. " + error);
     Statics& values = Values();
     values.Show_Ads = true;

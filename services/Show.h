@@ -54,6 +54,8 @@ public:
     // Successful fetches and failed ones so far.
     int Successes() const { return successes_; }
     int Failures() const { return failures_; }
+    // Why the last fetch failed; empty after a success.
+    const std::string& LastError() const { return lastError_; }
 
 protected:
     void Awake() override;
@@ -65,6 +67,7 @@ private:
 
     int successes_ = 0;
     int failures_ = 0;
+    std::string lastError_;
 };
 
 }  // namespace hs
