@@ -21,6 +21,7 @@
 #include "rooms/FusionRoomFlow.h"
 #include "scenes/GameScenes.h"
 #include "scenes/GameWorld.h"
+#include "app/LobbyGround.h"
 
 namespace hs {
 
@@ -63,6 +64,7 @@ struct HeadlessRoom::Impl {
     engine::testing::Sim sim;
     net::testing::SimCloud cloud;
     std::vector<std::unique_ptr<Peer>> peers;
+    int playersOffTheGround = 0;
     std::chrono::steady_clock::time_point wallStart = std::chrono::steady_clock::now();
 
     Impl(HeadlessRoomOptions o, std::ostream& stream) : options(o), out(stream), cloud(sim, CloudSettings(o)) {
@@ -164,7 +166,10 @@ struct HeadlessRoom::Impl {
                 std::string tags;
                 if (spawner->IsHostPlayer()) tags = "the host";
                 if (spawner->HasInputAuthority()) tags += tags.empty() ? "you" : ", you";
-                Say(peer, "sees " + name + (tags.empty() ? "" : " (" + tags + ")") + " in the room");
+                std::optional<std::string> ground = LobbyGround::Under(spawner->transform()->position());
+                if (!ground) ++playersOffTheGround;
+                Say(peer, "sees " + name + (tags.empty() ? "" : " (" + tags + ")") + " in the room, " +
+                              (ground ? "on the " + *ground : "standing on nothing"));
             } else if (before->second.name != name) {
                 Say(peer, "sees " + before->second.name + " now named " + name);
             }
@@ -336,7 +341,14 @@ struct HeadlessRoom::Impl {
             Say(peer, "back in the main menu");
             Settle(0.5);
         }
-        return true;
+        return EveryoneStoodOnTheGround();
+    }
+
+    // Every player was first seen standing on scenery (Observe looks).
+    bool EveryoneStoodOnTheGround() {
+        if (playersOffTheGround == 0) return true;
+        out << "hideseek: a player was seen standing on nothing.\n";
+        return false;
     }
 
     bool AllCompleted(const std::vector<tasks::Task<bool>>& tasks) const {
