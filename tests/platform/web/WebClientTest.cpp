@@ -1,33 +1,18 @@
 #include "platform/web/WebClient.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstring>
 
 #include "platform/engine/Sim.h"
 #include "platform/web/WebAddress.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/PngBytes.h"
 #include "tests/support/RealTimeWait.h"
 
 namespace hs::web {
 namespace {
 
-std::string MakePng(int width, int height) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4, 0x7F);
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
-    std::string out(size, '\0');
-    png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr);
-    out.resize(size);
-    return out;
-}
 
 class WebClientTest : public ::testing::Test {
 protected:
@@ -96,8 +81,8 @@ TEST_F(WebClientTest, SeveralFetchesRunAtOnceAndEachEndsOnItsFrame) {
 }
 
 TEST_F(WebClientTest, ImagesAreDecodedWithinTheirLimits) {
-    server.Set("/small.png", {200, MakePng(4, 3)});
-    server.Set("/large.png", {200, MakePng(64, 64)});
+    server.Set("/small.png", {200, hs::testing::PngBytes(4, 3)});
+    server.Set("/large.png", {200, hs::testing::PngBytes(64, 64)});
     server.Set("/text.png", {200, "<html>not a picture</html>"});
     mobile::ImageLimits limits{32, 32, 32 * 32};
 
