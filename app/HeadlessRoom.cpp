@@ -245,7 +245,7 @@ struct HeadlessRoom::Impl {
 
         std::vector<HeadlessServices*> services;
         for (auto& peer : peers) services.push_back(&peer->services);
-        if (!HeadlessServices::AwaitConfiguration(sim, services)) out << "hideseek: the remote configuration did not answer.\n";
+        if (!HeadlessServices::AwaitStartup(sim, services)) out << "hideseek: the app services did not start.\n";
         std::optional<std::string> session;
         if (!SignIn() || !(session = CreateRoom()) || !JoinRoom(*session)) return 1;
         Settle(1.0);

@@ -97,11 +97,9 @@ std::vector<std::string> HeadlessServices::TakeNewLines() {
         lines.push_back("remote configuration not fetched (" + show_->LastError() +
                         "): " + DescribeConfiguration() + "; retrying every 10 s");
     }
-    if (consent_ && consent_->consentPanel && consent_->consentPanel->activeSelf() && !reportedConsent_) {
-        reportedConsent_ = true;
-        lines.push_back("privacy consent asked; the player agrees");
-        consent_->agreeButton.front()->onClick.Invoke();
-    }
+    AnswerConsent();
+    lines.insert(lines.end(), pending_.begin(), pending_.end());
+    pending_.clear();
     if (ads_ && ads_->init && !reportedAds_) {
         reportedAds_ = true;
         lines.push_back(std::string("ads ready to load (personalised: ") +
@@ -116,17 +114,29 @@ std::vector<std::string> HeadlessServices::TakeNewLines() {
     return lines;
 }
 
-bool HeadlessServices::AwaitConfiguration(engine::testing::Sim& sim, const std::vector<HeadlessServices*>& phones,
+void HeadlessServices::AnswerConsent() {
+    if (!world_ || reportedConsent_) return;
+    engine::WorldScope scope(*world_);
+    if (!consent_ || !consent_->consentPanel || !consent_->consentPanel->activeSelf()) return;
+    reportedConsent_ = true;
+    pending_.push_back("privacy consent asked; the player agrees");
+    consent_->agreeButton.front()->onClick.Invoke();
+}
+
+bool HeadlessServices::ConsentResolved() const { return ads_ && ads_->init; }
+
+bool HeadlessServices::AwaitStartup(engine::testing::Sim& sim, const std::vector<HeadlessServices*>& phones,
                                           double realSeconds) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
     auto decided = [&] {
         for (const HeadlessServices* phone : phones)
-            if (!phone->ConfigurationDecided()) return false;
+            if (!phone->ConfigurationDecided() || !phone->ConsentResolved()) return false;
         return true;
     };
     while (!decided()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         sim.Step(1.0 / 60.0);
+        for (HeadlessServices* phone : phones) phone->AnswerConsent();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;

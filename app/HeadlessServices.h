@@ -42,15 +42,22 @@ public:
     // What changed since the last call, one line each.
     std::vector<std::string> TakeNewLines();
     bool ConfigurationDecided() const;
+    // The consent answered and applied, which starts attribution and ads.
+    bool ConsentResolved() const;
 
-    // Steps the Sim until every phone's configuration has answered, or
-    // `realSeconds` of wall time went by (the fetch is real network).
-    static bool AwaitConfiguration(engine::testing::Sim& sim, const std::vector<HeadlessServices*>& phones,
+    // Steps the Sim until every phone's configuration has answered and its
+    // consent is resolved, as a phone's splash waits, or `realSeconds` of
+    // wall time went by (the fetch is real network).
+    static bool AwaitStartup(engine::testing::Sim& sim, const std::vector<HeadlessServices*>& phones,
                                    double realSeconds = 10);
+
+    // The player's answer once the consent panel shows: agree.
+    void AnswerConsent();
 
 private:
     std::string DescribeConfiguration() const;
 
+    std::vector<std::string> pending_;
     engine::World* world_ = nullptr;
     std::shared_ptr<mobile::AdsMediationServiceHeadless> mediation_;
     std::shared_ptr<mobile::NotificationServiceHeadless> notifications_;

@@ -52,7 +52,7 @@ TEST(HeadlessServicesTest, APhoneReportsWhatItsServicesDecided) {
         LogCapture quiet(world.logger());
         HeadlessServices services;
         services.Install(world, c.url);
-        ASSERT_TRUE(HeadlessServices::AwaitConfiguration(sim, {&services}));
+        ASSERT_TRUE(HeadlessServices::AwaitStartup(sim, {&services}));
         std::vector<std::string> lines;
         for (int frame = 0; frame < 120; ++frame) {
             sim.Step(1.0 / 60.0);
