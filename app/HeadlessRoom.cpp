@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "app/HeadlessAttribution.h"
+#include "app/MatchRounds.h"
+#include "app/HeadlessServices.h"
 #include "foundation/ToastMessage.h"
 #include "platform/core/Log.h"
 #include "platform/engine/GameObject.h"
@@ -58,6 +60,7 @@ struct HeadlessRoom::Impl {
         };
         std::map<const PlayerSpawner*, Seen> players;
         HeadlessAttribution attribution;
+        HeadlessServices services;
     };
 
     HeadlessRoomOptions options;
@@ -107,6 +110,7 @@ struct HeadlessRoom::Impl {
         if (peers.empty()) cloud.cloud().SetIdentityVerifier(service->Signer());
         GameWorld::Prepare(world, service);
         peer->attribution.Install(world);
+        peer->services.Install(world, options.remoteConfig);
         world.playerPrefs().SetString("UserName", peer->name);
         Peer* raw = peer.get();
         world.AddSceneLoadedListener([this, raw](engine::Scene& scene, engine::LoadSceneMode) {
@@ -135,6 +139,7 @@ struct HeadlessRoom::Impl {
         }
 
         for (const std::string& event : peer.attribution.TakeNewEvents()) Say(peer, "attribution event: " + event);
+        for (const std::string& line : peer.services.TakeNewLines()) Say(peer, line);
 
         std::erase_if(peer.toasts, [](const engine::Ref<ToastMessage>& t) { return !t; });
         for (ToastMessage* toast : world.FindObjectsOfType<ToastMessage>()) {
@@ -242,9 +247,13 @@ struct HeadlessRoom::Impl {
             out << "hideseek: the room has no spectator object yet, so it turns spectators away; they are "
                    "shown being refused.\n";
 
+        std::vector<HeadlessServices*> services;
+        for (auto& peer : peers) services.push_back(&peer->services);
+        if (!HeadlessServices::AwaitStartup(sim, services)) out << "hideseek: the app services did not start.\n";
         std::optional<std::string> session;
         if (!SignIn() || !(session = CreateRoom()) || !JoinRoom(*session) || !PlayInLobby()) return 1;
         Settle(1.0);
+        if (!PlayRounds()) return 1;
         return LeaveRoom() ? 0 : 1;
     }
 
@@ -338,6 +347,22 @@ struct HeadlessRoom::Impl {
         LobbyPlay play(sim, playing, options.seed, [this, who](std::size_t i, const std::string& what) { Say(*who[i], what); },
                        out);
         return play.Run(kLobbyPlaySeconds);
+    }
+
+    bool PlayRounds() {
+        std::vector<MatchRounds::Phone> phones;
+        for (auto& peer : peers)
+            if (peer->inRoom && !peer->spectator)
+                phones.push_back({peer->name, peer->host, peer->world, [this, p = peer.get()](const std::string& s) { Say(*p, s); }});
+        MatchRounds::Settings settings;
+        settings.rounds = options.rounds;
+        settings.seed = options.seed;
+        settings.frameSeconds = kFrameSeconds;
+        MatchRounds rounds(sim, std::move(phones), settings);
+        std::string failure;
+        if (rounds.Play(failure)) return true;
+        out << "hideseek: " << failure << ".\n";
+        return false;
     }
 
     // The clients leave one after another, then the host.
