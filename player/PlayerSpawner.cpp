@@ -1,12 +1,14 @@
 #include "player/PlayerSpawner.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/core/Log.h"
 #include "platform/engine/World.h"
 #include "platform/net/NetworkRunner.h"
 #include "player/IHunterShotResolver.h"
 #include "platform/physics/CharacterController.h"
+#include "player/CharacterBlink.h"
 #include "player/InputManager.h"
 #include "player/Network3DAudioPlayer.h"
 #include "player/PlayerNetworkInput.h"
@@ -57,6 +59,14 @@ std::string PlayerSpawner::RequestedPlayerName() const {
 
 void PlayerSpawner::Awake() {
     OnChanged(&PlayerSpawnerState::IsDisconnected, [this] { ApplyPresentation(true); });
+    OnChanged(&PlayerSpawnerState::NetworkIsPendingCaught, [this] {
+        renderedPendingCaught = Net().NetworkIsPendingCaught;
+        ApplyBlinkFeedback();
+    });
+    OnChanged(&PlayerSpawnerState::NetworkIsRevealFrozen, [this] {
+        renderedRevealFrozen = Net().NetworkIsRevealFrozen;
+        ApplyBlinkFeedback();
+    });
     if (engine::GameObject* set = hunterEnsemble.Get())
         hunterController = set->GetComponentInChildren<ThirdPersonController>(true);
     if (engine::GameObject* set = hiderEnsemble.Get())
@@ -244,8 +254,8 @@ void PlayerSpawner::ApplyPresentation(bool force) {
     SuppressRootCapsule(renderedDisconnected);
     const bool visible = renderedLifeState == PlayerLifeState::Alive && !renderedDisconnected;
     ShowCharacterSets(visible);
-    // The blink, the name plate and the local camera role join with their
-    // components.
+    ApplyBlinkFeedback();
+    // The name plate and the local camera role join with their components.
     onLifeStateChanged.Invoke(renderedLifeState);
     if (visible) {
         if (HasInputAuthority()) {
@@ -258,6 +268,21 @@ void PlayerSpawner::ApplyPresentation(bool force) {
         if (InputManager* input = InputManager::Instance()) input->OnPlayerLifeStateChanged(renderedLifeState);
     }
     presentationInitialized = true;
+}
+
+void PlayerSpawner::ApplyBlinkFeedback() {
+    CharacterBlink* blink = GetComponent<CharacterBlink>();
+    if (blink == nullptr || !IsNetworkObjectValid()) return;
+    if (renderedPendingCaught) {
+        // A peer that joined during the delay blinks only for what is left of it.
+        std::optional<float> remaining;
+        if (const net::NetworkRunner* runner = Runner()) remaining = Net().PendingCaughtTimer.RemainingTime(*runner);
+        blink->PlayBlink(remaining && *remaining > 0 ? *remaining : Net().PendingCaughtDuration);
+    } else if (renderedRevealFrozen) {
+        blink->PlayBlinkUntilStopped();
+    } else {
+        blink->StopBlink();
+    }
 }
 
 void PlayerSpawner::ShowCharacterSets(bool visible) {

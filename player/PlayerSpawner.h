@@ -206,6 +206,8 @@ private:
     void ForceMapMoveIdleState();
     void TickCaughtDelay();
     void ApplyPresentation(bool force);
+    // A caught hider blinks through its delay, a frozen one until released.
+    void ApplyBlinkFeedback();
     bool IsRoleToggleAllowedNow() const;
     void Unregister();
     void RegisterAsLocalPlayer();

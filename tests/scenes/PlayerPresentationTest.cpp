@@ -6,6 +6,7 @@
 #include "platform/media/AudioSource.h"
 #include "platform/media/RigConstraint.h"
 #include "player/CharacterAnimation.h"
+#include "player/CharacterBlink.h"
 #include "player/CharacterSound.h"
 #include "player/FusionLocalPlayerSetup.h"
 #include "player/Network3DAudioPlayer.h"
@@ -376,6 +377,74 @@ TEST_F(PlayerPresentationTest, FootstepsComeAtTheWalkingOrRunningIntervalOnlyWhi
             EXPECT_LE(at[i] - at[i - 1], c.interval + kFrame + 1e-6);
         }
     }
+}
+
+}  // namespace
+}  // namespace hs::movement_test
+
+namespace hs::movement_test {
+namespace {
+
+class CaughtBlinkTest : public PlayerPresentationTest {};
+
+// A caught hider blinks on every peer through its delay; a frozen one
+// until it is released.
+TEST_F(CaughtBlinkTest, ACaughtHiderBlinksThroughItsDelayAndAFrozenOneUntilReleased) {
+    OpenRoom(2);
+    const net::PlayerRef hider = PlayerOf(1);
+    auto blinking = [&] {
+        std::vector<bool> out;
+        for (Phone* phone : All())
+            out.push_back(In(*phone, [&] { return SpawnerOf(*phone, hider)->GetComponent<CharacterBlink>()->IsBlinking(); }));
+        return out;
+    };
+    const std::vector<bool> everyone{true, true, true};
+    const std::vector<bool> nobody{false, false, false};
+    EXPECT_EQ(blinking(), nobody);
+    In(HostPhone(), [&] { EXPECT_TRUE(SpawnerOf(HostPhone(), hider)->TrySetRevealFrozen(true)); });
+    Seconds(2);
+    EXPECT_EQ(blinking(), everyone);
+    In(HostPhone(), [&] { EXPECT_TRUE(SpawnerOf(HostPhone(), hider)->TrySetRevealFrozen(false)); });
+    Seconds(0.2);
+    EXPECT_EQ(blinking(), nobody);
+
+    In(HostPhone(), [&] { EXPECT_TRUE(SpawnerOf(HostPhone(), hider)->TryStartCaughtDelay(1, GameplayMode::Basic)); });
+    Seconds(0.5);
+    EXPECT_EQ(blinking(), everyone);
+    Seconds(1);
+    EXPECT_EQ(blinking(), nobody);
+}
+
+}  // namespace
+}  // namespace hs::movement_test
+
+namespace hs::movement_test {
+namespace {
+
+class HunterAnimationTest : public PlayerPresentationTest {};
+
+TEST_F(HunterAnimationTest, AHunterWalkingBackwardsPlaysItsCrouchWalkInReverseAndStrafesSmoothly) {
+    OpenRoom(1);
+    const net::PlayerRef hunter = PlayerOf(1);
+    In(HostPhone(), [&] { EXPECT_TRUE(SpawnerOf(HostPhone(), hunter)->TrySetPlayerEnsemble(PlayerEnsemble::Hunter)); });
+    Seconds(0.3);
+    Place(hunter, {0, 0, 0});
+    Send(ClientPhone(1), Record({0, -1}, 0));
+    Seconds(0.2);
+    const float early = Float(HostPhone(), hunter, "StrafeYBlend");
+    EXPECT_LT(early, -0.3f);
+    EXPECT_GT(early, -1);
+    Seconds(0.5);
+    for (Phone* phone : All()) {
+        SCOPED_TRACE(phone->world->name());
+        EXPECT_NEAR(Float(*phone, hunter, "CrouchBlend"), -1, 0.01f);
+        EXPECT_NEAR(Float(*phone, hunter, "StrafeYBlend"), -1, 0.02f);
+        EXPECT_NEAR(Float(*phone, hunter, "StrafeXBlend"), 0, 0.01f);
+        EXPECT_EQ(Float(*phone, hunter, "WalkBlend"), 0);  // never set for the hunter
+    }
+    Send(ClientPhone(1), Record({1, 0}, 0, {PlayerInputButton::Sprint}));
+    Seconds(0.7);
+    EXPECT_NEAR(Float(ClientPhone(1), hunter, "StrafeXBlend"), 2, 0.05f);
 }
 
 }  // namespace
