@@ -1,5 +1,6 @@
 #include "app/HeadlessRoom.h"
 
+#include "app/LobbyHearing.h"
 #include "app/LobbyPlay.h"
 
 #include <chrono>
@@ -344,9 +345,10 @@ struct HeadlessRoom::Impl {
                 playing.push_back({peer->name, peer->world});
                 who.push_back(peer.get());
             }
-        LobbyPlay play(sim, playing, options.seed, [this, who](std::size_t i, const std::string& what) { Say(*who[i], what); },
-                       out);
-        return play.Run(kLobbyPlaySeconds);
+        LobbyPlay::Say say = [this, who](std::size_t i, const std::string& what) { Say(*who[i], what); };
+        LobbyPlay play(sim, playing, options.seed, say, out);
+        const bool played = play.Run(kLobbyPlaySeconds);
+        return LobbyHearing(sim, playing, say, out).WhistleAndCheck() && played;
     }
 
     bool PlayRounds() {
