@@ -1,5 +1,7 @@
 #include "app/HeadlessRoom.h"
 
+#include "app/LobbyPlay.h"
+
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -28,6 +30,7 @@ namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr double kStepTimeoutSeconds = 30;
+constexpr double kLobbyPlaySeconds = 15;
 const char* const kNames[] = {"Ava", "Ben", "Cai", "Dina", "Eli", "Fay", "Gus", "Hana", "Ivo", "Jun",
                               "Kai", "Lea", "Milo", "Nour", "Omar", "Pia", "Quin", "Rae", "Sami", "Tess"};
 constexpr const char* kRoomName = "Hideout";
@@ -240,7 +243,7 @@ struct HeadlessRoom::Impl {
                    "shown being refused.\n";
 
         std::optional<std::string> session;
-        if (!SignIn() || !(session = CreateRoom()) || !JoinRoom(*session)) return 1;
+        if (!SignIn() || !(session = CreateRoom()) || !JoinRoom(*session) || !PlayInLobby()) return 1;
         Settle(1.0);
         return LeaveRoom() ? 0 : 1;
     }
@@ -321,6 +324,20 @@ struct HeadlessRoom::Impl {
             peer.inRoom = false;
         }
         return RunUntil([&] { return AllSeePlayers(); }, "every peer seeing every player");
+    }
+
+    // Everyone in the room plays in the lobby for a while (app/LobbyPlay).
+    bool PlayInLobby() {
+        std::vector<LobbyPlay::Peer> playing;
+        std::vector<Peer*> who;
+        for (auto& peer : peers)
+            if (peer->inRoom && !peer->spectator) {
+                playing.push_back({peer->name, peer->world});
+                who.push_back(peer.get());
+            }
+        LobbyPlay play(sim, playing, options.seed, [this, who](std::size_t i, const std::string& what) { Say(*who[i], what); },
+                       out);
+        return play.Run(kLobbyPlaySeconds);
     }
 
     // The clients leave one after another, then the host.

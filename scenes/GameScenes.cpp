@@ -13,6 +13,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/media/AudioClip.h"
 #include "platform/ui/Label.h"
+#include "player/InputManager.h"
 #include "rooms/FusionRoomFlow.h"
 #include "rooms/FusionSpawnPoint.h"
 #include "rooms/LoadingCanvasHandler.h"
@@ -91,6 +92,7 @@ void BuildRoomFlow(engine::World& world) {
     flow->roomStatePrefab = templates.roomState;
     flow->playerPrefab = templates.player;
     flow->lobbySceneBuildIndex = GameScenes::LobbyBuildIndex;
+    flow->inputManagerSource = &InputManager::RoomSource();
 
     // Under the flow's kept object, so that it lives across the room scene.
     engine::GameObject* overlayObject = Create("LoadingCanvas", object);
