@@ -128,7 +128,8 @@ bool DecalRasterizer::Paint(const CommandDecal& c, const render::Mesh& mesh, ren
     const auto& vertices = mesh.vertexData();
     const auto& uvs = mesh.uvData();
     if (uvs.size() != vertices.size() || target.empty()) return false;
-    const bool sameOriginal = original.width() == target.width() && original.height() == target.height();
+    const bool readsOriginal = c.blend.index == BlendMode::ReplaceOriginal && original.width() == target.width() &&
+                               original.height() == target.height();
 
     const Matrix4x4 toDecal = c.matrix.inverse();
     Sweep sweep;
@@ -239,7 +240,7 @@ bool DecalRasterizer::Paint(const CommandDecal& c, const render::Mesh& mesh, ren
                     if (!(k > 0)) continue;
                     const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(W) +
                                            static_cast<std::size_t>(x);
-                    Color first = sameOriginal ? original.Get(x, y) : Color::clear;
+                    const Color first = readsOriginal ? original.Get(x, y) : Color::clear;
                     if (isFloat) {
                         Color& texel = target.texelsFloat()[at];
                         texel = c.blend.Blend(texel, colour, k, first);
