@@ -10,6 +10,14 @@ namespace hs::render {
 namespace {
 constexpr int kMaxSize = 16384;
 
+// Far outside the image only the fraction matters; keep the index
+// arithmetic inside int range. A non-finite coordinate reads as 0.
+float Tame(float t) {
+    constexpr float kLimit = 1 << 20;
+    if (!std::isfinite(t)) return 0;
+    return t < -kLimit ? -kLimit : (t > kLimit ? kLimit : t);
+}
+
 Color Narrow(TextureFormat format, Color c) {
     if (format == TextureFormat::RFloat) return {c.r, 0, 0, 1};
     return c;
@@ -61,13 +69,8 @@ Color Image::Fetch(int x, int y, TextureWrapMode wrapU, TextureWrapMode wrapV) c
 
 Color Image::SampleBilinear(float u, float v, TextureWrapMode wrapU, TextureWrapMode wrapV) const {
     if (empty()) return Color::clear;
-    if (!std::isfinite(u)) u = 0;
-    if (!std::isfinite(v)) v = 0;
-    // Far outside the image only the fraction matters for the weights;
-    // keep the index arithmetic inside int range.
-    constexpr float kLimit = 1 << 20;
-    u = u < -kLimit ? -kLimit : (u > kLimit ? kLimit : u);
-    v = v < -kLimit ? -kLimit : (v > kLimit ? kLimit : v);
+    u = Tame(u);
+    v = Tame(v);
     float fx = u * static_cast<float>(width_) - 0.5f;
     float fy = v * static_cast<float>(height_) - 0.5f;
     float x0f = std::floor(fx);
@@ -87,11 +90,8 @@ Color Image::SampleBilinear(float u, float v, TextureWrapMode wrapU, TextureWrap
 
 Color Image::SamplePoint(float u, float v, TextureWrapMode wrapU, TextureWrapMode wrapV) const {
     if (empty()) return Color::clear;
-    if (!std::isfinite(u)) u = 0;
-    if (!std::isfinite(v)) v = 0;
-    constexpr float kLimit = 1 << 20;
-    u = u < -kLimit ? -kLimit : (u > kLimit ? kLimit : u);
-    v = v < -kLimit ? -kLimit : (v > kLimit ? kLimit : v);
+    u = Tame(u);
+    v = Tame(v);
     int x = static_cast<int>(std::floor(u * static_cast<float>(width_)));
     int y = static_cast<int>(std::floor(v * static_cast<float>(height_)));
     return Fetch(x, y, wrapU, wrapV);
