@@ -25,6 +25,16 @@ bool Near(Vector3 v, float limit) {
     return std::fabs(v.x) <= limit && std::fabs(v.y) <= limit && std::fabs(v.z) <= limit;
 }
 float Clamp01(float t) { return t < 0 ? 0 : (t > 1 ? 1 : t); }
+// Plain comparisons: the library's fmin and fmax are calls, and these run
+// for every triangle of the mesh.
+float Min3(float a, float b, float c) {
+    float m = a < b ? a : b;
+    return m < c ? m : c;
+}
+float Max3(float a, float b, float c) {
+    float m = a > b ? a : b;
+    return m > c ? m : c;
+}
 
 // Where the stamp is centred for a texel at q (decal space), or false when
 // a clipped sweep leaves it out.
@@ -166,12 +176,12 @@ bool DecalRasterizer::Paint(const CommandDecal& c, const render::Mesh& mesh, ren
             if (i0 >= vertices.size() || i1 >= vertices.size() || i2 >= vertices.size()) continue;
             const Vector3 q0 = decalVerts[i0], q1 = decalVerts[i1], q2 = decalVerts[i2];
             // Box test in decal space.
-            if (std::fmax(q0.x, std::fmax(q1.x, q2.x)) < lo.x || std::fmin(q0.x, std::fmin(q1.x, q2.x)) > hi.x ||
-                std::fmax(q0.y, std::fmax(q1.y, q2.y)) < lo.y || std::fmin(q0.y, std::fmin(q1.y, q2.y)) > hi.y) {
+            if (Max3(q0.x, q1.x, q2.x) < lo.x || Min3(q0.x, q1.x, q2.x) > hi.x ||
+                Max3(q0.y, q1.y, q2.y) < lo.y || Min3(q0.y, q1.y, q2.y) > hi.y) {
                 continue;
             }
             if (c.in3D &&
-                (std::fmax(q0.z, std::fmax(q1.z, q2.z)) < lo.z || std::fmin(q0.z, std::fmin(q1.z, q2.z)) > hi.z)) {
+                (Max3(q0.z, q1.z, q2.z) < lo.z || Min3(q0.z, q1.z, q2.z) > hi.z)) {
                 continue;
             }
             // Facing weight from the face normal (front faces wind clockwise).
@@ -200,10 +210,10 @@ bool DecalRasterizer::Paint(const CommandDecal& c, const render::Mesh& mesh, ren
             const Vector3 p1 = decalVerts[k1], p2 = decalVerts[k2];
             const Vector3 l0 = vertices[i0], l1 = vertices[k1], l2 = vertices[k2];
 
-            int minX = std::max(0, static_cast<int>(std::floor(std::fmin(x0, std::fmin(x1, x2)) - 0.5f)));
-            int maxX = std::min(W - 1, static_cast<int>(std::ceil(std::fmax(x0, std::fmax(x1, x2)) - 0.5f)));
-            int minY = std::max(0, static_cast<int>(std::floor(std::fmin(y0, std::fmin(y1, y2)) - 0.5f)));
-            int maxY = std::min(H - 1, static_cast<int>(std::ceil(std::fmax(y0, std::fmax(y1, y2)) - 0.5f)));
+            int minX = std::max(0, static_cast<int>(std::floor(Min3(x0, x1, x2) - 0.5f)));
+            int maxX = std::min(W - 1, static_cast<int>(std::ceil(Max3(x0, x1, x2) - 0.5f)));
+            int minY = std::max(0, static_cast<int>(std::floor(Min3(y0, y1, y2) - 0.5f)));
+            int maxY = std::min(H - 1, static_cast<int>(std::ceil(Max3(y0, y1, y2) - 0.5f)));
             const bool own12 = OwnsZero(x1, y1, x2, y2);
             const bool own20 = OwnsZero(x2, y2, x0, y0);
             const bool own01 = OwnsZero(x0, y0, x1, y1);
