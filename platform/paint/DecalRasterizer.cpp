@@ -36,6 +36,16 @@ float Max3(float a, float b, float c) {
     return m > c ? m : c;
 }
 
+// q lies over or under triangle abc, its edges included: the way from q to
+// its nearest point of the triangle runs along the normal.
+bool Over(const TriangleClosestPoint& nearest, Vector3 q, Vector3 a, Vector3 b, Vector3 c) {
+    if (nearest.onFace) return true;
+    Vector3 away = q - nearest.point;
+    Vector3 n = Vector3::Cross(b - a, c - a);
+    float lengths = away.sqrMagnitude() * n.sqrMagnitude();
+    return Vector3::Cross(away, n).sqrMagnitude() <= 1e-6f * lengths;
+}
+
 // Where the stamp is centred for a texel at q (decal space), or false when
 // a clipped sweep leaves it out.
 struct Sweep {
@@ -63,7 +73,7 @@ struct Sweep {
                 TriangleClosestPoint second = ClosestPointOnTriangle(q, b, b2, a2);
                 bool firstNearer = (first.point - q).sqrMagnitude() <= (second.point - q).sqrMagnitude();
                 const TriangleClosestPoint& best = firstNearer ? first : second;
-                if (clip && !first.onFace && !second.onFace) return false;
+                if (clip && !Over(first, q, a, b, a2) && !Over(second, q, b, b2, a2)) return false;
                 centre = best.point;
                 return true;
             }

@@ -4,6 +4,8 @@
 #include "platform/core/Random.h"
 #include "platform/paint/CommandPool.h"
 #include "platform/paint/DecalRasterizer.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
 #include "PaintFixture.h"
 
 namespace hs::paint::test {
@@ -301,6 +303,61 @@ TEST_F(PaintTest, AMeshWithBadUvsOrIndicesIsSkippedSafely) {
     noUv->SetUVs({});
     Target bare = MakeTarget("Bare", noUv);
     EXPECT_FALSE(Painter::Submit(Stamp(TexelCentre(32, 32), 0.5f), *bare.mesh, *bare.texture));
+}
+
+}  // namespace
+}  // namespace hs::paint::test
+
+namespace hs::paint::test {
+namespace {
+
+TEST_F(PaintTest, AQuadPaintsTheAreaItSweepsAndAShapeTextureMasksTheStamp) {
+    Target t = MakeTarget("Wall");
+    brush.hardness = 100;
+    CommandDecal quad = Stamp(TexelCentre(10, 10), 0.05f);
+    // From the segment x = 10..50 at row 10 up to the same at row 50.
+    quad.SetLocation(TexelCentre(10, 10), TexelCentre(10, 50), TexelCentre(50, 10), TexelCentre(50, 50), true, true);
+    ASSERT_TRUE(Painter::Submit(quad, *t.mesh, *t.texture));
+    for (auto [i, j] : {std::pair{10, 10}, {30, 30}, {50, 50}, {12, 48}}) {
+        EXPECT_EQ(t.image().Get32(i, j), Color32(Color::red)) << i << "," << j;
+    }
+    EXPECT_EQ(t.image().Get32(5, 30), Color32(Color::white));
+    EXPECT_EQ(t.image().Get32(30, 55), Color32(Color::white));
+
+    // Alpha 0 on the left half of the stamp, 1 on the right.
+    auto shape = render::Texture2D::Create(2, 1);
+    shape->filterMode = render::FilterMode::Point;
+    shape->SetPixel(0, 0, Color::clear);
+    shape->SetPixel(1, 0, Color::white);
+    brush.shape = shape;
+    Target masked = MakeTarget("Masked");
+    ASSERT_TRUE(Painter::Submit(Stamp(TexelCentre(32, 32), 0.3f), *masked.mesh, *masked.texture));
+    EXPECT_EQ(masked.image().Get32(28, 32), Color32(Color::white));
+    EXPECT_EQ(masked.image().Get32(36, 32), Color32(Color::red));
+}
+
+TEST_F(PaintTest, ActivationShowsThePaintedImageInTheRenderersMaterial) {
+    auto* object = world.CreateGameObject("Body");
+    object->AddComponent<render::MeshFilter>()->SetSharedMesh(Square());
+    auto* renderer = object->AddComponent<render::MeshRenderer>();
+    auto shared = render::Material::Create();
+    renderer->SetSharedMaterials({render::Material::Create(), shared});
+    auto* mesh = object->AddComponent<PaintableMesh>();
+    auto* texture = object->AddComponent<PaintableTexture>();
+    texture->source = render::Texture2D::Create(8, 8);
+    texture->source->Fill(Color::green);
+    texture->slot = 1;
+    texture->property = "_BaseMap";
+    brush.hardness = 100;
+
+    ASSERT_TRUE(Painter::Submit(Stamp(TexelCentre(32, 32), 0.3f), *mesh, *texture));
+    EXPECT_TRUE(mesh->activated());
+    ASSERT_TRUE(texture->activated());
+    EXPECT_EQ(renderer->materials()[1]->GetTexture("_BaseMap"), texture->Current());
+    EXPECT_EQ(shared->GetTexture("_BaseMap"), nullptr);  // the asset is untouched
+    EXPECT_EQ(texture->Current()->image().Get32(4, 4), Color32(Color::red));
+    EXPECT_EQ(texture->initialImage().Get32(4, 4), Color32(Color::green));
+    EXPECT_EQ(texture->source->GetPixel(4, 4), Color::green);
 }
 
 }  // namespace
