@@ -29,7 +29,7 @@ bool Painter::Paint(const CommandDecal& announced, const CommandDecal& local, Pa
     // A command may be fine in one space and overflow in the other.
     if (!DecalRasterizer::IsPaintable(local) || !DecalRasterizer::IsPaintable(announced)) return false;
     std::shared_ptr<const render::Mesh> surface = mesh.PaintMesh();
-    if (!surface) return false;
+    if (!surface || surface->uvData().size() != surface->vertexData().size()) return false;
     mesh.Activate();
     texture.Activate();
     render::Image& target = texture.TargetFor(local.preview);
