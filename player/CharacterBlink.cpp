@@ -9,10 +9,10 @@ namespace hs {
 
 namespace {
 
-void FillWith(render::Renderer* renderer, const std::vector<render::MaterialPtr>& saved,
-              const render::MaterialPtr& material) {
+void FillWith(render::Renderer* renderer, const std::vector<std::shared_ptr<render::Material>>& saved,
+              const std::shared_ptr<render::Material>& material) {
     if (renderer == nullptr || saved.empty()) return;
-    renderer->SetSharedMaterials(std::vector<render::MaterialPtr>(saved.size(), material));
+    renderer->SetSharedMaterials(std::vector<std::shared_ptr<render::Material>>(saved.size(), material));
 }
 
 }  // namespace
@@ -37,10 +37,10 @@ void CharacterBlink::PlayBlinkUntilStopped() {
 void CharacterBlink::StartBlink() {
     StopBlink();
     savedPoseMaterials = characterPoseMeshRenderer ? characterPoseMeshRenderer->sharedMaterials()
-                                                   : std::vector<render::MaterialPtr>{};
+                                                   : std::vector<std::shared_ptr<render::Material>>{};
     savedSkinnedMaterials = characterSkinnedMeshRenderer ? characterSkinnedMeshRenderer->sharedMaterials()
-                                                         : std::vector<render::MaterialPtr>{};
-    runtimeMaterial = std::make_shared<render::Material>(*blinkMaterial);
+                                                         : std::vector<std::shared_ptr<render::Material>>{};
+    runtimeMaterial = blinkMaterial->Clone();
     SetAmount(0);
     isBlinking = true;
     FillWith(characterPoseMeshRenderer.Get(), savedPoseMaterials, runtimeMaterial);

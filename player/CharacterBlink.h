@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/engine/Behaviour.h"
@@ -19,7 +20,7 @@ public:
     static constexpr const char* BlinkAmountProperty = "_BlinkAmount";
     static constexpr float MinBlinkInterval = 0.01f;
 
-    render::MaterialPtr blinkMaterial;
+    std::shared_ptr<render::Material> blinkMaterial;
     engine::Ref<render::Renderer> characterPoseMeshRenderer;
     engine::Ref<render::Renderer> characterSkinnedMeshRenderer;
     float blinkInterval = DefaultBlinkInterval;
@@ -44,10 +45,10 @@ private:
     engine::Coroutine BlinkRoutine(float duration, bool hasEnd);
 
     engine::CoroutineHandle blinkRoutine;
-    std::vector<render::MaterialPtr> savedPoseMaterials;
-    std::vector<render::MaterialPtr> savedSkinnedMaterials;
+    std::vector<std::shared_ptr<render::Material>> savedPoseMaterials;
+    std::vector<std::shared_ptr<render::Material>> savedSkinnedMaterials;
     bool isBlinking = false;
-    render::MaterialPtr runtimeMaterial;
+    std::shared_ptr<render::Material> runtimeMaterial;
 };
 
 }  // namespace hs

@@ -4,7 +4,9 @@
 #include "platform/media/Animator.h"
 #include "platform/media/AudioClip.h"
 #include "platform/media/RigConstraint.h"
-#include "platform/render/Renderer.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Shader.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "player/CharacterAnimation.h"
 #include "player/CharacterBlink.h"
 #include "player/CharacterSound.h"
@@ -35,7 +37,7 @@ media::AudioClipPtr Clip(const char* name, float length) {
     return clip ? clip : clips.Add(name, length);
 }
 
-render::MaterialPtr Material(const char* name) { return std::make_shared<render::Material>(name); }
+std::shared_ptr<render::Material> Material(const char* name) { return render::Material::Create(nullptr, name); }
 
 media::Animator* BuildAnimator(engine::GameObject& body, bool hunter) {
     auto* animator = body.AddComponent<media::Animator>();
@@ -128,8 +130,10 @@ void PlayerPresentation::BuildPlayer(engine::GameObject& root) {
     for (CharacterSound* steps : root.GetComponentsInChildren<CharacterSound>(true)) steps->networkAudio = audio;
 
     auto* blink = root.AddComponent<CharacterBlink>();
-    blink->blinkMaterial = Material("Blink");
-    blink->blinkMaterial->DeclareFloat(CharacterBlink::BlinkAmountProperty);
+    blink->blinkMaterial = render::Material::Create(
+        std::make_shared<render::Shader>("Blink", std::vector<render::ShaderProperty>{
+                                                      {CharacterBlink::BlinkAmountProperty, render::ShaderPropertyType::Float}}),
+        "Blink");
     if (engine::Transform* pose = hider->transform()->Find("PoseMesh"))
         blink->characterPoseMeshRenderer = pose->gameObject()->GetComponent<render::Renderer>();
     blink->characterSkinnedMeshRenderer = hider->GetComponentInChildren<render::SkinnedMeshRenderer>(true);

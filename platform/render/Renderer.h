@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/engine/Behaviour.h"
@@ -7,22 +9,24 @@
 
 namespace hs::render {
 
-// What draws an object, by its materials: one per sub-mesh slot.
+// What draws an object. Shared materials are the assets themselves (shared
+// between renderers); materials() gives this renderer its own copies the
+// first time it is asked and those from then on.
 class Renderer : public engine::Behaviour {
 public:
-    const std::vector<MaterialPtr>& sharedMaterials() const { return sharedMaterials_; }
-    void SetSharedMaterials(std::vector<MaterialPtr> materials) { sharedMaterials_ = std::move(materials); }
-    // The first slot's material, or null.
-    MaterialPtr sharedMaterial() const { return sharedMaterials_.empty() ? nullptr : sharedMaterials_.front(); }
+    const std::vector<std::shared_ptr<Material>>& sharedMaterials() const { return sharedMaterials_; }
+    void SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials);
+    std::shared_ptr<Material> sharedMaterial() const;  // the first, or null
+    void SetSharedMaterial(std::shared_ptr<Material> material);
 
-protected:
-    Renderer() = default;
+    const std::vector<std::shared_ptr<Material>>& materials();
+    std::shared_ptr<Material> material();
+
+    std::uint32_t renderingLayerMask = 1;
 
 private:
-    std::vector<MaterialPtr> sharedMaterials_;
+    std::vector<std::shared_ptr<Material>> sharedMaterials_;
+    bool instanced_ = false;
 };
-
-class MeshRenderer final : public Renderer {};
-class SkinnedMeshRenderer final : public Renderer {};
 
 }  // namespace hs::render

@@ -5,7 +5,9 @@
 #include "platform/engine/Sim.h"
 #include "platform/engine/World.h"
 #include "platform/media/RigConstraint.h"
-#include "platform/render/Renderer.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Shader.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "player/CharacterBlink.h"
 #include "player/CharacterSound.h"
 #include "player/Network3DAudioPlayer.h"
@@ -28,11 +30,13 @@ protected:
         engine::GameObject* player = world.CreateGameObject("Player");
         body = world.CreateGameObject("Body", player->transform())->AddComponent<render::SkinnedMeshRenderer>();
         pose = world.CreateGameObject("PoseMesh", player->transform())->AddComponent<render::MeshRenderer>();
-        for (const char* name : {"Skin", "Eyes", "Hat"}) own.push_back(std::make_shared<render::Material>(name));
+        for (const char* name : {"Skin", "Eyes", "Hat"}) own.push_back(render::Material::Create(nullptr, name));
         body->SetSharedMaterials(own);
         blink = player->AddComponent<CharacterBlink>();
-        blink->blinkMaterial = std::make_shared<render::Material>("Blink");
-        blink->blinkMaterial->DeclareFloat(CharacterBlink::BlinkAmountProperty);
+        blink->blinkMaterial = render::Material::Create(
+            std::make_shared<render::Shader>(
+                "Blink", std::vector<render::ShaderProperty>{{CharacterBlink::BlinkAmountProperty, render::ShaderPropertyType::Float}}),
+            "Blink");
         blink->characterSkinnedMeshRenderer = body;
         blink->characterPoseMeshRenderer = pose;  // no materials: left alone
     }
@@ -40,7 +44,7 @@ protected:
 
     render::SkinnedMeshRenderer* body;
     render::MeshRenderer* pose;
-    std::vector<render::MaterialPtr> own;
+    std::vector<std::shared_ptr<render::Material>> own;
     CharacterBlink* blink;
 };
 
@@ -115,7 +119,7 @@ TEST_F(FeedbackTest, APlayerWithoutNetworkPlaysItsSoundLocallyWithTheSoundsSetti
                              .rolloffMode = media::AudioRolloffMode::Linear,
                              .spread = 90,
                              .dopplerLevel = 0.5f});
-    audio->sounds.push_back({.soundId = "Silent"});
+    audio->sounds.push_back({.soundId = "Silent", .clips = {}});
     audio->Play3DAudio("Silent", {});
     audio->Play3DAudio("Missing", {});
     EXPECT_EQ(audio->localPlayCount(), 0);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/camera/CameraState.h"
+#include "platform/camera/CameraTarget.h"
+#include "platform/camera/LensSettings.h"
+#include "platform/engine/Behaviour.h"
+
+namespace hs::camera {
+
+// A camera that drives the real one while it is live. Of the virtual
+// cameras that are enabled on active objects, the brain makes live the one
+// with the highest priority and, among equals, the one enabled last, so
+// switching a camera's object on hands it the view.
+class VirtualCamera : public engine::Behaviour {
+public:
+    CameraTarget Target;
+    LensSettings Lens;
+    int Priority = 0;
+    // False asks the next update to start afresh: the brain cuts to it
+    // rather than blending, and extensions get a negative frame time.
+    bool PreviousStateIsValid = false;
+
+    engine::Transform* Follow() const { return Target.TrackingTarget.Get(); }
+    engine::Transform* LookAt() const { return Target.EffectiveLookAt(); }
+
+    // The state the last update built (the pose it wrote to its transform).
+    const CameraState& State() const { return state_; }
+    // Builds this frame's state: the body, then each extension at each
+    // stage; writes the raw pose to this camera's transform (the brain
+    // takes the final one); the state is then valid for the next frame.
+    const CameraState& UpdateCameraState(float deltaTime);
+
+    // Order of enabling; later is newer (the brain's tie-break).
+    std::uint64_t activationSequence() const { return activationSequence_; }
+    bool IsLiveCandidate() const { return isActiveAndEnabled(); }
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    CameraState state_;
+    std::uint64_t activationSequence_ = 0;
+};
+
+}  // namespace hs::camera
