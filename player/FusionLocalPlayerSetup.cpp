@@ -6,9 +6,9 @@
 
 namespace hs {
 
-// The camera rig binds with the cameras; until then the template names the
-// listening camera. The registry hears of the local player from the player
-// object itself.
+// The camera rig and its main camera join with the rig; until then the
+// player's first camera hears. The registry hears of the local player from
+// the player object itself.
 void FusionLocalPlayerSetup::SetUp(bool local) {
     for (const auto& object : localOnlyObjects)
         if (object) object->SetActive(local);
@@ -18,7 +18,7 @@ void FusionLocalPlayerSetup::SetUp(bool local) {
     }
     if (setUpAsLocal) return;
     setUpAsLocal = true;
-    ConfigureLocalAudioListener(localCamera.Get());
+    ConfigureLocalAudioListener(GetComponentInChildren<camera::Camera>(true));
     if (PlayerSpawner* spawner = GetComponent<PlayerSpawner>()) spawner->RefreshPresentation();
 }
 
@@ -29,7 +29,8 @@ void FusionLocalPlayerSetup::SetUpRemote() {
         listener->SetEnabled(false);
 }
 
-void FusionLocalPlayerSetup::ConfigureLocalAudioListener(engine::GameObject* camera) {
+void FusionLocalPlayerSetup::ConfigureLocalAudioListener(camera::Camera* listeningCamera) {
+    engine::GameObject* camera = listeningCamera ? listeningCamera->gameObject() : nullptr;
     if (camera == nullptr) {
         Log::Warning("FusionLocalPlayerSetup on " + name() + " could not find a local camera for 3D audio.");
         return;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/camera/Camera.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
 #include "platform/media/AudioSource.h"
@@ -16,14 +17,12 @@ namespace hs {
 class FusionLocalPlayerSetup final : public net::NetworkBehaviour {
 public:
     std::vector<engine::Ref<engine::GameObject>> localOnlyObjects;
-    // The camera object that hears for the local player.
-    engine::Ref<engine::GameObject> localCamera;
     engine::Ref<media::AudioListener> localAudioListener;
     std::vector<engine::Ref<media::AudioListener>> disabledExternalAudioListeners;
 
-    // Makes the camera object's listener (added when missing) the only
-    // enabled one, remembering the others it switched off.
-    void ConfigureLocalAudioListener(engine::GameObject* camera);
+    // Makes the camera's listener (added when missing) the only enabled
+    // one, remembering the others it switched off.
+    void ConfigureLocalAudioListener(camera::Camera* listeningCamera);
     bool IsSetUpAsLocal() const { return setUpAsLocal; }
 
 protected:

@@ -1,5 +1,6 @@
 #include "scenes/PlayerPresentation.h"
 
+#include "platform/camera/Camera.h"
 #include "platform/engine/World.h"
 #include "platform/media/Animator.h"
 #include "platform/media/AudioClip.h"
@@ -20,6 +21,7 @@
 #include "player/PlayerSpawner.h"
 #include "player/RigHandler.h"
 #include "player/ThirdPersonController.h"
+#include "scenes/GameLayers.h"
 
 namespace hs {
 
@@ -140,10 +142,10 @@ void PlayerPresentation::BuildPlayer(engine::GameObject& root) {
 
     // The local player's camera, with the peer's one listener.
     engine::GameObject* camera = Child(root, "LocalCamera");
+    camera->AddComponent<camera::Camera>();
     camera->AddComponent<media::AudioListener>();
     auto* setup = root.AddComponent<FusionLocalPlayerSetup>();
     setup->localOnlyObjects.emplace_back(camera);
-    setup->localCamera = camera;
 
     auto* layers = root.AddComponent<FusionLocalPlayerLayers>();
     layers->playerObject = hider->transform()->Find("Body")->gameObject();
@@ -151,6 +153,7 @@ void PlayerPresentation::BuildPlayer(engine::GameObject& root) {
     auto* weapon = root.AddComponent<FusionWeaponVisibilitySetup>();
     if (engine::Transform* gun = hunter->transform()->Find("Body/Gun")) weapon->gunObject = gun->gameObject();
     engine::GameObject* gunCamera = Child(*camera, "GunCamera");
+    gunCamera->AddComponent<camera::Camera>()->cullingMask = 1 << GameLayers::LocalWeapon;
     gunCamera->SetActive(false);
     weapon->gunCamera = gunCamera;
 
