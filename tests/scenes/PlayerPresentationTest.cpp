@@ -186,10 +186,22 @@ TEST_F(PlayerPresentationTest, LocalAndRemoteCopiesGetTheirLayersObjectsAndOneLi
             EXPECT_EQ(root->Find("HunterEnsemble/Body/Gun")->gameObject()->layer(), weapon);
             EXPECT_EQ(root->Find("HunterEnsemble/Body/Gun/Muzzle")->gameObject()->layer(), weapon);
         }
-        const auto listeners = EnabledListeners(*phone);
-        ASSERT_EQ(listeners.size(), 1u) << phone->world->name();
-        EXPECT_EQ(listeners.front()->GetComponentInParent<PlayerSpawner>(true)->InputAuthority(),
-                  LocalPlayerOf(*phone));
+    }
+    // Role changes show the other set; the peer still hears through one listener.
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 3; ++i)
+            In(HostPhone(), [&] {
+                PlayerSpawner* s = SpawnerOf(HostPhone(), PlayerOf(i));
+                s->TrySetPlayerEnsemble(s->NetworkedPlayerState() == PlayerEnsemble::Hider ? PlayerEnsemble::Hunter
+                                                                                          : PlayerEnsemble::Hider);
+            });
+        Seconds(0.5);
+        for (Phone* phone : All()) {
+            const auto listeners = EnabledListeners(*phone);
+            ASSERT_EQ(listeners.size(), 1u) << phone->world->name();
+            EXPECT_EQ(listeners.front()->GetComponentInParent<PlayerSpawner>(true)->InputAuthority(),
+                      LocalPlayerOf(*phone));
+        }
     }
 }
 
