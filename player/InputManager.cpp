@@ -7,6 +7,7 @@
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/NetworkInput.h"
 #include "player/LocalCameraAim.h"
+#include "player/camera/NetworkCameraInputProvider.h"
 #include "player/PlayerSpawner.h"
 
 namespace hs {
@@ -262,9 +263,9 @@ PlayerNetworkInput InputManager::GetNetworkInput(float cameraYaw, float cameraPi
 }
 
 void InputManager::WriteNetworkInput(net::NetworkInput& sink) {
-    LocalCameraAim aim;
-    if (const auto* source = dynamic_cast<const ILocalCameraAimSource*>(cameraAimSource.Get()))
-        aim = source->GetLocalCameraAim();
+    // A stand-in for the player's eyes, when one is set, else the local rig.
+    const auto* source = dynamic_cast<const ILocalCameraAimSource*>(cameraAimSource.Get());
+    const LocalCameraAim aim = source ? source->GetLocalCameraAim() : NetworkCameraInputProvider::GetLocalCameraAim();
     sink.Set(GetNetworkInput(aim.yaw, aim.pitch, aim.hasAimRay, aim.aimRayOrigin, aim.aimRayDirection));
 }
 

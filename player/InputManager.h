@@ -53,8 +53,8 @@ public:
     void SetMode(InputMode mode) override { inputMode = mode; }
     InputMode GetInputMode() const { return inputMode; }
     void SetJoystick(ui::Joystick* stick) { joystick = stick; }
-    // The camera that gives each record its angles and aim ray (an
-    // ILocalCameraAimSource); without one they are zero.
+    // What gives each record its angles and aim ray in place of the local
+    // camera rig (an ILocalCameraAimSource); without one the rig does.
     void SetCameraAimSource(engine::Component* source) { cameraAimSource = source; }
     void SetLocalMovementStateHandler(CharacterMovementStateHandler* handler);
     CharacterMovementStateHandler* GetLocalMovementStateHandler() const { return playerMovementStateHandler.Get(); }

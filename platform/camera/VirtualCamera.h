@@ -30,7 +30,8 @@ public:
     // Builds this frame's state: the body, then each extension at each
     // stage; writes the raw pose to this camera's transform (the brain
     // takes the final one); the state is then valid for the next frame.
-    const CameraState& UpdateCameraState(float deltaTime);
+    // `outputAspect` fills a lens that leaves the aspect to the real camera.
+    const CameraState& UpdateCameraState(float deltaTime, float outputAspect = 16.0f / 9.0f);
 
     // Order of enabling; later is newer (the brain's tie-break).
     std::uint64_t activationSequence() const { return activationSequence_; }

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/camera/Camera.h"
+#include "platform/core/Ray.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/SceneEvent.h"
+#include "platform/net/NetworkBehaviour.h"
+#include "platform/ui/RectTransform.h"
+#include "player/LocalCameraAim.h"
+
+namespace hs {
+
+class CameraManager;
+
+// The local player's camera bindings on this peer (World-wide statics): the
+// local rig, whose camera gives each input record its yaw, pitch and aim
+// ray, and the on-screen aim reticle the ray goes through.
+class NetworkCameraInputProvider final : public net::NetworkBehaviour {
+public:
+    // Template value: the camera used when the local rig has none.
+    engine::Ref<camera::Camera> localCamera;
+
+    static CameraManager* BindLocalCameraManager(net::NetworkObject* playerObject);
+    static CameraManager* GetLocalCameraManager();
+    static NetworkCameraInputProvider* LocalProvider();
+    static void ResetLocalBindings();
+    static void SetLocalAimReticle(ui::RectTransform* reticle);
+    static void ClearLocalAimReticle(ui::RectTransform* reticle);
+    static ui::RectTransform* LocalAimReticle();
+    // The local rig's rendering camera, else the local provider's fallback.
+    static camera::Camera* LocalCamera();
+    // Yaw 0..360 and pitch in (-180, 180], positive looking down; false and
+    // zeros without a local camera.
+    static bool TryGetLocalAngles(float& yaw, float& pitch);
+    // Through the reticle when it is shown, else through the screen centre.
+    static bool TryGetLocalAimRay(Ray& ray);
+    // Both of the above, as the input record takes them.
+    static LocalCameraAim GetLocalCameraAim();
+    // Raised with the new local camera when a rig is bound or changes mode,
+    // with null when the rig is cleared.
+    static engine::SceneEvent<camera::Camera*>& LocalCameraChanged();
+
+protected:
+    void Spawned() override;
+    void Despawned(net::NetworkRunner& runner, bool hasState) override;
+    void OnDisable() override;
+
+private:
+    static void ClearLocalCameraManager();
+    void ClearIfLocal();
+};
+
+}  // namespace hs
