@@ -49,16 +49,21 @@ CameraManager* NetworkCameraInputProvider::BindLocalCameraManager(net::NetworkOb
         Log::Error("Local player has no CameraManager.");
         return nullptr;
     }
+    const PlayerSpawner* spawner = playerObject->gameObject()->GetComponent<PlayerSpawner>();
+    const PlayerEnsemble role = spawner ? spawner->NetworkedPlayerState() : PlayerEnsemble::Hider;
+    BindLocalRig(*rig, spawner ? &role : nullptr);
+    return rig;
+}
+
+void NetworkCameraInputProvider::BindLocalRig(CameraManager& rig, const PlayerEnsemble* role) {
     LocalCameraBindings& b = Bindings();
     if (CameraManager* old = b.localCameraManager.Get()) old->onCameraSwitched.RemoveListener(b.switchedListener);
-    b.localCameraManager = rig;
-    b.switchedListener = rig->onCameraSwitched.AddListener(
+    b.localCameraManager = &rig;
+    b.switchedListener = rig.onCameraSwitched.AddListener(
         [](bool, camera::Camera* cam) { Bindings().localCameraChanged.Invoke(cam); });
-    rig->SetAsLocal();
-    if (PlayerSpawner* spawner = playerObject->gameObject()->GetComponent<PlayerSpawner>())
-        rig->ApplyLocalRole(spawner->NetworkedPlayerState());
-    b.localCameraChanged.Invoke(rig->mainLocalCamera.Get());
-    return rig;
+    rig.SetAsLocal();
+    if (role) rig.ApplyLocalRole(*role);
+    b.localCameraChanged.Invoke(rig.mainLocalCamera.Get());
 }
 
 void NetworkCameraInputProvider::ClearLocalCameraManager() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/GameTypes.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/Ray.h"
 #include "platform/engine/Ref.h"
@@ -21,6 +22,9 @@ public:
     engine::Ref<camera::Camera> localCamera;
 
     static CameraManager* BindLocalCameraManager(net::NetworkObject* playerObject);
+    // The rig part of binding: listen to it, make it local, apply the role
+    // when one is given, and tell listeners of its camera.
+    static void BindLocalRig(CameraManager& rig, const PlayerEnsemble* role);
     static CameraManager* GetLocalCameraManager();
     static NetworkCameraInputProvider* LocalProvider();
     static void ResetLocalBindings();
