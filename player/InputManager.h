@@ -4,6 +4,7 @@
 #include "foundation/Singleton.h"
 #include "platform/core/Vector2.h"
 #include "platform/core/Vector3.h"
+#include "platform/camera/InputAxisController.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/SceneEvent.h"
 #include "platform/ui/Joystick.h"
@@ -111,6 +112,8 @@ protected:
 
 private:
     bool IsAttached() const;
+    // The local rig's look controllers; switched off on a phone.
+    void TakeCameraInputs();
     Vector2 ClampedInputVector() const;
 
     engine::Ref<PlayerSpawner> playerSpawner;
@@ -118,6 +121,8 @@ private:
     engine::ListenerId ensembleListener;
     engine::Ref<ui::Joystick> joystick;
     engine::Ref<engine::Component> cameraAimSource;
+    engine::Ref<camera::InputAxisController> fpsCamInput;
+    engine::Ref<camera::InputAxisController> tpsCamInput;
     engine::Ref<CharacterMovementStateHandler> playerMovementStateHandler;
 
     bool isJumping = false;

@@ -8,6 +8,7 @@
 #include "player/InputManager.h"
 #include "player/PlayerNetworkInput.h"
 #include "player/ThirdPersonController.h"
+#include "player/camera/CameraManager.h"
 #include "rooms/FusionRoomFlow.h"
 #include "rooms/FusionSessionDirectory.h"
 
@@ -215,11 +216,11 @@ void PlayerSpawner::ApplyPresentation(bool force) {
     SuppressRootCapsule(renderedDisconnected);
     const bool visible = renderedLifeState == PlayerLifeState::Alive && !renderedDisconnected;
     ShowCharacterSets(visible);
-    // The blink, the name plate and the local camera role join with their
-    // components.
+    // The blink and the name plate join with their components.
     onLifeStateChanged.Invoke(renderedLifeState);
     if (visible) {
         if (HasInputAuthority()) {
+            if (CameraManager* rig = cameraManager.Get()) rig->ApplyLocalRole(renderedState);
             ThirdPersonController* controller = GetController(renderedState);
             if (InputManager* input = InputManager::Instance())
                 input->SetLocalMovementStateHandler(controller ? controller->MovementStateHandler() : nullptr);

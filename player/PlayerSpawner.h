@@ -50,6 +50,8 @@ static_assert(net::WordCount<PlayerSpawnerState>() == 178);
 // One gameplay player's networked object: role, life state, flags, the
 // reconnect identity and the display name. The host writes all of it; the
 // owner asks for its name by RPC.
+class CameraManager;
+
 class PlayerSpawner final : public net::NetworkBehaviourWithState<PlayerSpawnerState>,
                             public IPlayerResumeState,
                             public IGameplayPlayerObject {
@@ -74,6 +76,8 @@ public:
     // Template values: the two character sets, one shown at a time.
     engine::Ref<engine::GameObject> hunterEnsemble;
     engine::Ref<engine::GameObject> hiderEnsemble;
+    // Template value: this player's camera rig.
+    engine::Ref<CameraManager> cameraManager;
     // The role and the set now shown; the life state now shown.
     engine::SceneEvent<PlayerEnsemble, engine::GameObject*> onEnsembleChanged;
     engine::SceneEvent<PlayerLifeState> onLifeStateChanged;

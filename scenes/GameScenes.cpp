@@ -14,6 +14,7 @@
 #include "platform/media/AudioClip.h"
 #include "platform/ui/Label.h"
 #include "player/InputManager.h"
+#include "player/camera/NetworkCameraInputProvider.h"
 #include "rooms/FusionRoomFlow.h"
 #include "rooms/FusionSpawnPoint.h"
 #include "rooms/LoadingCanvasHandler.h"
@@ -93,6 +94,7 @@ void BuildRoomFlow(engine::World& world) {
     flow->playerPrefab = templates.player;
     flow->lobbySceneBuildIndex = GameScenes::LobbyBuildIndex;
     flow->inputManagerSource = &InputManager::RoomSource();
+    flow->localCameraBindings = &NetworkCameraInputProvider::RoomBindings();
 
     // Under the flow's kept object, so that it lives across the room scene.
     engine::GameObject* overlayObject = Create("LoadingCanvas", object);

@@ -15,6 +15,7 @@
 #include "player/StandHeightCheck.h"
 #include "player/ThirdPersonController.h"
 #include "scenes/GameLayers.h"
+#include "scenes/PlayerCameraRig.h"
 
 namespace hs {
 
@@ -143,6 +144,7 @@ void PlayerTemplate::Build(engine::GameObject& root) {
         BuildSet<HunterThirdPersonController, AttachedHunterPersonController>(root, "HunterEnsemble", kHunter, capsule);
     spawner->hiderEnsemble = hider.object;
     spawner->hunterEnsemble = hunter.object;
+    PlayerCameraRig::Build(root, *hider.object, *hunter.object, capsule);
 
     auto* heights = root.AddComponent<ColliderHeightManager>();
     heights->hiderController = hider.controller;

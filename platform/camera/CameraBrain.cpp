@@ -25,9 +25,10 @@ void CameraBrain::ManualUpdate() {
         return;
     }
     const float dt = world().time().deltaTime;
-    const bool freshState = !live->PreviousStateIsValid;
+    const bool already = live->UpdatedFrame() == world().time().frameCount;
+    const bool freshState = already ? live->LastUpdateWasFresh() : !live->PreviousStateIsValid;
     VirtualCamera* previous = active_.Get();
-    const CameraState& state = live->UpdateCameraState(dt, output->aspect());
+    const CameraState& state = already ? live->State() : live->UpdateCameraState(dt, output->aspect());
 
     if (live != previous) {
         active_ = live;

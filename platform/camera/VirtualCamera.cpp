@@ -11,6 +11,8 @@
 namespace hs::camera {
 
 const CameraState& VirtualCamera::UpdateCameraState(float deltaTime, float outputAspect) {
+    updatedFrame_ = world().time().frameCount;
+    lastUpdateWasFresh_ = !PreviousStateIsValid;
     const float dt = PreviousStateIsValid ? deltaTime : -1.0f;
     CameraState state;
     state.Lens = Lens;

@@ -59,11 +59,18 @@ void CameraManager::SetAsLocal() {
     if (current && current != this) current->ReleaseLocal();
     IsLocal = true;
     SetInstance(this);
+    SetCameraPriority(LocalPriority);
+}
+
+void CameraManager::SetCameraPriority(int priority) {
+    for (const auto* vcam : {&tpsVCamera, &fpsVCamera, &paintModeVCamera})
+        if (camera::VirtualCamera* v = vcam->Get()) v->Priority = priority;
 }
 
 void CameraManager::ReleaseLocal() {
     if (Instance() == this) SetInstance(nullptr);
     IsLocal = false;
+    SetCameraPriority(0);
 }
 
 void CameraManager::ApplyLocalRole(PlayerEnsemble role) {

@@ -22,6 +22,9 @@ class CameraZoom;
 class CameraManager final : public Singleton<CameraManager> {
 public:
     static constexpr int kExecutionOrder = -1;
+    // Every player object's cameras are in the World; the local rig's
+    // outrank the others', so the view is always the local player's.
+    static constexpr int LocalPriority = 10;
 
     // Template values.
     engine::Ref<camera::VirtualCamera> tpsVCamera;
@@ -68,6 +71,7 @@ protected:
 
 private:
     void CacheDefaultTargets();
+    void SetCameraPriority(int priority);
     void ApplyFpsActive(bool recenter);
     void ApplyTpsActive(bool recenter);
 

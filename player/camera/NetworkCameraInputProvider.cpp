@@ -32,7 +32,22 @@ bool ReticleScreenPoint(Vector3& out) {
     return true;
 }
 
+class RoomCameraBindings final : public ILocalCameraBindings {
+public:
+    void BindLocalPlayer(net::NetworkObject* playerObject) const override {
+        CameraManager* rig = NetworkCameraInputProvider::BindLocalCameraManager(playerObject);
+        PlayerSpawner* spawner = playerObject ? playerObject->gameObject()->GetComponent<PlayerSpawner>() : nullptr;
+        if (rig && spawner) rig->ApplyLocalRole(spawner->NetworkedPlayerState());
+    }
+    void ResetLocalBindings() const override { NetworkCameraInputProvider::ResetLocalBindings(); }
+};
+
 }  // namespace
+
+const ILocalCameraBindings& NetworkCameraInputProvider::RoomBindings() {
+    static const RoomCameraBindings bindings;
+    return bindings;
+}
 
 engine::SceneEvent<camera::Camera*>& NetworkCameraInputProvider::LocalCameraChanged() {
     return Bindings().localCameraChanged;

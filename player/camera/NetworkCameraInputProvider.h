@@ -8,6 +8,7 @@
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/ui/RectTransform.h"
 #include "player/LocalCameraAim.h"
+#include "rooms/ILocalCameraBindings.h"
 
 namespace hs {
 
@@ -20,6 +21,10 @@ class NetworkCameraInputProvider final : public net::NetworkBehaviour {
 public:
     // Template value: the camera used when the local rig has none.
     engine::Ref<camera::Camera> localCamera;
+
+    // What the room flow calls: bind the registered local player's rig and
+    // apply its role; drop every binding at runner shutdown.
+    static const ILocalCameraBindings& RoomBindings();
 
     static CameraManager* BindLocalCameraManager(net::NetworkObject* playerObject);
     // The rig part of binding: listen to it, make it local, apply the role
