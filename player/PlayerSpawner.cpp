@@ -94,9 +94,12 @@ void PlayerSpawner::Spawned() {
         s.ReconnectDeadline = net::TickTimer::None();
         s.IsHostPlayer = runner != nullptr && runner->IsServer() && InputAuthority() == runner->LocalPlayer();
     }
-    // The name plate, made here before the name is asked for, comes with the plates.
+    CreateScreenNameUI();
     SetMyName(world().playerPrefs().GetString("UserName"));
     ApplyPresentation(true);
+    OnNameChanged();
+    OnHostChanged();
+    RefreshAllScreenNameVisibility();
     // The owner's copy is spawned with its authority, which no change reports.
     if (HasInputAuthority()) RegisterAsLocalPlayer();
 }
@@ -135,15 +138,19 @@ engine::Coroutine PlayerSpawner::AcyivateCharacters() {
         hunterEnsemble->SetActive(false);
         co_return;
     }
-    // The local camera role for the shown role joins with the camera rig.
     SetOf(role)->SetActive(true);
+    ApplyLocalCameraRole();
 }
 
 void PlayerSpawner::RegisterAsLocalPlayer() {
     if (FusionRoomFlow* flow = FusionRoomFlow::Instance()) flow->RegisterLocalPlayer(Object());
 }
 
-void PlayerSpawner::OnDestroy() { Unregister(); }
+void PlayerSpawner::OnDestroy() {
+    Unregister();
+    DestroyScreenNameUI();
+    RefreshAllScreenNameVisibility();
+}
 
 void PlayerSpawner::Unregister() {
     auto& active = ActiveSpawners();
@@ -197,7 +204,12 @@ void PlayerSpawner::FixedUpdateNetwork() {
 // --- Presentation: the values last shown, and the character set that shows
 // them.
 
-void PlayerSpawner::Render() { ApplyPresentation(false); }
+void PlayerSpawner::Render() {
+    ApplyPresentation(false);
+    if (PlayerName() != shownName) OnNameChanged();
+    if (IsHostPlayer() != shownHost) OnHostChanged();
+    CheckCameraRecentre();
+}
 
 void PlayerSpawner::ApplyPresentation(bool force) {
     if (!IsNetworkObjectValid()) return;
@@ -216,20 +228,23 @@ void PlayerSpawner::ApplyPresentation(bool force) {
     SuppressRootCapsule(renderedDisconnected);
     const bool visible = renderedLifeState == PlayerLifeState::Alive && !renderedDisconnected;
     ShowCharacterSets(visible);
-    // The blink and the name plate join with their components.
+    // The blink joins with its component.
+    UpdateScreenNameUI();
     onLifeStateChanged.Invoke(renderedLifeState);
     if (visible) {
         if (HasInputAuthority()) {
-            if (CameraManager* rig = cameraManager.Get()) rig->ApplyLocalRole(renderedState);
+            ApplyLocalCameraRole();
             ThirdPersonController* controller = GetController(renderedState);
             if (InputManager* input = InputManager::Instance())
                 input->SetLocalMovementStateHandler(controller ? controller->MovementStateHandler() : nullptr);
         }
         onEnsembleChanged.Invoke(renderedState, SetOf(renderedState));
     } else if (HasInputAuthority()) {
+        hasLastLocalCameraTargetPosition = false;
         if (InputManager* input = InputManager::Instance()) input->OnPlayerLifeStateChanged(renderedLifeState);
     }
     presentationInitialized = true;
+    RefreshAllScreenNameVisibility();
 }
 
 void PlayerSpawner::ShowCharacterSets(bool visible) {

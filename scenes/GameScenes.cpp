@@ -20,6 +20,7 @@
 #include "rooms/LoadingCanvasHandler.h"
 #include "scenes/GameNetworkTemplates.h"
 #include "scenes/LobbyGeometry.h"
+#include "scenes/NamePlateScene.h"
 
 namespace hs {
 
@@ -123,6 +124,7 @@ void GameScenes::BuildMainMenu(engine::Scene&) {
 
 void GameScenes::BuildLobby(engine::Scene&) {
     LobbyGeometry::Build();
+    NamePlateScene::BuildCanvas();
     engine::GameObject* points = Create("SpawnPoints");
     for (int i = 0; i < LobbySpawnPointCount; ++i) {
         float angle = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / LobbySpawnPointCount;

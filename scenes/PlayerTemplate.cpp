@@ -15,6 +15,7 @@
 #include "player/StandHeightCheck.h"
 #include "player/ThirdPersonController.h"
 #include "scenes/GameLayers.h"
+#include "scenes/NamePlateScene.h"
 #include "scenes/PlayerCameraRig.h"
 
 namespace hs {
@@ -145,6 +146,7 @@ void PlayerTemplate::Build(engine::GameObject& root) {
     spawner->hiderEnsemble = hider.object;
     spawner->hunterEnsemble = hunter.object;
     PlayerCameraRig::Build(root, *hider.object, *hunter.object, capsule);
+    NamePlateScene::BuildAnchors(root, *spawner);
 
     auto* heights = root.AddComponent<ColliderHeightManager>();
     heights->hiderController = hider.controller;

@@ -1,4 +1,5 @@
 #include "platform/camera/CameraBrain.h"
+#include "player/PlayerNameScreenUI.h"
 #include "player/camera/CameraManager.h"
 #include "player/camera/NetworkCameraInputProvider.h"
 #include "tests/scenes/MovementRoom.h"
@@ -69,6 +70,45 @@ TEST_F(CameraRoomTest, AHunterLooksInFirstPersonAndLeavingReleasesTheRig) {
         EXPECT_EQ(CameraManager::Instance(), nullptr);
         EXPECT_EQ(NetworkCameraInputProvider::GetLocalCameraManager(), nullptr);
     });
+}
+
+TEST_F(CameraRoomTest, EveryPlayerHasANamePlateShownToPlayersOfItsRole) {
+    OpenRoom(2);
+    Phone& seer = ClientPhone(2);  // player 2 watches player 1 change sides
+    auto plateOf = [&](int player) {
+        PlayerSpawner* s = SpawnerOf(seer, PlayerOf(player));
+        return s ? s->ScreenNameUI() : nullptr;
+    };
+    In(seer, [&] {
+        for (int i = 0; i < 3; ++i) {
+            PlayerNameScreenUI* plate = plateOf(i);
+            ASSERT_NE(plate, nullptr) << i;
+            EXPECT_EQ(plate->nameText->text(), SpawnerOf(seer, PlayerOf(i))->PlayerName());
+            EXPECT_TRUE(plate->AllowedVisible()) << i;  // everyone is a hider
+            EXPECT_EQ(plate->TargetCamera(), CameraManager::Instance()->mainLocalCamera.Get());
+        }
+        EXPECT_EQ(plateOf(0)->nameText->text(), "Host");
+        EXPECT_TRUE(plateOf(0)->hostIndicator->activeSelf());
+        EXPECT_FALSE(plateOf(1)->hostIndicator->activeSelf());
+    });
+    In(HostPhone(), [&] { SpawnerOf(HostPhone(), PlayerOf(1))->TrySetPlayerEnsemble(PlayerEnsemble::Hunter); });
+    Seconds(0.3);
+    In(seer, [&] {
+        EXPECT_FALSE(plateOf(1)->AllowedVisible());  // a hunter's name is not shown to a hider
+        EXPECT_FLOAT_EQ(plateOf(1)->Alpha(), 0);
+        EXPECT_EQ(plateOf(1)->nameText->color(), Color(1, 0, 0, 1));
+        EXPECT_EQ(plateOf(1)->Target(), SpawnerOf(seer, PlayerOf(1))->hunterNameAnchor.Get());
+        EXPECT_TRUE(plateOf(0)->AllowedVisible());
+    });
+    // A player who drops out keeps its place for a while, but not its name on screen.
+    engine::Ref<PlayerNameScreenUI> leaving = In(seer, [&] { return engine::Ref<PlayerNameScreenUI>(plateOf(1)); });
+    In(ClientPhone(), [&] {
+        tasks::Task<void> shutdown = FusionRoomFlow::Instance()->ShutdownRunner(false, net::ShutdownReason::Ok);
+        ASSERT_TRUE(sim.RunUntil([&] { return shutdown.IsCompleted(); }, 10));
+    });
+    Seconds(1);
+    ASSERT_TRUE(leaving);
+    EXPECT_FALSE(leaving->AllowedVisible());
 }
 
 }  // namespace
