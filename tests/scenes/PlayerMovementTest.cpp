@@ -710,3 +710,25 @@ TEST_F(OwnCharacterTest, AWalkClimbsTheSlopeAndTheStep) {
 
 }  // namespace
 }  // namespace hs::movement_test
+
+namespace hs::movement_test {
+namespace {
+
+using B = PlayerInputButton;
+
+// A hunter faces where its camera looks, moving or not; a hider faces its way.
+TEST_F(OwnCharacterTest, AHunterTurnsTowardTheCameraYaw) {
+    Place(Me(), {0, 0, -3}, 0);
+    Hold(Record({}, 0, {B::ToggleRole}), 0.1);
+    ASSERT_EQ(In(HostPhone(), [&] { return SpawnerOf(HostPhone(), Me())->NetworkedPlayerState(); }),
+              PlayerEnsemble::Hunter);
+    Hold(Record({}, 90), 1.0);
+    Vector3 forward = In(HostPhone(), [&] { return Controller()->MovementTransform()->rotation() * Vector3::forward; });
+    EXPECT_GT(forward.x, 0.99f);
+    Hold(Record({-1, 0}, 90), 1.0);  // strafing left still faces the camera
+    forward = In(HostPhone(), [&] { return Controller()->MovementTransform()->rotation() * Vector3::forward; });
+    EXPECT_GT(forward.x, 0.99f);
+}
+
+}  // namespace
+}  // namespace hs::movement_test
