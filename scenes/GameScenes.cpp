@@ -19,6 +19,7 @@
 #include "rooms/FusionSpawnPoint.h"
 #include "rooms/LoadingCanvasHandler.h"
 #include "scenes/GameNetworkTemplates.h"
+#include "scenes/GameplayPanelScene.h"
 #include "scenes/LobbyGeometry.h"
 #include "scenes/NamePlateScene.h"
 
@@ -125,6 +126,7 @@ void GameScenes::BuildMainMenu(engine::Scene&) {
 void GameScenes::BuildLobby(engine::Scene&) {
     LobbyGeometry::Build();
     NamePlateScene::BuildCanvas();
+    GameplayPanelScene::Build();
     engine::GameObject* points = Create("SpawnPoints");
     for (int i = 0; i < LobbySpawnPointCount; ++i) {
         float angle = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / LobbySpawnPointCount;
