@@ -136,6 +136,7 @@ void GameScenes::BuildLobby(engine::Scene&) {
         point->transform()->SetPosition(position);
         point->transform()->SetRotation(Quaternion::LookRotation(-position));
     }
+    BuildMatch(engine::World::Current().GetActiveScene());
 }
 
 void GameScenes::BuildRefresh(engine::Scene&) {
