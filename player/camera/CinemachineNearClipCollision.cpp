@@ -49,10 +49,7 @@ void CinemachineNearClipCollision::PostPipelineStageCallback(camera::VirtualCame
 
     const Vector3 final = pivot + direction * currentDistance;
     state.PositionCorrection += final - desired;
-    lastPivot = pivot;
-    lastDesired = desired;
-    lastFinal = final;
-    lastClipPoints = points;
+    Trace(pivot, desired, final, points);
 }
 
 }  // namespace hs

@@ -53,10 +53,7 @@ void LateJoinSpectatorNearClipCollision::PostPipelineStageCallback(camera::Virtu
 
     const Vector3 final = pivot + (desired - pivot) / d * currentDistance;
     state.PositionCorrection += final - desired;
-    lastPivot = pivot;
-    lastDesired = desired;
-    lastFinal = final;
-    lastClipPoints = points;
+    Trace(pivot, desired, final, points);
 }
 
 }  // namespace hs

@@ -13,23 +13,15 @@ namespace hs {
 // The late joiner's spectating camera collision: near-plane rays (centre
 // and corners) from the watched player, smoothed exponentially, ignoring
 // the watched player's own colliders; a new target starts at full distance.
-class LateJoinSpectatorNearClipCollision final : public camera::CameraExtension {
+class LateJoinSpectatorNearClipCollision final : public camera::CameraExtension, public NearClipCollisionSettings {
 public:
     static constexpr int HitBufferSize = 32;
     static constexpr float MinimumUsableDistance = 0.01f;
 
     int collisionLayers = 65;  // layers 0 and 6
-    float clipPlaneMargin = 0.05f;
-    float collisionOffset = 0.2f;
-    float minDistance = 0.2f;
-    float collisionInSpeed = 20;
-    float collisionOutSpeed = 8;
 
-    float currentDistance = 0;
     engine::Transform* ActiveTarget() const { return activeTarget.Get(); }
     engine::Transform* CollisionIgnoreRoot() const { return collisionIgnoreRoot.Get(); }
-    Vector3 lastPivot, lastDesired, lastFinal;
-    ClipPlanePoints lastClipPoints;
 
     void PostPipelineStageCallback(camera::VirtualCamera& vcam, camera::CameraStage stage, camera::CameraState& state,
                                    float deltaTime) override;
