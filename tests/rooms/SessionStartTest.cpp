@@ -138,7 +138,7 @@ struct Phone {
             metadata.Reset();
             return lifecycle->Shutdown(net::ShutdownReason::Ok, RunnerShutdownIntent::Normal);
         };
-        services.setCurrentRoomGameState = [this](GameState) { return true; };
+        services.setCurrentRoomGameState = [](GameState) { return true; };
         services.prepareRecord = [this](const std::string& session, RoomJoinMode, bool host) {
             record = session + (host ? "|host" : "|client");
         };
