@@ -130,7 +130,7 @@ World::~World() {
     scheduler_.reset();
 }
 
-void World::PutSlot(std::type_index type, std::shared_ptr<void> value) {
+void World::PutSlot(TypeKey type, std::shared_ptr<void> value) {
     std::erase(slotOrder_, type);
     if (value) {
         slotOrder_.push_back(type);

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "platform/engine/Ref.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/TypeKey.h"
 #include "platform/tasks/Scheduler.h"
 
 namespace hs::engine {
@@ -106,7 +106,7 @@ public:
     }
     template <typename T>
     T* TryGetSlot() const {
-        auto it = slots_.find(std::type_index(typeid(T)));
+        auto it = slots_.find(TypeKeyOf<T>());
         return it == slots_.end() ? nullptr : static_cast<T*>(it->second.get());
     }
     // Replaces any value held for T.
@@ -114,12 +114,12 @@ public:
     T& SetSlot(Args&&... args) {
         auto value = std::make_shared<T>(std::forward<Args>(args)...);
         T& ref = *value;
-        PutSlot(std::type_index(typeid(T)), std::move(value));
+        PutSlot(TypeKeyOf<T>(), std::move(value));
         return ref;
     }
     template <typename T>
     void ClearSlot() {
-        PutSlot(std::type_index(typeid(T)), nullptr);
+        PutSlot(TypeKeyOf<T>(), nullptr);
     }
 
     // --- Frame loop.
@@ -221,7 +221,7 @@ private:
         double due;
     };
 
-    void PutSlot(std::type_index type, std::shared_ptr<void> value);
+    void PutSlot(TypeKey type, std::shared_ptr<void> value);
 
     // Life cycle.
     void Register(Object& object);
@@ -276,8 +276,8 @@ private:
     double startSeconds_;
     double lastFrameSeconds_;
 
-    std::unordered_map<std::type_index, std::shared_ptr<void>> slots_;
-    std::vector<std::type_index> slotOrder_;
+    std::unordered_map<TypeKey, std::shared_ptr<void>> slots_;
+    std::vector<TypeKey> slotOrder_;
 
     std::shared_ptr<detail::PhaseHooks> hooks_;
     bool paused_ = false;
