@@ -15,6 +15,8 @@
 #include "platform/core/Random.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/ComponentIndex.h"
+#include "platform/engine/CopyOnWriteList.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/ObjectTemplate.h"
@@ -156,21 +158,22 @@ public:
     // Moves the object's hierarchy into the persistent scene.
     void DontDestroyOnLoad(Object* target);
 
-    // Components of type T in every loaded scene, in hierarchy order.
+    // Components of type T in every loaded scene, in hierarchy order (scene
+    // by scene as LoadedScenes lists them, roots in order, each object
+    // before its children, an object's components in order). Answered from
+    // an index of the components of each type asked for.
     template <typename T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        const std::vector<void*>& found = FindIndexed(TypeKeyOf<T>(), &ComponentIndex::CastTo<T>, includeInactive);
         std::vector<T*> out;
-        for (Scene* scene : LoadedScenes())
-            for (GameObject* root : scene->roots_)
-                for (T* t : root->GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+        out.reserve(found.size());
+        for (void* t : found) out.push_back(static_cast<T*>(t));
         return out;
     }
     template <typename T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        for (Scene* scene : LoadedScenes())
-            for (GameObject* root : scene->roots_)
-                if (T* t = root->GetComponentInChildren<T>(includeInactive)) return t;
-        return nullptr;
+        const std::vector<void*>& found = FindIndexed(TypeKeyOf<T>(), &ComponentIndex::CastTo<T>, includeInactive);
+        return found.empty() ? nullptr : static_cast<T*>(found.front());
     }
     // Objects whose name equals `name` ignoring case, in every loaded scene.
     std::vector<GameObject*> FindGameObjectsByName(std::string_view name, bool includeInactive = true) const;
@@ -222,6 +225,15 @@ private:
     };
 
     void PutSlot(TypeKey type, std::shared_ptr<void> value);
+
+    // Finding by type (World.Find.cpp): the matches in hierarchy order, as
+    // the cast made them, in a buffer that the next find reuses.
+    const std::vector<void*>& FindIndexed(TypeKey type, ComponentIndex::Cast cast, bool includeInactive) const;
+    const ComponentIndex::Members& IndexOf(TypeKey type, ComponentIndex::Cast cast) const;
+    template <typename F>
+    void ForEachLoadedScene(F&& f) const;
+    void OrderByPath(const ComponentIndex::Members& members, bool includeInactive) const;
+    void OrderByWalk(const ComponentIndex::Members& members, bool includeInactive) const;
 
     // Life cycle.
     void Register(Object& object);
@@ -289,11 +301,13 @@ private:
     int building_ = 0;
     std::vector<Behaviour*> pendingAwake_;
     std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects_;
-    std::vector<Behaviour*> behaviours_;  // by (execution order, creation)
+    mutable ComponentIndex index_;
+    mutable std::vector<void*> found_;
+    CopyOnWriteList<Behaviour*> behaviours_;  // by (execution order, creation)
     bool startsPending_ = false;          // a live behaviour may await its Start
     std::vector<std::unique_ptr<Object>> graveyard_;
     std::vector<PendingDestroy> pendingDestroys_;
-    std::vector<std::shared_ptr<detail::CoroutineState>> coroutines_;
+    CopyOnWriteList<std::shared_ptr<detail::CoroutineState>> coroutines_;
 
     std::vector<std::string> layerNames_;
     std::vector<SceneEntry> sceneEntries_;
