@@ -27,7 +27,7 @@ public:
     // The type's members, or null until Start.
     const Members* Find(TypeKey type) const;
     // An empty list for a type not asked for before; the caller fills it
-    // with what already lives (Add below keeps it up to date afterwards).
+    // with what already lives (Added keeps it up to date afterwards).
     Members& Start(TypeKey type, Cast cast);
     static void Offer(Members& members, Cast cast, Component& c);
 
