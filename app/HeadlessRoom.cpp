@@ -8,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "app/HeadlessAttribution.h"
 #include "foundation/ToastMessage.h"
 #include "platform/core/Log.h"
 #include "platform/engine/GameObject.h"
@@ -52,6 +53,7 @@ struct HeadlessRoom::Impl {
             bool away = false;
         };
         std::map<const PlayerSpawner*, Seen> players;
+        HeadlessAttribution attribution;
     };
 
     HeadlessRoomOptions options;
@@ -99,6 +101,7 @@ struct HeadlessRoom::Impl {
         auto service = std::make_shared<mobile::IdentityServiceHeadless>(sim.clock(), identity);
         if (peers.empty()) cloud.cloud().SetIdentityVerifier(service->Signer());
         GameWorld::Prepare(world, service);
+        peer->attribution.Install(world);
         world.playerPrefs().SetString("UserName", peer->name);
         Peer* raw = peer.get();
         world.AddSceneLoadedListener([this, raw](engine::Scene& scene, engine::LoadSceneMode) {
@@ -125,6 +128,8 @@ struct HeadlessRoom::Impl {
             peer.overlayVisible = visible;
             if (!visible) Say(peer, "loading overlay hidden");
         }
+
+        for (const std::string& event : peer.attribution.TakeNewEvents()) Say(peer, "attribution event: " + event);
 
         std::erase_if(peer.toasts, [](const engine::Ref<ToastMessage>& t) { return !t; });
         for (ToastMessage* toast : world.FindObjectsOfType<ToastMessage>()) {

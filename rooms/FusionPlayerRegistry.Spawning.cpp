@@ -75,8 +75,7 @@ IGameplayPlayerObject* FusionPlayerRegistry::FindGameplayPlayer(NetworkObject* o
 
 void FusionPlayerRegistry::GetSpawnPose(PlayerRef player, Vector3& position, Quaternion& rotation) const {
     const int raw = player.RawEncoded;
-    std::vector<std::pair<Vector3, Quaternion>> markers;
-    if (getSpawnPoints) markers = getSpawnPoints();
+    const std::vector<std::pair<Vector3, Quaternion>> markers = host.SpawnPoints();
     if (!markers.empty()) {
         const auto& marker = markers[static_cast<std::size_t>(std::abs(raw) % static_cast<int>(markers.size()))];
         position = marker.first;
@@ -118,12 +117,16 @@ void FusionPlayerRegistry::SpawnWaitingPlayers(NetworkRunner* runner) {
                                   "LateJoinSpectator and will not fall back to PlayerSpawner."
                                 : "playerPrefab is missing or invalid.";
         } else {
+            // The host's own object asks to be registered from inside the
+            // spawn; it is registered below, once the room knows it.
+            spawnInProgress = true;
             try {
                 object = runner->Spawn(prefab, position, Quaternion::identity, player);
                 if (object == nullptr) failure = "Runner.Spawn returned no object.";
             } catch (...) {
                 failure = DescribeError(std::current_exception());
             }
+            spawnInProgress = false;
         }
         if (object == nullptr) {
             if (RecordSpawnFailure(player, joinMode, prefab, failure)) {
@@ -184,7 +187,7 @@ void FusionPlayerRegistry::ScheduleSpawnRetry(NetworkRunner* runner) {
 engine::Coroutine FusionPlayerRegistry::SpawnRetryRoutine(engine::Ref<NetworkRunner> runner) {
     co_await engine::WaitForSecondsRealtime(SpawnRetryDelaySeconds);
     spawnRetryRoutine = {};
-    NetworkRunner* current = getRunner ? getRunner() : nullptr;
+    NetworkRunner* current = host.Runner();
     if (runner.Get() == nullptr || current != runner.Get() || runner->IsShutdown() || !runner->IsServer() ||
         !lobbySceneLoaded || waitingToSpawn.empty())
         co_return;
@@ -237,7 +240,7 @@ bool FusionPlayerRegistry::TryResumePlayer(NetworkRunner* runner, PlayerRef play
     if (!CanReserveReconnectSlot(slot->JoinMode)) {
         Log::Warning(Format("[FusionRoomFlow] Refused resume because its join mode is unavailable in the current room "
                             "state. PlayerRef={0}, JoinMode={1}, State={2}.",
-                            player, joinMode, getGameState()));
+                            player, joinMode, RoomGameState()));
         DisconnectPlayer(runner, player);
         DespawnIfPossible(runner, slot->PlayerObject.Get());
         RemoveResumeSlot(slot);
@@ -302,7 +305,7 @@ void FusionPlayerRegistry::RemoveResumeSlot(const SlotPtr& slot) {
 // --- Local registration.
 
 void FusionPlayerRegistry::RegisterLocalPlayer(NetworkObject* object) {
-    if (object == nullptr || !object->HasInputAuthority() || myPlayer.Get() == object) return;
+    if (spawnInProgress || object == nullptr || !object->HasInputAuthority() || myPlayer.Get() == object) return;
     myPlayer = engine::Ref<NetworkObject>(object);
     localPlayerRegistered = true;
     Log::Info("MyPlayer: " + object->name());
@@ -317,9 +320,9 @@ void FusionPlayerRegistry::RegisterLocalSpectator(NetworkObject* object) {
 }
 
 bool FusionPlayerRegistry::HasLocalAuthority() const {
-    if (NetworkObject* player = MyPlayer()) return player->HasInputAuthority();
-    if (NetworkObject* spectator = MySpectator()) return spectator->HasInputAuthority();
-    return false;
+    const NetworkObject* player = MyPlayer();
+    const NetworkObject* spectator = MySpectator();
+    return (player && player->HasInputAuthority()) || (spectator && spectator->HasInputAuthority());
 }
 
 // Without an input manager there is nothing to read the local input from.
@@ -330,12 +333,12 @@ void FusionPlayerRegistry::SubmitInput(NetworkRunner* /*runner*/, net::NetworkIn
 // Putting each player back at its lobby pose is the player object's reset,
 // which comes with the match rules; reconnects reopen here.
 void FusionPlayerRegistry::ResetGameplayPlayersToLobby() {
-    if (!IsHost(getRunner ? getRunner() : nullptr)) return;
+    if (!IsHost(host.Runner())) return;
     playerReconnectsClosedForMatch = false;
 }
 
 int FusionPlayerRegistry::ClosePlayerReconnectsForGameStart() {
-    NetworkRunner* runner = getRunner ? getRunner() : nullptr;
+    NetworkRunner* runner = host.Runner();
     if (!IsHost(runner)) return 0;
     playerReconnectsClosedForMatch = true;
     if (resumeSlotsByResumeId.empty()) return 0;
@@ -358,7 +361,7 @@ int FusionPlayerRegistry::ClosePlayerReconnectsForGameStart() {
 }
 
 int FusionPlayerRegistry::RemoveLateJoinSpectatorsAfterMatch() {
-    NetworkRunner* runner = getRunner ? getRunner() : nullptr;
+    NetworkRunner* runner = host.Runner();
     if (!IsHost(runner) || runner->IsShutdown()) return 0;
     int count = 0;
     std::vector<PlayerRef> spectators;
