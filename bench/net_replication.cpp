@@ -29,7 +29,9 @@ constexpr int kPeers = 16;
 // clients acknowledge different ticks and state arrives out of order.
 struct Room {
     engine::testing::Sim sim;
-    testing::SimCloud simCloud{sim};
+    // The relay's budget per peer is not what is measured: at 200 changed
+    // words the state fanned out to 15 clients is far past it.
+    testing::SimCloud simCloud{sim, LocalCloudSettings{.RelayBytesPerSecond = 1 << 30}};
     std::shared_ptr<NetworkTemplateTable> templates = std::make_shared<NetworkTemplateTable>();
     std::vector<engine::World*> worlds;
     std::vector<NetworkRunner*> runners;
@@ -120,6 +122,10 @@ void RunReplication(benchmark::State& state, Part part) {
     const double perTick = 1.0 / static_cast<double>(std::max<std::int64_t>(1, ticks));
     state.counters["bytes_per_client_per_tick"] = static_cast<double>(bytesToClients() - toClientsBefore) /
                                                   static_cast<double>(clients.size()) * perTick;
+    // State a client could not apply (a baseline it no longer holds): 0.
+    std::uint64_t notApplied = 0;
+    for (std::size_t i = 1; i < room.runners.size(); ++i) notApplied += room.runners[i]->DroppedMessages(DropReason::Malformed);
+    state.counters["state_not_applied"] = static_cast<double>(notApplied);
     state.counters["host_upload_per_tick"] = static_cast<double>(cloud.BytesSentFrom(hostPeer) - fromHostBefore) * perTick;
 }
 

@@ -51,7 +51,11 @@ void FusionRoomFlow::Awake() {
     engine::Ref<FusionRoomFlow> self(this);
     players_ = std::make_unique<FusionPlayerRegistry>(this, *this, playerPrefab, spectatorPlayerPrefab, maxSpectators,
                                                       reconnectTimeoutSeconds);
-    runnerLifecycle_ = FusionRunnerLifecycle::Create(this, {}, {}, createAuthenticationValues);
+    players_->SetInputMode(inputMode);
+    players_->SetInputManagerSource(inputManagerSource);
+    runnerLifecycle_ = FusionRunnerLifecycle::Create(
+        this, [self] { if (self && self->players_) self->players_->EnsureInputManager(); }, {},
+        createAuthenticationValues);
     presentation_ = std::make_unique<FusionRoomPresentation>(
         this, loadingCanvasHandler.Get(), std::function<void()>(), [self]() -> tasks::Task<void> {
             if (!self) return tasks::CompletedTask();
@@ -231,6 +235,8 @@ tasks::Task<void> FusionRoomFlow::RunShutdownRunnerRoutine(Self self, net::Shutd
                                                            RunnerShutdownIntent intent) {
     self->postMatchSpectatorCleanupAt_ = -1;
     if (self->presentation_) self->presentation_->Reset();
+    if (ILocalInputManager* input = self->players_ ? self->players_->FindInputManager() : nullptr)
+        input->ResetForNetworkSession();
     std::shared_ptr<FusionRunnerLifecycle> lifecycle = self->runnerLifecycle_;
     tasks::Task<void> shutdown = lifecycle->Shutdown(reason, intent);
     co_await shutdown;

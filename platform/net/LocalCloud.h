@@ -42,8 +42,9 @@ struct LocalCloudSettings {
     // The largest session a host may ask for: the game's rooms hold 2 to 16
     // players plus 4 spectator places.
     int MaxPlayersPerSession = 20;
-    // What one peer may have relayed per second: payload bytes times
-    // recipients, with a burst of one second's worth. The rest is dropped.
+    // What one peer may have relayed per second: the bytes its relays
+    // deliver, summed over their recipients, with a burst of one second's
+    // worth. The rest is dropped.
     double RelayBytesPerSecond = 4 << 20;
     std::uint64_t Seed = 1;
 };

@@ -104,6 +104,53 @@ peer::Snapshot NetworkRunner::CaptureSnapshot() {
     return snapshot;
 }
 
+void NetworkRunner::NoteAck(ClientLink& link, int tick) {
+    if (tick <= 0) return;
+    if (tick > link.ackTick) {
+        int shift = tick - link.ackTick;
+        link.acked = (shift < 64 ? link.acked << shift : 0) | 1;
+        link.ackTick = tick;
+    } else if (link.ackTick - tick < 64) {
+        link.acked |= std::uint64_t{1} << (link.ackTick - tick);
+    }
+}
+
+// Clients on a slow or jittery link acknowledge different ticks, but most
+// hold a few ticks in common: each group gets the tick most clients share,
+// so the host encodes and sends a few messages rather than one per client.
+// A client holds every tick it acknowledged from its newest baseline on.
+std::map<int, std::vector<PlayerRef>> NetworkRunner::ChooseBaselines() {
+    const int oldest = history_.front().Tick;
+    auto holds = [&](const ClientLink& link, int tick) {
+        int age = link.ackTick - tick;
+        return tick >= oldest && tick >= link.baselineFloor && age >= 0 && age < 64 && (link.acked >> age & 1);
+    };
+    std::map<int, std::vector<PlayerRef>> groups;
+    std::vector<PlayerRef> open;
+    for (const auto& [player, link] : clients_) {
+        if (holds(link, link.ackTick)) open.push_back(player);
+        else groups[0].push_back(player);  // whole state
+    }
+    while (!open.empty()) {
+        std::map<int, int> sharing;
+        for (PlayerRef player : open) {
+            const ClientLink& link = clients_.at(player);
+            for (int tick = link.ackTick; tick > link.ackTick - 64 && tick >= oldest; --tick)
+                if (holds(link, tick)) ++sharing[tick];
+        }
+        auto best = std::max_element(sharing.begin(), sharing.end(),
+                                     [](const auto& a, const auto& b) {  // the newest of the most shared
+                                         return a.second < b.second || (a.second == b.second && a.first < b.first);
+                                     });
+        std::erase_if(open, [&](PlayerRef player) {
+            if (!holds(clients_.at(player), best->first)) return false;
+            groups[best->first].push_back(player);
+            return true;
+        });
+    }
+    return groups;
+}
+
 void NetworkRunner::SendSnapshots() {
     history_.push_back(CaptureSnapshot());
     while (history_.size() > kHistoryTicks) history_.pop_front();
@@ -115,12 +162,14 @@ void NetworkRunner::SendSnapshots() {
     };
     // One encoding per baseline, sent once with the clients it serves; the
     // cloud fans it out. Each client's echo rides outside the shared bytes.
-    std::map<int, std::vector<cloud::FanOutRecipient>> byBaseline;
-    for (const auto& [player, link] : clients_)
-        byBaseline[find(link.ackTick) ? link.ackTick : 0].push_back(
-            {player.RawEncoded, peer::EncodeSnapshotEcho(link.lastSendTime)});
-    for (auto& [tick, recipients] : byBaseline) {
+    for (const auto& [tick, players] : ChooseBaselines()) {
         Bytes payload = peer::EncodeSnapshot(find(tick), current);
+        std::vector<cloud::FanOutRecipient> recipients;
+        for (PlayerRef player : players) {
+            ClientLink& link = clients_.at(player);
+            if (tick > 0) link.baselineFloor = tick;
+            recipients.push_back({player.RawEncoded, peer::EncodeSnapshotEcho(link.lastSendTime)});
+        }
         for (std::size_t at = 0; at < recipients.size(); at += cloud::MaxFanOutRecipients) {
             auto from = recipients.begin() + static_cast<std::ptrdiff_t>(at);
             auto to = recipients.begin() + static_cast<std::ptrdiff_t>(std::min(recipients.size(), at + cloud::MaxFanOutRecipients));

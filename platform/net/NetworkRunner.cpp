@@ -514,7 +514,7 @@ void NetworkRunner::HandleRelayed(const cloud::Relayed& relayed) {
                      "[NetworkRunner] Dropped a malformed input message from " + sender.ToString() + ".");
                 return;
             }
-            if (input->AckTick > link->second.ackTick && input->AckTick <= tick_) link->second.ackTick = input->AckTick;
+            if (input->AckTick <= tick_) NoteAck(link->second, input->AckTick);
             link->second.lastSendTime = std::max(link->second.lastSendTime, input->SendTime);
             auto& records = inputs_[sender];
             for (auto& [tick, record] : input->Records)

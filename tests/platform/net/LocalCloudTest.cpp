@@ -547,6 +547,30 @@ TEST_F(LocalCloudTest, APeerJoinsOneSessionOnceAtATime) {
     EXPECT_EQ(cloud.Sessions().size(), 1u);
 }
 
+TEST_F(LocalCloudTest, WhatOnlyAHostOrTheCloudMaySayIsDroppedFromAClient) {
+    Peer host = NewPeer(), client = NewPeer();
+    HostAndClient(host, client);
+    cloud::UpdateSession close;
+    close.IsOpen = false;
+    close.Properties = {{"GameState", 2}};
+    std::vector<std::pair<const char*, cloud::Message>> cases{
+        {"session change", close},
+        {"disconnect of the host", cloud::DisconnectPlayer{1}},
+        {"a cloud message", cloud::PlayerLeft{1}},
+        {"a removal", cloud::Removed{5}},
+    };
+    for (const auto& [name, message] : cases) client.Send(message);
+    Step();
+    EXPECT_EQ(cloud.DroppedMessages(DropReason::NotAllowed), cases.size());
+    auto session = cloud.FindSession("Room");
+    ASSERT_TRUE(session);
+    EXPECT_TRUE(session->IsOpen);
+    EXPECT_TRUE(session->Properties.empty());
+    EXPECT_EQ(session->PlayerCount, 2);
+    EXPECT_TRUE(host.Take<cloud::PlayerLeft>().empty());
+    EXPECT_TRUE(host.Take<cloud::Removed>().empty());
+}
+
 TEST_F(LocalCloudTest, MalformedMessageIsDroppedAndLogged) {
     LogCapture capture(Logger::Default());
     Peer peer = NewPeer();

@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/mobile/IdentityServiceHeadless.h"
 #include "platform/net/NetworkCharacterController.h"
+#include "platform/physics/Physics.h"
 #include "platform/tasks/FireAndForget.h"
 
 namespace hs::net::fixture {
@@ -823,6 +824,36 @@ TEST_F(NetworkRunnerTest, CharacterTeleportStopsItAndEveryPeerSeesIt) {
         copy->Teleport(Vector3{9, 9, 9});  // refused on a client
     }
     EXPECT_EQ(copy->transform()->position(), (Vector3{5, 0, 5}));
+}
+
+TEST_F(NetworkRunnerTest, CharacterSitsOnItsCapsuleAndRefusesNonFiniteValues) {
+    NetworkPrefabRef character = templates->Register(engine::ObjectTemplate("Character", [](engine::GameObject& root) {
+        root.AddComponent<NetworkObject>();
+        root.AddComponent<NetworkCharacterController>();
+    }));
+    auto room = Room(1);
+    Peer &host = *room[0], &a = *room[1];
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    NetworkCharacterController* onHost;
+    {
+        WorldScope scope(*host.world);
+        onHost = host.runner->Spawn(character, Vector3{0, 0, 0})->gameObject()->GetComponent<NetworkCharacterController>();
+        ASSERT_NE(onHost->Controller(), nullptr);
+        onHost->Teleport(Vector3{5, 0, 5});
+        onHost->Teleport(Vector3{nan, 0, 0});
+        onHost->Teleport({}, Quaternion(nan, 0, 0, 1));
+        onHost->SetVelocity(Vector3{1, nan, 0});
+        EXPECT_EQ(onHost->Velocity(), Vector3{});
+        EXPECT_EQ(onHost->transform()->position(), (Vector3{5, 0, 5}));
+        // The capsule went along: queries meet it where the object now is.
+        physics::RaycastHit hit;
+        ASSERT_TRUE(physics::Physics::Raycast({5, 10, 5}, Vector3::down, hit));
+        EXPECT_EQ(hit.collider, onHost->Controller());
+    }
+    Frames();
+    auto* copy = a.runner->FindObject(onHost->Object()->Id())->gameObject()->GetComponent<NetworkCharacterController>();
+    EXPECT_EQ(copy->transform()->position(), (Vector3{5, 0, 5}));
+    EXPECT_EQ(copy->Velocity(), Vector3{});
 }
 
 TEST_F(NetworkRunnerTest, TickTimersRunOnTheNetworkTick) {

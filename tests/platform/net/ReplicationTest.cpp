@@ -31,9 +31,14 @@ TEST_F(ReplicationTest, StateThatArrivesLateNeverTakesAClientBackInTime) {
     EXPECT_GT(a.runner->DroppedMessages(DropReason::Stale), 0u);
 }
 
-TEST_F(ReplicationTest, HostSendsStateOnceForClientsThatAcknowledgedTheSameTick) {
+class ReplicationUploadTest : public ReplicationTest, public ::testing::WithParamInterface<LinkFaults> {};
+
+// Whether clients acknowledge the same tick or, on a jittery link, different
+// ones, the host sends about one encoding a tick, and every one applies.
+TEST_P(ReplicationUploadTest, HostSendsStateOnceForClientsThatShareATick) {
     auto room = Room(3);
     Peer &host = *room[0], &a = *room[1];
+    cloud().Faults = GetParam();
     Frames(30);
     std::uint64_t upBefore = cloud().BytesSentFrom(host.runner->CloudPeerId());
     std::uint64_t toABefore = cloud().BytesSentTo(a.runner->CloudPeerId());
@@ -47,10 +52,17 @@ TEST_F(ReplicationTest, HostSendsStateOnceForClientsThatAcknowledgedTheSameTick)
     }
     std::uint64_t up = cloud().BytesSentFrom(host.runner->CloudPeerId()) - upBefore;
     std::uint64_t toA = cloud().BytesSentTo(a.runner->CloudPeerId()) - toABefore;
-    EXPECT_EQ(a.SceneCounter()->Net().Score, 60);
+    Frames(30);
     // Sent to each client, it would cost three times as much.
     EXPECT_LT(up, toA * 2);
+    for (Peer* client : {room[1], room[2], room[3]}) {
+        EXPECT_EQ(client->SceneCounter()->Net().Score, 60);
+        EXPECT_EQ(client->runner->DroppedMessages(DropReason::Malformed), 0u);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, ReplicationUploadTest,
+                         ::testing::Values(LinkFaults{}, LinkFaults{0.03, 0.02, 0, 0, 0}));
 
 }  // namespace
 }  // namespace hs::net::fixture
