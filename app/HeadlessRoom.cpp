@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/HeadlessAttribution.h"
+#include "app/MatchRounds.h"
 #include "foundation/ToastMessage.h"
 #include "platform/core/Log.h"
 #include "platform/engine/GameObject.h"
@@ -245,6 +246,7 @@ struct HeadlessRoom::Impl {
         std::optional<std::string> session;
         if (!SignIn() || !(session = CreateRoom()) || !JoinRoom(*session) || !PlayInLobby()) return 1;
         Settle(1.0);
+        if (!PlayRounds()) return 1;
         return LeaveRoom() ? 0 : 1;
     }
 
@@ -338,6 +340,22 @@ struct HeadlessRoom::Impl {
         LobbyPlay play(sim, playing, options.seed, [this, who](std::size_t i, const std::string& what) { Say(*who[i], what); },
                        out);
         return play.Run(kLobbyPlaySeconds);
+    }
+
+    bool PlayRounds() {
+        std::vector<MatchRounds::Phone> phones;
+        for (auto& peer : peers)
+            if (peer->inRoom && !peer->spectator)
+                phones.push_back({peer->name, peer->host, peer->world, [this, p = peer.get()](const std::string& s) { Say(*p, s); }});
+        MatchRounds::Settings settings;
+        settings.rounds = options.rounds;
+        settings.seed = options.seed;
+        settings.frameSeconds = kFrameSeconds;
+        MatchRounds rounds(sim, std::move(phones), settings);
+        std::string failure;
+        if (rounds.Play(failure)) return true;
+        out << "hideseek: " << failure << ".\n";
+        return false;
     }
 
     // The clients leave one after another, then the host.

@@ -62,6 +62,8 @@ bool HeadlessRoomOptions::Parse(const std::vector<std::string>& arguments, Headl
             ok = flag(options.realtime);
         } else if (name == "--players") {
             ok = number(options.players, 2, 16, "a whole number from 2 to 16");
+        } else if (name == "--rounds") {
+            ok = number(options.rounds, 0, 50, "a whole number from 0 to 50");
         } else if (name == "--spectators") {
             ok = number(options.spectators, 0, 4, "a whole number from 0 to 4");
         } else if (name == "--seed") {
@@ -87,11 +89,15 @@ std::string HeadlessRoomOptions::Usage() {
            "The host creates the room, the others join it, each prints what its player\n"
            "would see; everyone plays in the lobby a while (walking, looking, sprinting,\n"
            "crouching, jumping; hiders cling to a wall), each phone saying where it sees\n"
-           "every player; then the clients leave, the host leaves, and it exits 0. It\n"
-           "exits 1 when a phone sees a player outside the lobby or elsewhere than the\n"
-           "host has it, or a hider never clings.\n"
+           "every player; then the host starts each round and scripted players play it,\n"
+           "each phone printing the phases, the map, who becomes a hunter, the shots,\n"
+           "the caught hiders and the winner. Then the clients leave, the host leaves,\n"
+           "and it exits 0. It exits 1 when a phone sees a player outside the lobby or\n"
+           "elsewhere than the host has it, a hider never clings, or a round ends\n"
+           "without a winner.\n"
            "\n"
            "  --players N      gameplay players, the host included, 2 to 16 (default 4)\n"
+           "  --rounds N       rounds played before leaving, 0 to 50 (default 1)\n"
            "  --public         a listed room, joined from the room list (default: private, by code)\n"
            "  --spectators N   extra clients joining as spectators, 0 to 4 (default 0)\n"
            "  --seed N         seed of the cloud's faults and of the players' play (default 1)\n"
@@ -100,12 +106,13 @@ std::string HeadlessRoomOptions::Usage() {
            "  --realtime       pace the simulated time to the wall clock\n"
            "  --help           this text\n"
            "\n"
-           "What the room cannot do yet: no match is played (the room stays in its lobby\n"
-           "and loads no maps); it has no spectator object, so spectators are turned\n"
-           "away; a leave is not announced to the host, which keeps each leaver's place\n"
-           "as for a dropped player; and a host's leave would not yet bring its clients\n"
-           "back to the menu, so the clients leave first. Warnings of the game's log go\n"
-           "to standard error.\n";
+           "What the room cannot do yet: rounds start from code, as the host's settings\n"
+           "panel will; only the host sees how each shot went (the shot's tracer comes\n"
+           "later), every phone sees who was caught; it has no spectator object, so\n"
+           "spectators are turned away; a leave is not announced to the host, which\n"
+           "keeps each leaver's place as for a dropped player; and a host's leave would\n"
+           "not yet bring its clients back to the menu, so the clients leave first.\n"
+           "Warnings of the game's log go to standard error.\n";
 }
 
 }  // namespace hs

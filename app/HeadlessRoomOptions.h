@@ -16,6 +16,7 @@ struct HeadlessRoomOptions {
     int latencyMs = 0;       // each hop, 0 to 2000
     double loss = 0;         // share of unreliable packets lost, 0 to 0.9
     bool realtime = false;   // paced to the wall clock
+    int rounds = 1;          // matches played before the leave, 0 to 50
     bool help = false;
 
     // Fills `options` from the command line; on a bad argument answers false
