@@ -3,34 +3,39 @@
 #include "platform/core/Log.h"
 #include "platform/engine/World.h"
 #include "player/PlayerSpawner.h"
+#include "player/camera/CameraManager.h"
+#include "player/camera/NetworkCameraInputProvider.h"
 
 namespace hs {
 
-// The camera rig and its main camera join with the rig; until then the
-// player's first camera hears. The registry hears of the local player from
-// the player object itself.
 void FusionLocalPlayerSetup::SetUp(bool local) {
     for (const auto& object : localOnlyObjects)
         if (object) object->SetActive(local);
+    CameraManager* found = GetComponentInChildren<CameraManager>(true);
     if (!local) {
-        SetUpRemote();
+        SetUpRemote(found);
         return;
     }
     if (setUpAsLocal) return;
     setUpAsLocal = true;
-    ConfigureLocalAudioListener(GetComponentInChildren<camera::Camera>(true));
+    CameraManager* bound = NetworkCameraInputProvider::BindLocalCameraManager(Object());
+    ConfigureLocalAudioListener(bound ? bound : found);
     if (PlayerSpawner* spawner = GetComponent<PlayerSpawner>()) spawner->RefreshPresentation();
+    // The registry hears of its local player from the player object itself.
 }
 
-void FusionLocalPlayerSetup::SetUpRemote() {
+void FusionLocalPlayerSetup::SetUpRemote(CameraManager* cameraManager) {
     if (setUpAsLocal) ReleaseListener();
     setUpAsLocal = false;
     for (media::AudioListener* listener : GetComponentsInChildren<media::AudioListener>(true))
         listener->SetEnabled(false);
+    if (cameraManager) cameraManager->ReleaseLocal();
 }
 
-void FusionLocalPlayerSetup::ConfigureLocalAudioListener(camera::Camera* listeningCamera) {
-    engine::GameObject* camera = listeningCamera ? listeningCamera->gameObject() : nullptr;
+void FusionLocalPlayerSetup::ConfigureLocalAudioListener(CameraManager* cameraManager) {
+    camera::Camera* listening =
+        cameraManager ? cameraManager->mainLocalCamera.Get() : GetComponentInChildren<camera::Camera>(true);
+    engine::GameObject* camera = listening ? listening->gameObject() : nullptr;
     if (camera == nullptr) {
         Log::Warning("FusionLocalPlayerSetup on " + name() + " could not find a local camera for 3D audio.");
         return;
@@ -62,6 +67,7 @@ void FusionLocalPlayerSetup::Despawned(net::NetworkRunner&, bool) {
     if (!setUpAsLocal) return;
     ReleaseListener();
     setUpAsLocal = false;
+    if (CameraManager* rig = GetComponentInChildren<CameraManager>(true)) rig->ReleaseLocal();
 }
 
 }  // namespace hs

@@ -10,6 +10,8 @@
 
 namespace hs {
 
+class CameraManager;
+
 // Adapts a player copy to being the local player or a remote one: objects
 // only the local player needs, and the one audio listener of the peer (the
 // local player's camera). It follows the copy's input authority, so a
@@ -20,9 +22,10 @@ public:
     engine::Ref<media::AudioListener> localAudioListener;
     std::vector<engine::Ref<media::AudioListener>> disabledExternalAudioListeners;
 
-    // Makes the camera's listener (added when missing) the only enabled
-    // one, remembering the others it switched off.
-    void ConfigureLocalAudioListener(camera::Camera* listeningCamera);
+    // Makes the listener of the rig's main local camera (without a rig,
+    // the first camera under this object) the only enabled one, adding it
+    // when missing and remembering the others it switched off.
+    void ConfigureLocalAudioListener(CameraManager* cameraManager);
     bool IsSetUpAsLocal() const { return setUpAsLocal; }
 
 protected:
@@ -33,7 +36,7 @@ protected:
 
 private:
     void SetUp(bool local);
-    void SetUpRemote();
+    void SetUpRemote(CameraManager* cameraManager);
     // Gives the scene back the listeners the local set-up switched off.
     void ReleaseListener();
 

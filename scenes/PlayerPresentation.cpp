@@ -140,19 +140,18 @@ void PlayerPresentation::BuildPlayer(engine::GameObject& root) {
         blink->characterPoseMeshRenderer = pose->gameObject()->GetComponent<render::Renderer>();
     blink->characterSkinnedMeshRenderer = hider->GetComponentInChildren<render::SkinnedMeshRenderer>(true);
 
-    // The local player's camera, with the peer's one listener.
-    engine::GameObject* camera = Child(root, "LocalCamera");
-    camera->AddComponent<camera::Camera>();
-    camera->AddComponent<media::AudioListener>();
+    // What only the local player sees with; its camera rig's main camera
+    // gets the peer's one listener.
+    engine::GameObject* localOnly = Child(root, "LocalOnly");
     auto* setup = root.AddComponent<FusionLocalPlayerSetup>();
-    setup->localOnlyObjects.emplace_back(camera);
+    setup->localOnlyObjects.emplace_back(localOnly);
 
     auto* layers = root.AddComponent<FusionLocalPlayerLayers>();
     layers->playerObject = hider->transform()->Find("Body")->gameObject();
 
     auto* weapon = root.AddComponent<FusionWeaponVisibilitySetup>();
     if (engine::Transform* gun = hunter->transform()->Find("Body/Gun")) weapon->gunObject = gun->gameObject();
-    engine::GameObject* gunCamera = Child(*camera, "GunCamera");
+    engine::GameObject* gunCamera = Child(*localOnly, "GunCamera");
     gunCamera->AddComponent<camera::Camera>()->cullingMask = 1 << GameLayers::LocalWeapon;
     gunCamera->SetActive(false);
     weapon->gunCamera = gunCamera;

@@ -177,8 +177,8 @@ TEST_F(PlayerPresentationTest, LocalAndRemoteCopiesGetTheirLayersObjectsAndOneLi
             const bool local = s->InputAuthority() == me;
             SCOPED_TRACE(testing::Message() << phone->world->name() << " sees " << s->InputAuthority().ToString());
             engine::Transform* root = s->transform();
-            EXPECT_EQ(root->Find("LocalCamera")->gameObject()->activeSelf(), local);
-            EXPECT_EQ(root->Find("LocalCamera/GunCamera")->gameObject()->activeSelf(), local);
+            EXPECT_EQ(root->Find("LocalOnly")->gameObject()->activeSelf(), local);
+            EXPECT_EQ(root->Find("LocalOnly/GunCamera")->gameObject()->activeSelf(), local);
             // Only the body's own layer changes; the player object stays a player.
             EXPECT_EQ(root->Find("HiderEnsemble/Body")->gameObject()->layer(), local ? 0 : GameLayers::Player);
             EXPECT_EQ(root->gameObject()->layer(), GameLayers::Player);
@@ -224,11 +224,11 @@ TEST_F(PlayerPresentationTest, AnObjectHandedToAnotherPlayerIsSetUpForItsNewOwne
     // The host now holds two local objects; the last set up hears.
     EXPECT_EQ(EnabledListeners(host).size(), 1u);
     for (PlayerSpawner* s : Spawners(host))
-        EXPECT_TRUE(s->transform()->Find("LocalCamera")->gameObject()->activeSelf());
+        EXPECT_TRUE(s->transform()->Find("LocalOnly")->gameObject()->activeSelf());
     // The client lost its only local object: nothing of it stays local.
     for (PlayerSpawner* s : Spawners(client)) {
         EXPECT_FALSE(s->GetComponent<FusionLocalPlayerSetup>()->IsSetUpAsLocal());
-        EXPECT_FALSE(s->transform()->Find("LocalCamera")->gameObject()->activeSelf());
+        EXPECT_FALSE(s->transform()->Find("LocalOnly")->gameObject()->activeSelf());
         EXPECT_EQ(s->transform()->Find("HiderEnsemble/Body")->gameObject()->layer(), GameLayers::Player);
     }
     EXPECT_TRUE(EnabledListeners(client).empty());
