@@ -21,6 +21,7 @@
 #include "scenes/GameNetworkTemplates.h"
 #include "scenes/LobbyGeometry.h"
 #include "scenes/NamePlateScene.h"
+#include "scenes/SpectatingScene.h"
 
 namespace hs {
 
@@ -93,6 +94,7 @@ void BuildRoomFlow(engine::World& world) {
     const GameNetworkTemplates& templates = GameNetworkTemplates::Of(world);
     flow->roomStatePrefab = templates.roomState;
     flow->playerPrefab = templates.player;
+    flow->spectatorPlayerPrefab = templates.lateJoinSpectator;
     flow->lobbySceneBuildIndex = GameScenes::LobbyBuildIndex;
     flow->inputManagerSource = &InputManager::RoomSource();
     flow->localCameraBindings = &NetworkCameraInputProvider::RoomBindings();
@@ -125,6 +127,7 @@ void GameScenes::BuildMainMenu(engine::Scene&) {
 void GameScenes::BuildLobby(engine::Scene&) {
     LobbyGeometry::Build();
     NamePlateScene::BuildCanvas();
+    SpectatingScene::Build();
     engine::GameObject* points = Create("SpawnPoints");
     for (int i = 0; i < LobbySpawnPointCount; ++i) {
         float angle = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / LobbySpawnPointCount;
