@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "match/LateJoinSpectatorController.h"
 #include "match/SpectatingManager.h"
 #include "platform/net/NetworkRunner.h"
+#include "player/camera/CameraManager.h"
 #include "player/camera/SpectatingCameraController.h"
 #include "rooms/FusionPlayerRegistry.h"
 #include "scenes/GameScenes.h"
@@ -104,6 +107,182 @@ TEST_F(LateJoinSpectatorTest, WatchesTheRoundThenComesBackAsAPlayer) {
         EXPECT_EQ(room.Flow(dee).MySpectator(), nullptr);
         return 0;
     });
+}
+
+TEST_F(LateJoinSpectatorTest, ALeaveOrExitForgedByAnotherClientChangesNothing) {
+    ASSERT_TRUE(StartMatch(1, 3, 60));
+    room.Run(1.0);
+    engine::World& dee = JoinAsSpectator("Dee");
+    ASSERT_TRUE(room.RunUntil([&] { return Watching(dee); }, 10));
+
+    // Ben sends the spectator's own requests on his copy of Dee's object.
+    room.In(Phone(1), [&] {
+        for (LateJoinSpectatorController* c : Phone(1).FindObjectsOfType<LateJoinSpectatorController>(true)) {
+            c->RPC_RequestIntentionalSpectatorLeave();
+            c->RPC_BeginPostMatchExit();
+            c->BeginPostMatchExit();
+            EXPECT_FALSE(c->PostMatchExitStarted());
+        }
+        return 0;
+    });
+    room.Run(0.5);
+    EXPECT_TRUE(Watching(dee));
+    room.In(dee, [&] {
+        LateJoinSpectatorController* own = LateJoinSpectatorController::FindLocal();
+        EXPECT_TRUE(own && !own->PostMatchExitStarted());
+        return 0;
+    });
+    EXPECT_EQ(HostSpectatorSlots(), 1);
+
+    // The host took no leave by choice for Dee: a dropped link keeps the place.
+    room.cloud.cloud().DropConnection(room.In(dee, [&] { return room.Flow(dee).Runner()->CloudPeerId(); }));
+    ASSERT_TRUE(room.RunUntil(
+        [&] {
+            return room.In(Host(), [&] {
+                for (LateJoinSpectatorController* c : Host().FindObjectsOfType<LateJoinSpectatorController>(true))
+                    if (c->IsDisconnectedForReconnect()) return true;
+                return false;
+            });
+        },
+        15));
+    EXPECT_EQ(HostSpectatorSlots(), 1);
+}
+
+TEST_F(LateJoinSpectatorTest, TheOwnLeaveRequestFreesThePlaceAtOnce) {
+    ASSERT_TRUE(StartMatch(1, 3, 60));
+    room.Run(1.0);
+    engine::World& dee = JoinAsSpectator("Dee");
+    ASSERT_TRUE(room.RunUntil([&] { return Watching(dee); }, 10));
+    // The close button: the spectator leaves the room by choice, once.
+    room.In(dee, [&] {
+        SpectatingManager* m = dee.FindObjectOfType<SpectatingManager>(true);
+        m->StopSpectating();
+        m->StopSpectating();
+        return 0;
+    });
+    ASSERT_TRUE(room.RunUntil([&] { return InMainMenu(dee); }, 10));
+    ASSERT_TRUE(room.RunUntil([&] { return HostSpectatorSlots() == 0; }, 5));
+    EXPECT_EQ(StateOn(Host()), GameState::GameInProgress);
+}
+
+// A hider out of the round watches the alive players in player order.
+class CaughtSpectatingTest : public MatchFixture {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Open({"Ava", "Ben", "Cai", "Dan"}));
+        ASSERT_TRUE(StartMatch(1, 1, 60));
+        ASSERT_TRUE(room.RunUntil([&] { return CountRole(Host(), PlayerEnsemble::Hunter) == 1; }, 20));
+        room.Run(0.5);
+    }
+
+    std::vector<std::string> HiderNames() {
+        std::vector<std::string> names;
+        for (const char* n : {"Ava", "Ben", "Cai", "Dan"})
+            if (room.In(Host(), [&] { return HostCopy(n)->NetworkedPlayerState() == PlayerEnsemble::Hider; }))
+                names.push_back(n);
+        return names;
+    }
+
+    engine::World& PhoneOf(const std::string& name) {
+        const char* names[] = {"Ava", "Ben", "Cai", "Dan"};
+        for (std::size_t i = 0; i < 4; ++i)
+            if (name == names[i]) return Phone(i);
+        return Host();
+    }
+
+    void TakeOut(const std::string& name) {
+        room.In(Host(), [&] { return HostCopy(name)->TrySetSpectator(); });
+    }
+
+    // The names the phone's panel lists, in order, and the one watched.
+    std::vector<std::string> Listed(engine::World& world) {
+        return room.In(world, [&] {
+            std::vector<std::string> names;
+            for (const auto& t : world.FindObjectOfType<SpectatingManager>(true)->Targets())
+                names.push_back(t ? t->PlayerName() : "?");
+            return names;
+        });
+    }
+    std::string Watched(engine::World& world) {
+        return room.In(world, [&] {
+            PlayerSpawner* t = world.FindObjectOfType<SpectatingManager>(true)->GetCurrentSpectatingTarget();
+            return t ? t->PlayerName() : std::string();
+        });
+    }
+    void Press(engine::World& world, bool next) {
+        room.In(world, [&] {
+            SpectatingManager* m = world.FindObjectOfType<SpectatingManager>(true);
+            next ? m->NextSpectatingPlayer() : m->PreviousSpectatingPlayer();
+            return 0;
+        });
+    }
+};
+
+TEST_F(CaughtSpectatingTest, WatchesTheOthersInOrderAndMovesOnWhenTheWatchedOneIsOut) {
+    const std::vector<std::string> hiders = HiderNames();
+    ASSERT_EQ(hiders.size(), 3u);
+    engine::World& out = PhoneOf(hiders[0]);
+    TakeOut(hiders[0]);
+    ASSERT_TRUE(room.RunUntil([&] { return !Watched(out).empty(); }, 5));
+
+    // Everyone alive but itself, in the order the players joined.
+    std::vector<std::string> expected;
+    for (const char* n : {"Ava", "Ben", "Cai", "Dan"})
+        if (n != hiders[0]) expected.push_back(n);
+    EXPECT_EQ(Listed(out), expected);
+    EXPECT_EQ(Watched(out), expected[0]);
+    room.In(out, [&] {
+        SpectatingManager* m = out.FindObjectOfType<SpectatingManager>(true);
+        EXPECT_TRUE(m->IsSpectating());
+        EXPECT_FALSE(m->IsManualAliveSpectating());
+        // No close button for a caught player; the arrows work.
+        EXPECT_FALSE(m->closeSpectatingButton->gameObject()->activeSelf());
+        EXPECT_TRUE(m->nextPlayerButton->IsInteractable());
+        SpectatingCameraController* camera = SpectatingCameraController::Active();
+        EXPECT_TRUE(camera && camera == m->spectatingCamera.Get());
+        if (camera) {
+            EXPECT_EQ(camera->Target(), m->GetCurrentSpectatingTarget()->GetSpectatingTargetTransform());
+            CameraManager* rig = camera->Rig();
+            EXPECT_TRUE(rig && rig->TpsVCamera() && !rig->TpsVCamera()->gameObject()->activeSelf());
+        }
+        return 0;
+    });
+
+    // Next walks the list and wraps; previous from the first goes to the last.
+    Press(out, true);
+    EXPECT_EQ(Watched(out), expected[1]);
+    Press(out, true);
+    Press(out, true);
+    EXPECT_EQ(Watched(out), expected[0]);
+    Press(out, false);
+    EXPECT_EQ(Watched(out), expected[2]);
+
+    // The watched player is out too: the next refresh keeps the place in the list.
+    Press(out, false);
+    ASSERT_EQ(Watched(out), expected[1]);
+    TakeOut(expected[1]);
+    room.Run(0.4);
+    std::vector<std::string> left = {expected[0], expected[2]};
+    EXPECT_EQ(Listed(out), left);
+    EXPECT_EQ(Watched(out), expected[2]);
+}
+
+TEST_F(CaughtSpectatingTest, AWatchedPlayerWhoLeavesIsDroppedFromTheList) {
+    const std::vector<std::string> hiders = HiderNames();
+    engine::World& out = PhoneOf(hiders[0]);
+    TakeOut(hiders[0]);
+    ASSERT_TRUE(room.RunUntil([&] { return !Watched(out).empty(); }, 5));
+    // Watch the last in the list, who then leaves the room by choice.
+    Press(out, false);
+    const std::string leaver = Watched(out);
+    ASSERT_NE(leaver, "Ava");
+    engine::World& leaving = PhoneOf(leaver);
+    room.In(Host(), [&] { room.Flow(Host()).MarkPlayerIntentionalLeave(RefOf(leaver)); return 0; });
+    room.In(leaving, [&] { return room.Flow(leaving).ReturnToMainMenuWithLoading(0); });
+    ASSERT_TRUE(room.RunUntil([&] { return Listed(out).size() == 2; }, 10));
+    const std::vector<std::string> now = Listed(out);
+    EXPECT_EQ(Watched(out), now.back());
+    EXPECT_EQ(std::find(now.begin(), now.end(), leaver), now.end());
 }
 
 }  // namespace
