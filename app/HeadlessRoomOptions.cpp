@@ -53,6 +53,19 @@ bool HeadlessRoomOptions::Parse(const std::vector<std::string>& arguments, Headl
             return false;
         };
 
+        // A text, given as --name=V or --name V.
+        auto text = [&](std::string& out) {
+            if (inlineValue) {
+                out = std::string(*inlineValue);
+            } else if (i + 1 < arguments.size()) {
+                out = arguments[++i];
+            } else {
+                error = name + " needs a value.";
+                return false;
+            }
+            return true;
+        };
+
         bool ok;
         if (name == "--help" || name == "-h") {
             ok = flag(options.help);
@@ -73,6 +86,8 @@ bool HeadlessRoomOptions::Parse(const std::vector<std::string>& arguments, Headl
         } else if (name == "--loss") {
             // NaN fails both comparisons.
             ok = number(options.loss, 0.0, 0.9, "a share from 0 to 0.9");
+        } else if (name == "--remote-config") {
+            ok = text(options.remoteConfig);
         } else {
             error = "unknown argument '" + std::string(arg) + "'.";
             ok = false;
@@ -105,6 +120,8 @@ std::string HeadlessRoomOptions::Usage() {
            "  --latency MS     delay of each hop in milliseconds, 0 to 2000 (default 0)\n"
            "  --loss P         share of unreliable packets lost, 0 to 0.9 (default 0)\n"
            "  --realtime       pace the simulated time to the wall clock\n"
+           "  --remote-config URL  the remote configuration's address (https, or http on this\n"
+           "                   machine); default none, which behaves as a failed fetch\n"
            "  --help           this text\n"
            "\n"
            "What the room cannot do yet: rounds start from code, as the host's settings\n"
