@@ -80,6 +80,11 @@ TEST_F(LateJoinSpectatorTest, WatchesTheRoundThenComesBackAsAPlayer) {
         EXPECT_TRUE(m->IsLateJoinSpectating());
         EXPECT_EQ(m->Targets().size(), 3u);
         EXPECT_EQ(camera->Target(), m->GetCurrentSpectatingTarget()->GetSpectatingTargetTransform());
+        EXPECT_TRUE(m->closeSpectatingButton->gameObject()->activeSelf());
+        int listening = 0;
+        for (media::AudioListener* l : dee.FindObjectsOfType<media::AudioListener>(true))
+            listening += l->enabled() ? 1 : 0;
+        EXPECT_EQ(listening, 1);
         return 0;
     });
     // The other peers keep their copy of the spectator object inert.
@@ -163,6 +168,50 @@ TEST_F(LateJoinSpectatorTest, TheOwnLeaveRequestFreesThePlaceAtOnce) {
     ASSERT_TRUE(room.RunUntil([&] { return InMainMenu(dee); }, 10));
     ASSERT_TRUE(room.RunUntil([&] { return HostSpectatorSlots() == 0; }, 5));
     EXPECT_EQ(StateOn(Host()), GameState::GameInProgress);
+}
+
+TEST_F(LateJoinSpectatorTest, TheResumeIdentityIsTheHostsToWrite) {
+    ASSERT_TRUE(StartMatch(1, 3, 60));
+    room.Run(1.0);
+    engine::World& dee = JoinAsSpectator("Dee");
+    ASSERT_TRUE(room.RunUntil([&] { return Watching(dee); }, 10));
+    auto spectatorOn = [&](engine::World& world) {
+        return room.In(world, [&] { return world.FindObjectOfType<LateJoinSpectatorController>(true); });
+    };
+    LateJoinSpectatorController* hostCopy = spectatorOn(Host());
+    LateJoinSpectatorController* own = spectatorOn(dee);
+    ASSERT_TRUE(hostCopy && own);
+    room.In(Host(), [&] {
+        EXPECT_EQ(hostCopy->ReconnectGeneration(), 1);
+        EXPECT_EQ(hostCopy->OwnerUserKeyValue().size(), 64u);
+        EXPECT_FALSE(hostCopy->HasReconnectGraceExpired(room.Flow(Host()).Runner()));
+        hostCopy->MarkReconnected();
+        hostCopy->MarkReconnected();
+        EXPECT_EQ(hostCopy->ReconnectGeneration(), 3);
+        hostCopy->InitializeReconnectIdentity(std::string(70, 'k'), std::string(40, 'r'));
+        EXPECT_EQ(hostCopy->ReconnectGeneration(), 3);  // a resumed identity keeps its count
+        EXPECT_EQ(hostCopy->OwnerUserKeyValue(), std::string(64, 'k'));
+        EXPECT_EQ(hostCopy->ResumeIdValue(), std::string(32, 'r'));
+        hostCopy->MarkDisconnectedForReconnect(room.Flow(Host()).Runner(), -5);
+        EXPECT_TRUE(hostCopy->IsDisconnectedForReconnect());
+        return 0;
+    });
+    room.Run(0.2);
+    room.In(Host(), [&] {
+        EXPECT_TRUE(hostCopy->HasReconnectGraceExpired(room.Flow(Host()).Runner()));  // a negative grace is none
+        hostCopy->MarkReconnected();
+        return 0;
+    });
+    room.Run(0.2);
+    room.In(dee, [&] {
+        const int generation = own->ReconnectGeneration();
+        EXPECT_EQ(generation, 4);
+        own->MarkReconnected();
+        own->InitializeReconnectIdentity("", "");
+        EXPECT_EQ(own->ReconnectGeneration(), generation);  // not the owner's to write
+        EXPECT_EQ(own->OwnerUserKeyValue(), std::string(64, 'k'));
+        return 0;
+    });
 }
 
 // A hider out of the round watches the alive players in player order.
@@ -283,6 +332,57 @@ TEST_F(CaughtSpectatingTest, AWatchedPlayerWhoLeavesIsDroppedFromTheList) {
     const std::vector<std::string> now = Listed(out);
     EXPECT_EQ(Watched(out), now.back());
     EXPECT_EQ(std::find(now.begin(), now.end(), leaver), now.end());
+}
+
+TEST_F(CaughtSpectatingTest, AnAliveHiderWatchesByChoiceUntilHitOrClosed) {
+    const std::vector<std::string> hiders = HiderNames();
+    engine::World& phone = PhoneOf(hiders[0]);
+    auto manager = [&] { return phone.FindObjectOfType<SpectatingManager>(true); };
+    room.In(phone, [&] {
+        manager()->StartSpectating();
+        SpectatingManager* m = manager();
+        EXPECT_TRUE(m->IsManualAliveSpectating());
+        EXPECT_TRUE(m->IsSpectating());
+        EXPECT_EQ(m->Targets().size(), 3u);  // the basic mode: everyone alive
+        EXPECT_TRUE(m->closeSpectatingButton->gameObject()->activeSelf());
+        EXPECT_EQ(m->currentPlayerNameText->text(), m->GetCurrentSpectatingTarget()->PlayerName());
+        m->StopSpectating();
+        EXPECT_FALSE(m->IsSpectating());
+        EXPECT_EQ(SpectatingCameraController::Active(), nullptr);
+        // The player's own rig has the view again.
+        CameraManager* rig = m->LocalPlayer()->cameraManager.Get();
+        EXPECT_TRUE(rig->TpsVCamera()->gameObject()->activeSelf());
+        m->StartSpectating();
+        return 0;
+    });
+    // Hit: the caught delay stops manual watching at once; out, it watches as caught.
+    room.In(Host(), [&] { return HostCopy(hiders[0])->TryStartCaughtDelay(1, GameplayMode::Basic); });
+    ASSERT_TRUE(room.RunUntil([&] { return room.In(phone, [&] { return !manager()->IsSpectating(); }); }, 5));
+    EXPECT_FALSE(room.In(phone, [&] { return manager()->IsManualAliveSpectating(); }));
+    ASSERT_TRUE(room.RunUntil([&] { return room.In(phone, [&] { return manager()->IsSpectating(); }); }, 5));
+    room.In(phone, [&] {
+        EXPECT_FALSE(manager()->closeSpectatingButton->gameObject()->activeSelf());
+        EXPECT_EQ(manager()->LocalPlayer()->NetworkedLifeState(), PlayerLifeState::Spectator);
+        return 0;
+    });
+}
+
+TEST(SpectatingTargetRules, WhomAnAliveHiderMayWatch) {
+    using R = SpectatingManager::SpectatablePlayerRoles;
+    struct Case {
+        R allowed;
+        PlayerEnsemble role;
+        bool countsAsHunter;
+        bool kept;
+    } cases[] = {
+        {R::All, PlayerEnsemble::Hider, false, true},     {R::All, PlayerEnsemble::Hunter, false, true},
+        {R::Hunters, PlayerEnsemble::Hider, false, false}, {R::Hunters, PlayerEnsemble::Hunter, false, true},
+        {R::Hunters, PlayerEnsemble::Hider, true, true},   {R::Hiders, PlayerEnsemble::Hider, true, false},
+        {R::Hiders, PlayerEnsemble::Hider, false, true},   {R::None, PlayerEnsemble::Hunter, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SpectatingManager::IsAllowedAliveHiderTarget(c.allowed, c.role, c.countsAsHunter), c.kept)
+            << static_cast<int>(c.allowed) << " " << static_cast<int>(c.role) << " " << c.countsAsHunter;
 }
 
 }  // namespace
