@@ -11,6 +11,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
+#include "platform/locale/LocalizationSettings.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/ui/FindChild.h"
 #include "match/LateJoinSpectatorController.h"
@@ -77,6 +78,7 @@ void SpectatingManager::Awake() {
 void SpectatingManager::OnEnable() {
     ResolveReferences();
     HookButtons(true);
+    FollowLanguageChanges(true);
     SubscribeRoomFlow();
     BindRoomFlowPlayer();
     RefreshStateFromLocalPlayer();
@@ -104,6 +106,7 @@ void SpectatingManager::Update() {
 void SpectatingManager::Shutdown() {
     isManualAliveSpectating = false;
     ExitSpectating();
+    FollowLanguageChanges(false);
     HookButtons(false);
     UnbindLocalPlayer();
     UnsubscribeRoomFlow();
@@ -167,6 +170,18 @@ void SpectatingManager::HookButtons(bool hook) {
     if (ui::Button* b = previousPlayerButton.Get()) b->onClick.RemoveListener(previousListener);
     if (ui::Button* b = closeSpectatingButton.Get()) b->onClick.RemoveListener(closeListener);
     nextListener = previousListener = closeListener = {};
+}
+
+void SpectatingManager::FollowLanguageChanges(bool follow) {
+    if (localeSettings != nullptr && !localeSettingsLife.expired())
+        localeSettings->SelectedLocaleChanged.RemoveListener(localeListener);
+    localeSettings = nullptr;
+    localeListener = {};
+    if (!follow) return;
+    locale::LocalizationSettings& settings = locale::LocalizationSettings::Of(world());
+    localeSettings = &settings;
+    localeSettingsLife = settings.LifeToken();
+    localeListener = settings.SelectedLocaleChanged.AddListener([this](const locale::LocalePtr&) { UpdateSelectionUi(); });
 }
 
 // --- The room flow and the local player.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ class SpectatingCameraController;
 
 namespace net {
 class NetworkObject;
+}
+namespace locale {
+class LocalizationSettings;
 }
 
 // The room's spectating: a caught player (life state Spectator), an alive
@@ -86,6 +90,7 @@ private:
     void ResolveReferences();
     void ResolveSpectatingCamera();
     void HookButtons(bool hook);
+    void FollowLanguageChanges(bool follow);
     void SubscribeRoomFlow();
     void UnsubscribeRoomFlow();
     void BindRoomFlowPlayer();
@@ -126,6 +131,9 @@ private:
     bool warnedMissingSpectatingCamera = false;
     bool buttonsHooked = false;
     engine::ListenerId nextListener, previousListener, closeListener;
+    locale::LocalizationSettings* localeSettings = nullptr;
+    std::weak_ptr<const bool> localeSettingsLife;
+    engine::ListenerId localeListener;
 };
 
 }  // namespace hs
