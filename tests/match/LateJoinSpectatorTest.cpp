@@ -288,8 +288,7 @@ TEST_F(CaughtSpectatingTest, WatchesTheOthersInOrderAndMovesOnWhenTheWatchedOneI
         EXPECT_FALSE(m->closeSpectatingButton->gameObject()->activeSelf());
         EXPECT_TRUE(m->nextPlayerButton->IsInteractable());
         // The scene's buttons are found by name, the misspelt previous one too.
-        ASSERT_TRUE(m->previousPlayerButton);
-        EXPECT_EQ(m->previousPlayerButton->gameObject()->name(), "Btn_Pervious");
+        EXPECT_TRUE(m->previousPlayerButton && m->previousPlayerButton->gameObject()->name() == "Btn_Pervious");
         EXPECT_EQ(m->currentPlayerNameText->text(), expected[0]);
         SpectatingCameraController* camera = SpectatingCameraController::Active();
         EXPECT_TRUE(camera && camera == m->spectatingCamera.Get());
