@@ -140,6 +140,14 @@ public:
     // Forced presentation.
     void RefreshPresentation() { ApplyPresentation(true); }
 
+    // --- Name plate and camera (PlayerSpawner.Camera.cpp).
+    PlayerNameScreenUI* ScreenNameUI() const;
+    void RefreshScreenNameVisibility();
+    // Every player's plate, last to first.
+    static void RefreshAllScreenNameVisibility();
+    // This peer's own player object, or null.
+    static PlayerSpawner* GetLocalPlayerSpawner();
+
     // --- Match: caught delay, reveal freeze, map-move lock, lobby reset,
     // teleport and the shot ray. Every Try... acts on the host only.
     engine::SceneEvent<PlayerSpawner*> OnTeleportStarted;
@@ -176,14 +184,6 @@ public:
         net::RpcTargets::StateAuthority,
         [this](const net::RpcInfo&) { TryEndMapMoveTransitionLock(); },
         net::RpcOptions{true, true, false}};
-
-    // --- Name plate and camera (PlayerSpawner.Camera.cpp).
-    PlayerNameScreenUI* ScreenNameUI() const;
-    void RefreshScreenNameVisibility();
-    // Every player's plate, last to first.
-    static void RefreshAllScreenNameVisibility();
-    // This peer's own player object, or null.
-    static PlayerSpawner* GetLocalPlayerSpawner();
 
     // --- Resume side.
     std::string OwnerUserKeyValue() const override;

@@ -19,6 +19,7 @@
 #include "rooms/FusionSpawnPoint.h"
 #include "rooms/LoadingCanvasHandler.h"
 #include "scenes/GameNetworkTemplates.h"
+#include "scenes/GameplayPanelScene.h"
 #include "scenes/LobbyGeometry.h"
 #include "scenes/NamePlateScene.h"
 #include "scenes/SpectatingScene.h"
@@ -127,6 +128,7 @@ void GameScenes::BuildMainMenu(engine::Scene&) {
 void GameScenes::BuildLobby(engine::Scene&) {
     LobbyGeometry::Build();
     NamePlateScene::BuildCanvas();
+    GameplayPanelScene::Build();
     SpectatingScene::Build();
     engine::GameObject* points = Create("SpawnPoints");
     for (int i = 0; i < LobbySpawnPointCount; ++i) {

@@ -13,7 +13,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "player/SeeThroughManager.h"
+#include "player/camera/LateJoinSpectatorNearClipCollision.h"
 #include "player/camera/SpectatingCameraController.h"
+#include "scenes/GameLayers.h"
 #include "scenes/PlayerCameraRig.h"
 
 namespace hs {
@@ -36,6 +38,8 @@ engine::GameObject* SpectatingScene::BuildSpectatingCamera(engine::GameObject& p
     auto* input = object->AddComponent<camera::InputAxisController>();
     input->AddController("Look Orbit X");
     input->AddController("Look Orbit Y");
+    // Walls between the watched player and the camera pull it in.
+    object->AddComponent<LateJoinSpectatorNearClipCollision>()->collisionLayers = GameLayers::SceneryMask;
     object->AddComponent<SpectatingCameraController>();
     return object;
 }

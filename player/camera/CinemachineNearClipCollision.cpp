@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "platform/engine/GameObject.h"
-#include "platform/physics/Physics.h"
+#include "player/camera/ClipPlaneRays.h"
 #include "player/PlayerSpawner.h"
 
 namespace hs {
@@ -39,17 +39,9 @@ void CinemachineNearClipCollision::PostPipelineStageCallback(camera::VirtualCame
     const ClipPlanePoints points = ClipPlanePoints::Compute(desired, state.RawOrientation, state.Lens.FieldOfView,
                                                             state.Lens.Aspect, state.Lens.NearClipPlane,
                                                             clipPlaneMargin);
-    float nearest = std::numeric_limits<float>::infinity();
-    for (const Vector3& corner : {points.LowerLeft, points.LowerRight, points.UpperLeft, points.UpperRight}) {
-        const int count = physics::Physics::RaycastNonAlloc(pivot, (corner - pivot).normalized(), hits,
-                                                            d + collisionOffset, cullingLayer,
-                                                            physics::QueryTriggerInteraction::Ignore);
-        for (int i = 0; i < count; ++i) {
-            const physics::RaycastHit& hit = hits[static_cast<std::size_t>(i)];
-            if (!hit.collider || IsOwnCollider(hit.collider)) continue;
-            nearest = std::min(nearest, hit.distance);
-        }
-    }
+    const float nearest = NearestClipPlaneHit(
+        pivot, {points.LowerLeft, points.LowerRight, points.UpperLeft, points.UpperRight}, d + collisionOffset,
+        cullingLayer, hits, [this](const physics::Collider* c) { return IsOwnCollider(c); });
     const float wanted =
         nearest < std::numeric_limits<float>::infinity() ? std::clamp(nearest - collisionOffset, minDistance, d) : d;
     const float rate = wanted < currentDistance ? collisionInSpeed : collisionOutSpeed;
@@ -57,10 +49,7 @@ void CinemachineNearClipCollision::PostPipelineStageCallback(camera::VirtualCame
 
     const Vector3 final = pivot + direction * currentDistance;
     state.PositionCorrection += final - desired;
-    lastPivot = pivot;
-    lastDesired = desired;
-    lastFinal = final;
-    lastClipPoints = points;
+    Trace(pivot, desired, final, points);
 }
 
 }  // namespace hs

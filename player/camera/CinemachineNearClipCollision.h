@@ -14,7 +14,7 @@ namespace hs {
 // Third-person camera collision: pulls the camera toward a point above the
 // character when anything lies between that point and the corners of the
 // camera's near plane, and lets it slide back out when the way is clear.
-class CinemachineNearClipCollision final : public camera::CameraExtension {
+class CinemachineNearClipCollision final : public camera::CameraExtension, public NearClipCollisionSettings {
 public:
     static constexpr int HitBufferSize = 32;
 
@@ -23,16 +23,6 @@ public:
     engine::Ref<engine::Transform> collisionIgnoreRoot;
     float targetHeight = 1.4f;
     int cullingLayer = ~0;
-    float clipPlaneMargin = 0.05f;
-    float collisionOffset = 0.2f;
-    float minDistance = 0.2f;
-    float collisionInSpeed = 20;
-    float collisionOutSpeed = 8;
-
-    float currentDistance = 0;
-    // The last frame's figures, for drawing.
-    Vector3 lastPivot, lastDesired, lastFinal;
-    ClipPlanePoints lastClipPoints;
 
     void PostPipelineStageCallback(camera::VirtualCamera& vcam, camera::CameraStage stage, camera::CameraState& state,
                                    float deltaTime) override;

@@ -1,4 +1,6 @@
 #include "platform/camera/CameraBrain.h"
+#include "player/GameplayButtonsUI.h"
+#include "player/camera/CameraDragPanel.h"
 #include "player/PlayerNameScreenUI.h"
 #include "player/camera/CameraManager.h"
 #include "player/camera/NetworkCameraInputProvider.h"
@@ -109,6 +111,30 @@ TEST_F(CameraRoomTest, EveryPlayerHasANamePlateShownToPlayersOfItsRole) {
     Seconds(1);
     ASSERT_TRUE(leaving);
     EXPECT_FALSE(leaving->AllowedVisible());
+}
+
+TEST_F(CameraRoomTest, EachPhonesPanelFollowsItsOwnPlayersRole) {
+    OpenRoom(1);
+    Phone& client = ClientPhone();
+    auto panel = [&] { return engine::World::Current().FindObjectOfType<GameplayButtonsUI>(true); };
+    In(client, [&] {
+        GameplayButtonsUI* p = panel();
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->LocalPlayerSpawner(), SpawnerOf(client, PlayerOf(1)));
+        EXPECT_TRUE(p->hiderButtonsParent->activeSelf());
+        EXPECT_FALSE(p->hunterButtonsParent->activeSelf());
+        EXPECT_TRUE(p->hiderButtonsJump->activeSelf());
+        EXPECT_EQ(NetworkCameraInputProvider::LocalAimReticle(), p->aimReticle.Get());
+        EXPECT_EQ(p->cameraDragPanel->orbitalFollowCam.Get(), CameraManager::Instance()->GetTpsOrbitalFollowCam());
+    });
+    In(HostPhone(), [&] { SpawnerOf(HostPhone(), PlayerOf(1))->TrySetPlayerEnsemble(PlayerEnsemble::Hunter); });
+    Seconds(0.3);
+    In(client, [&] {
+        GameplayButtonsUI* p = panel();
+        EXPECT_FALSE(p->hiderButtonsParent->activeSelf());
+        EXPECT_TRUE(p->hunterButtonsParent->activeSelf());
+        EXPECT_TRUE(p->cameraDragPanel->isFpsMode);
+    });
 }
 
 }  // namespace

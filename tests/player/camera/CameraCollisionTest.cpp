@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "platform/camera/PanTilt.h"
@@ -11,6 +12,7 @@
 #include "player/camera/CinemachineFpsHeadCollision.h"
 #include "player/camera/CinemachineNearClipCollision.h"
 #include "player/camera/ClipPlanePoints.h"
+#include "player/camera/LateJoinSpectatorNearClipCollision.h"
 #include "tests/player/camera/RigFixture.h"
 
 namespace hs::camera_test {
@@ -153,6 +155,76 @@ TEST_F(FirstPersonCollisionTest, AHitOnTheCamerasOwnRootIsIgnored) {
     shield->SetCenter({0, 1.6f, 0.35f});
     shield->SetSize({4, 4, 0.2f});
     ExpectNear(Final(), {0, 1.6f, 0.5f}, 1e-5f);
+}
+
+}  // namespace
+}  // namespace hs::camera_test
+
+namespace hs::camera_test {
+namespace {
+
+// A spectating camera 4 m behind whichever player it watches.
+class SpectatorCollisionTest : public CollisionTest {
+protected:
+    SpectatorCollisionTest() {
+        engine::GameObject* go = engine::GameObject::Create("Spectating VCamera");
+        go->SetActive(false);
+        go->transform()->SetPositionAndRotation({0, 1, -4}, Quaternion::identity);
+        vcam = go->AddComponent<camera::VirtualCamera>();
+        collision = go->AddComponent<LateJoinSpectatorNearClipCollision>();
+        collision->collisionLayers = ~0;
+        go->SetActive(true);
+        targetA = Target(*player, {0, 1, 0});
+        engine::GameObject* other = engine::GameObject::Create("Other");
+        other->transform()->SetPosition({0, 0, -2});
+        targetB = Target(*other, {0, 1, 2});  // the same point, another player
+    }
+    static engine::Transform* Target(engine::GameObject& owner, Vector3 local) {
+        engine::GameObject* t = engine::GameObject::Create("SpectateCameraTarget");
+        t->transform()->SetParent(owner.transform(), false);
+        t->transform()->SetLocalPosition(local);
+        return t->transform();
+    }
+    float Step(float dt) {
+        const camera::CameraState& state = vcam->UpdateCameraState(dt);
+        return Vector3::Distance(state.GetFinalPosition(), {0, 1, 0});
+    }
+    camera::VirtualCamera* vcam = nullptr;
+    LateJoinSpectatorNearClipCollision* collision = nullptr;
+    engine::Transform* targetA = nullptr;
+    engine::Transform* targetB = nullptr;
+};
+
+TEST_F(SpectatorCollisionTest, AWallPullsInSmoothlyAndANewTargetStartsAtFullDistance) {
+    vcam->Target.TrackingTarget = targetA;
+    EXPECT_NEAR(Step(kDt), 4, 1e-3f);
+    EXPECT_EQ(collision->CollisionIgnoreRoot(), player->transform());
+    Wall("Wall", {0, 1, -2}, {10, 10, 0.2f});  // face 1.9 m behind
+    const float wanted = 1.9f - 0.2f;
+    const float t = 1 - std::exp(-20 * kDt);
+    EXPECT_NEAR(Step(kDt), 4 + (wanted - 4) * t, 0.01f);
+    EXPECT_NEAR(Step(0), wanted, 0.01f);  // no frame time: it snaps
+    vcam->Target.TrackingTarget = targetB;
+    vcam->UpdateCameraState(kDt);
+    EXPECT_NEAR(collision->currentDistance, 4 + (wanted - 4) * t, 0.01f);  // restarted at 4, not at 1.7
+    EXPECT_EQ(collision->CollisionIgnoreRoot(), targetB->parent());
+}
+
+TEST_F(SpectatorCollisionTest, TheWatchedPlayersOwnCollidersNeverPullItIn) {
+    vcam->Target.TrackingTarget = targetA;
+    engine::GameObject* shield = engine::GameObject::Create("Shield");
+    shield->transform()->SetParent(player->transform(), false);
+    shield->transform()->SetLocalPosition({0, 1, -2});
+    shield->AddComponent<physics::BoxCollider>()->SetSize({10, 10, 0.2f});
+    Step(kDt);
+    EXPECT_NEAR(Step(0), 4, 1e-3f);
+    // A wall right at the pivot leaves the least distance.
+    Wall("Wall", {0, 1, -0.1f}, {10, 10, 0.05f});
+    EXPECT_NEAR(Step(0), 0.2f, 1e-3f);
+    vcam->Target.TrackingTarget = nullptr;
+    Step(kDt);
+    EXPECT_EQ(collision->ActiveTarget(), nullptr);
+    EXPECT_EQ(collision->currentDistance, 0);
 }
 
 }  // namespace
