@@ -16,6 +16,7 @@
 #include "player/camera/CameraManager.h"
 #include "rooms/FusionRoomFlow.h"
 #include "rooms/FusionSessionDirectory.h"
+#include "rooms/ResumeStateFields.h"
 
 namespace hs {
 
@@ -341,19 +342,13 @@ std::int32_t PlayerSpawner::ReconnectGeneration() const {
 
 void PlayerSpawner::InitializeReconnectIdentity(const std::string& ownerUserKey, const std::string& resumeId) {
     if (!IsNetworkObjectValid() || !HasStateAuthority()) return;
-    auto& s = NetWrite();
-    s.OwnerUserKey = ownerUserKey;  // cut to 64 and 32 characters by the fields
-    s.ResumeId = resumeId;
-    s.IsDisconnected = false;
-    s.ReconnectDeadline = net::TickTimer::None();
-    if (s.ConnectionGeneration < 2) s.ConnectionGeneration = 1;
+    ResumeStateFields::Initialize(NetWrite(), ownerUserKey, resumeId);
 }
 
 void PlayerSpawner::MarkDisconnectedForReconnect(net::NetworkRunner* runner, float graceSeconds) {
     if (!IsNetworkObjectValid() || !HasStateAuthority() || runner == nullptr) return;
     auto& s = NetWrite();
-    s.IsDisconnected = true;
-    s.ReconnectDeadline = net::TickTimer::CreateFromSeconds(*runner, std::max(0.0f, graceSeconds));
+    ResumeStateFields::MarkDisconnected(s, *runner, graceSeconds);
     s.PreviousButtons = 0;
     ResetBothControllersMotion();
 }
@@ -361,9 +356,7 @@ void PlayerSpawner::MarkDisconnectedForReconnect(net::NetworkRunner* runner, flo
 void PlayerSpawner::MarkReconnected() {
     if (!IsNetworkObjectValid() || !HasStateAuthority()) return;
     auto& s = NetWrite();
-    s.IsDisconnected = false;
-    s.ReconnectDeadline = net::TickTimer::None();
-    s.ConnectionGeneration += 1;
+    ResumeStateFields::MarkReconnected(s);
     s.PreviousButtons = 0;
     ResetBothControllersMotion();
 }
