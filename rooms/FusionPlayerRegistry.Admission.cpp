@@ -7,6 +7,7 @@
 #include "platform/engine/World.h"
 #include "platform/net/NetworkRunner.h"
 #include "rooms/FusionPlayerRegistry.h"
+#include "rooms/FusionRoomMetadata.h"
 #include "rooms/FusionSpectatorLifecyclePolicy.h"
 #include "rooms/RoomJoinModeNames.h"
 
@@ -28,18 +29,15 @@ IPlayerResumeState* FusionPlayerRegistry::ResumeSlot::ResumeState() const {
     return dynamic_cast<IPlayerResumeState*>(ResumeComponent.Get());
 }
 
-FusionPlayerRegistry::FusionPlayerRegistry(engine::Behaviour* owner, net::NetworkPrefabRef playerPrefab,
-                                           net::NetworkPrefabRef spectatorPrefab, int maxSpectators,
-                                           float reconnectTimeoutSeconds, RunnerQuery getRunner,
-                                           GameStateQuery getGameState, MaxPlayersQuery getGameplayMaxPlayers)
+FusionPlayerRegistry::FusionPlayerRegistry(engine::Behaviour* owner, IRoomFlowHost& host,
+                                           net::NetworkPrefabRef playerPrefab, net::NetworkPrefabRef spectatorPrefab,
+                                           int maxSpectators, float reconnectTimeoutSeconds)
     : owner(owner),
       playerPrefab(playerPrefab),
       spectatorPrefab(spectatorPrefab),
       maxSpectators(std::max(0, maxSpectators)),
       reconnectTimeoutSeconds(std::max(1.0f, reconnectTimeoutSeconds)),
-      getRunner(std::move(getRunner)),
-      getGameState(std::move(getGameState)),
-      getGameplayMaxPlayers(std::move(getGameplayMaxPlayers)) {}
+      host(host) {}
 
 FusionPlayerRegistry::~FusionPlayerRegistry() {
     if (engine::Behaviour* o = owner.Get(); o && spawnRetryRoutine.IsRunning()) o->StopCoroutine(spawnRetryRoutine);
@@ -47,13 +45,17 @@ FusionPlayerRegistry::~FusionPlayerRegistry() {
 
 bool FusionPlayerRegistry::IsHost(NetworkRunner* runner) const { return runner != nullptr && runner->IsServer(); }
 
+GameState FusionPlayerRegistry::RoomGameState() const { return host.Metadata().GameState; }
+
+int FusionPlayerRegistry::GameplayMaxPlayers() const { return host.Metadata().GameplayMaxPlayers; }
+
 double FusionPlayerRegistry::Now() const {
     if (engine::Behaviour* o = owner.Get()) return o->world().time().unscaledTime;
     return engine::World::Current().time().unscaledTime;
 }
 
 bool FusionPlayerRegistry::CanReserveReconnectSlot(RoomJoinMode joinMode) const {
-    return FusionSpectatorLifecyclePolicy::CanReserveReconnectSlot(joinMode, getGameState(),
+    return FusionSpectatorLifecyclePolicy::CanReserveReconnectSlot(joinMode, RoomGameState(),
                                                                    playerReconnectsClosedForMatch);
 }
 
@@ -83,10 +85,10 @@ RoomJoinMode FusionPlayerRegistry::CachedJoinModeOf(PlayerRef player) const {
 }
 
 bool FusionPlayerRegistry::CanAcceptJoinMode(RoomJoinMode joinMode) const {
-    switch (getGameState()) {
+    switch (RoomGameState()) {
         case GameState::Lobby:
             return joinMode == RoomJoinMode::Player && playerPrefab.IsValid() &&
-                   CountSlots(RoomJoinMode::Player) < getGameplayMaxPlayers();
+                   CountSlots(RoomJoinMode::Player) < GameplayMaxPlayers();
         case GameState::GameInProgress:
             return joinMode == RoomJoinMode::Spectator && spectatorPrefab.IsValid() && maxSpectators > 0 &&
                    CountSlots(RoomJoinMode::Spectator) < maxSpectators;
@@ -97,7 +99,7 @@ bool FusionPlayerRegistry::CanAcceptJoinMode(RoomJoinMode joinMode) const {
 std::string FusionPlayerRegistry::GetJoinModeDiagnostics() const {
     return Format("State={0}, PlayerSlots={1}/{2}, SpectatorSlots={3}/{4}, PlayerPrefabValid={5}, "
                   "SpectatorPrefabValid={6}",
-                  getGameState(), CountSlots(RoomJoinMode::Player), getGameplayMaxPlayers(),
+                  RoomGameState(), CountSlots(RoomJoinMode::Player), GameplayMaxPlayers(),
                   CountSlots(RoomJoinMode::Spectator), maxSpectators, playerPrefab.IsValid(),
                   spectatorPrefab.IsValid());
 }
@@ -165,7 +167,7 @@ void FusionPlayerRegistry::HandleConnectRequest(NetworkRunner* runner, net::Netw
         if (!CanReserveReconnectSlot(slot->JoinMode)) {
             Log::Warning(Format("[FusionRoomFlow] Host refused reserved reconnect because its join mode is "
                                 "unavailable in the current room state. JoinMode={0}, State={1}.",
-                                identity.JoinMode(), getGameState()));
+                                identity.JoinMode(), RoomGameState()));
             DespawnIfPossible(runner, slot->PlayerObject.Get());
             RemoveResumeSlot(slot);
             RaiseOccupancyAndInterests(runner);

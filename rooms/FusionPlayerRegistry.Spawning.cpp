@@ -75,8 +75,7 @@ IGameplayPlayerObject* FusionPlayerRegistry::FindGameplayPlayer(NetworkObject* o
 
 void FusionPlayerRegistry::GetSpawnPose(PlayerRef player, Vector3& position, Quaternion& rotation) const {
     const int raw = player.RawEncoded;
-    std::vector<std::pair<Vector3, Quaternion>> markers;
-    if (getSpawnPoints) markers = getSpawnPoints();
+    const std::vector<std::pair<Vector3, Quaternion>> markers = host.SpawnPoints();
     if (!markers.empty()) {
         const auto& marker = markers[static_cast<std::size_t>(std::abs(raw) % static_cast<int>(markers.size()))];
         position = marker.first;
@@ -184,7 +183,7 @@ void FusionPlayerRegistry::ScheduleSpawnRetry(NetworkRunner* runner) {
 engine::Coroutine FusionPlayerRegistry::SpawnRetryRoutine(engine::Ref<NetworkRunner> runner) {
     co_await engine::WaitForSecondsRealtime(SpawnRetryDelaySeconds);
     spawnRetryRoutine = {};
-    NetworkRunner* current = getRunner ? getRunner() : nullptr;
+    NetworkRunner* current = host.Runner();
     if (runner.Get() == nullptr || current != runner.Get() || runner->IsShutdown() || !runner->IsServer() ||
         !lobbySceneLoaded || waitingToSpawn.empty())
         co_return;
@@ -237,7 +236,7 @@ bool FusionPlayerRegistry::TryResumePlayer(NetworkRunner* runner, PlayerRef play
     if (!CanReserveReconnectSlot(slot->JoinMode)) {
         Log::Warning(Format("[FusionRoomFlow] Refused resume because its join mode is unavailable in the current room "
                             "state. PlayerRef={0}, JoinMode={1}, State={2}.",
-                            player, joinMode, getGameState()));
+                            player, joinMode, RoomGameState()));
         DisconnectPlayer(runner, player);
         DespawnIfPossible(runner, slot->PlayerObject.Get());
         RemoveResumeSlot(slot);
@@ -330,12 +329,12 @@ void FusionPlayerRegistry::SubmitInput(NetworkRunner* /*runner*/, net::NetworkIn
 // Putting each player back at its lobby pose is the player object's reset,
 // which comes with the match rules; reconnects reopen here.
 void FusionPlayerRegistry::ResetGameplayPlayersToLobby() {
-    if (!IsHost(getRunner ? getRunner() : nullptr)) return;
+    if (!IsHost(host.Runner())) return;
     playerReconnectsClosedForMatch = false;
 }
 
 int FusionPlayerRegistry::ClosePlayerReconnectsForGameStart() {
-    NetworkRunner* runner = getRunner ? getRunner() : nullptr;
+    NetworkRunner* runner = host.Runner();
     if (!IsHost(runner)) return 0;
     playerReconnectsClosedForMatch = true;
     if (resumeSlotsByResumeId.empty()) return 0;
@@ -358,7 +357,7 @@ int FusionPlayerRegistry::ClosePlayerReconnectsForGameStart() {
 }
 
 int FusionPlayerRegistry::RemoveLateJoinSpectatorsAfterMatch() {
-    NetworkRunner* runner = getRunner ? getRunner() : nullptr;
+    NetworkRunner* runner = host.Runner();
     if (!IsHost(runner) || runner->IsShutdown()) return 0;
     int count = 0;
     std::vector<PlayerRef> spectators;

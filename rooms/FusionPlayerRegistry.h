@@ -21,6 +21,7 @@
 #include "platform/net/NetworkRunnerCallbacks.h"
 #include "platform/net/PlayerRef.h"
 #include "rooms/IPlayerResumeState.h"
+#include "rooms/IRoomFlowHost.h"
 #include "rooms/ReconnectTokenCodec.h"
 
 namespace hs::net {
@@ -42,10 +43,6 @@ public:
     static constexpr const char* PlayerPrefabLogName = "PlayerSpawner";
     static constexpr const char* SpectatorPrefabLogName = "LateJoinSpectator";
 
-    using RunnerQuery = std::function<net::NetworkRunner*()>;
-    using GameStateQuery = std::function<GameState()>;
-    using MaxPlayersQuery = std::function<int()>;
-
     struct PendingAcceptedIdentity {
         RoomJoinMode JoinMode = RoomJoinMode::Player;
         double ExpiresAt = 0;
@@ -66,10 +63,10 @@ public:
     using SlotPtr = std::shared_ptr<ResumeSlot>;
 
     // `owner` runs the spawn-retry routine and gives the clock (unscaled
-    // time of its World).
-    FusionPlayerRegistry(engine::Behaviour* owner, net::NetworkPrefabRef playerPrefab,
-                         net::NetworkPrefabRef spectatorPrefab, int maxSpectators, float reconnectTimeoutSeconds,
-                         RunnerQuery getRunner, GameStateQuery getGameState, MaxPlayersQuery getGameplayMaxPlayers);
+    // time of its World); `host` gives the current runner, the room's
+    // state and maximum, and the spawn markers.
+    FusionPlayerRegistry(engine::Behaviour* owner, IRoomFlowHost& host, net::NetworkPrefabRef playerPrefab,
+                         net::NetworkPrefabRef spectatorPrefab, int maxSpectators, float reconnectTimeoutSeconds);
     ~FusionPlayerRegistry();
     FusionPlayerRegistry(const FusionPlayerRegistry&) = delete;
     FusionPlayerRegistry& operator=(const FusionPlayerRegistry&) = delete;
@@ -103,10 +100,6 @@ public:
                                RoomJoinMode joinMode);
     void RemoveResumeSlot(const SlotPtr& slot);
     std::string GetAuthenticatedUserKey(net::NetworkRunner* runner, net::PlayerRef player) const;
-    // Spawn markers for GetSpawnPose: world positions and rotations of the
-    // scene's markers, in the order the scene yields them.
-    using SpawnPointQuery = std::function<std::vector<std::pair<Vector3, Quaternion>>()>;
-    void SetSpawnPointQuery(SpawnPointQuery query) { getSpawnPoints = std::move(query); }
 
     // --- The local player's object, on every peer.
     void RegisterLocalPlayer(net::NetworkObject* object);
@@ -144,6 +137,8 @@ public:
 
 private:
     bool IsHost(net::NetworkRunner* runner) const;
+    GameState RoomGameState() const;
+    int GameplayMaxPlayers() const;
     double Now() const;
     bool CanReserveReconnectSlot(RoomJoinMode joinMode) const;
     void ExpirePendingAcceptedIdentities();
@@ -173,10 +168,7 @@ private:
     net::NetworkPrefabRef spectatorPrefab;
     std::int32_t maxSpectators;
     float reconnectTimeoutSeconds;
-    RunnerQuery getRunner;
-    GameStateQuery getGameState;
-    MaxPlayersQuery getGameplayMaxPlayers;
-    SpawnPointQuery getSpawnPoints;
+    IRoomFlowHost& host;
 
     std::map<net::PlayerRef, engine::Ref<net::NetworkObject>> spawnedPlayers;
     std::set<net::PlayerRef> waitingToSpawn;

@@ -1,23 +1,56 @@
+#include <memory>
+#include <utility>
+
+#include "platform/core/Text.h"
 #include "rooms/FusionRoomFlow.h"
-#include "rooms/FusionRoomFlowStarts.h"
+#include "rooms/FusionSessionStart.h"
 
 namespace hs {
 
 tasks::Task<std::optional<std::string>> FusionRoomFlow::CreateRoom(std::string roomName, int maxPlayers,
                                                                    bool isPublic) {
-    return FusionRoomFlowStarts::CreateRoom(*this, std::move(roomName), maxPlayers, isPublic);
+    std::string trimmed = Text::Trim(roomName);
+    std::string key = FusionSessionStart::HostRequestKey(isPublic, maxPlayers, trimmed);
+    auto starts = std::make_shared<FusionSessionStart>(*this, *this);
+    std::function<tasks::Task<std::optional<std::string>>()> operation = [starts, trimmed, maxPlayers, isPublic] {
+        return starts->CreateRoomRoutine(trimmed, maxPlayers, isPublic);
+    };
+    return BeginRoomStart<std::optional<std::string>>(std::move(key), std::move(operation), std::nullopt);
 }
 
 tasks::Task<bool> FusionRoomFlow::JoinRoomByCode(std::string code) {
-    return FusionRoomFlowStarts::JoinRoomByCode(*this, std::move(code));
+    return BeginClientRoomStart(FusionSessionStart::NormalizeRoomCode(code), "Loading_CheckingRoomCode",
+                                RoomJoinMode::Player);
 }
 
 tasks::Task<bool> FusionRoomFlow::JoinPublicRoomByName(std::string sessionName) {
-    return FusionRoomFlowStarts::JoinPublicRoomByName(*this, std::move(sessionName));
+    return BeginClientRoomStart(std::move(sessionName), "Loading_JoiningRoom", RoomJoinMode::Player);
 }
 
 tasks::Task<bool> FusionRoomFlow::JoinPublicRoomByNameAsSpectator(std::string sessionName) {
-    return FusionRoomFlowStarts::JoinPublicRoomByNameAsSpectator(*this, std::move(sessionName));
+    return BeginClientRoomStart(std::move(sessionName), "Loading_JoiningSpectator", RoomJoinMode::Spectator);
 }
+
+tasks::Task<bool> FusionRoomFlow::BeginClientRoomStart(std::string sessionName, std::string loadingKey,
+                                                       RoomJoinMode joinMode) {
+    std::string key = FusionSessionStart::ClientRequestKey(joinMode, sessionName);
+    auto starts = std::make_shared<FusionSessionStart>(*this, *this);
+    std::function<tasks::Task<bool>()> operation = [starts, sessionName, loadingKey, joinMode] {
+        return starts->StartClientSession(sessionName, loadingKey, joinMode);
+    };
+    return BeginRoomStart<bool>(std::move(key), std::move(operation), false);
+}
+
+// --- What a start uses of the flow.
+
+tasks::Task<void> FusionRoomFlow::ResetRunnerAfterFailedStart() {
+    return ShutdownRunnerRoutine(net::ShutdownReason::Ok, RunnerShutdownIntent::Normal);
+}
+
+std::vector<std::uint8_t> FusionRoomFlow::CreateConnectionToken(RoomJoinMode joinMode) {
+    return ReconnectTokenCodec::Encode(joinMode, ReconnectTokenCodec::CreateResumeId());
+}
+
+void FusionRoomFlow::MarkRoomSessionStarted() { runnerLifecycle_->MarkRoomSessionStarted(); }
 
 }  // namespace hs

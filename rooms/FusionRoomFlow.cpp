@@ -49,18 +49,8 @@ void FusionRoomFlow::Awake() {
     world().Slot<FusionRoomFlowInstance>().flow = this;
 
     engine::Ref<FusionRoomFlow> self(this);
-    players_ = std::make_unique<FusionPlayerRegistry>(
-        this, playerPrefab, spectatorPlayerPrefab, maxSpectators, reconnectTimeoutSeconds,
-        [self] { return self ? self->Runner() : nullptr; },
-        [self] { return self ? self->metadata_.GameState : GameState::Lobby; },
-        [self] { return self ? self->metadata_.GameplayMaxPlayers : 2; });
-    players_->SetSpawnPointQuery([self] {
-        std::vector<std::pair<Vector3, Quaternion>> points;
-        if (!self) return points;
-        for (FusionSpawnPoint* point : self->world().FindObjectsOfType<FusionSpawnPoint>())
-            points.emplace_back(point->transform()->position(), point->transform()->rotation());
-        return points;
-    });
+    players_ = std::make_unique<FusionPlayerRegistry>(this, *this, playerPrefab, spectatorPlayerPrefab, maxSpectators,
+                                                      reconnectTimeoutSeconds);
     runnerLifecycle_ = FusionRunnerLifecycle::Create(this, {}, {}, createAuthenticationValues);
     presentation_ = std::make_unique<FusionRoomPresentation>(
         this, loadingCanvasHandler.Get(), std::function<void()>(), [self]() -> tasks::Task<void> {
@@ -137,6 +127,13 @@ std::string FusionRoomFlow::CurrentSessionRegion() const {
     net::NetworkRunner* runner = Runner();
     if (!runner || !runner->SessionInfo().IsValid()) return {};
     return runner->SessionInfo().Region();
+}
+
+std::vector<std::pair<Vector3, Quaternion>> FusionRoomFlow::SpawnPoints() const {
+    std::vector<std::pair<Vector3, Quaternion>> points;
+    for (FusionSpawnPoint* point : world().FindObjectsOfType<FusionSpawnPoint>())
+        points.emplace_back(point->transform()->position(), point->transform()->rotation());
+    return points;
 }
 
 // --- Failures.

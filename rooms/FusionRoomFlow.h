@@ -26,6 +26,7 @@
 #include "rooms/FusionRoomPresentation.h"
 #include "rooms/FusionRunnerLifecycle.h"
 #include "rooms/FusionSessionDirectory.h"
+#include "rooms/IRoomFlowHost.h"
 #include "rooms/LoadingCanvasHandler.h"
 #include "rooms/RoomStartFailureSnapshot.h"
 #include "rooms/RunnerShutdownIntent.h"
@@ -40,7 +41,7 @@ namespace hs {
 // copy destroys itself at creation.
 //
 // Set the fields below before the component wakes (on an inactive object).
-class FusionRoomFlow final : public engine::Behaviour, public net::INetworkRunnerCallbacks {
+class FusionRoomFlow final : public engine::Behaviour, public net::INetworkRunnerCallbacks, public IRoomFlowHost {
 public:
     static constexpr int kExecutionOrder = -10000;
     static constexpr float PostMatchSpectatorCleanupDelaySeconds = 1;
@@ -75,7 +76,7 @@ public:
     engine::SceneEvent<std::vector<net::SessionInfo>> OnPublicRoomListUpdated;
 
     // --- State.
-    net::NetworkRunner* Runner() const;
+    net::NetworkRunner* Runner() const override;
     net::NetworkObject* MyPlayer() const;
     net::NetworkObject* MySpectator() const;
     bool IsMainMenuNetworkReady() const;
@@ -87,18 +88,18 @@ public:
     GameState CurrentRoomGameState() const { return metadata_.GameState; }
     int CurrentRoomMaxPlayers() const { return metadata_.GameplayMaxPlayers; }
 
-    FusionRoomMetadata& Metadata() { return metadata_; }
+    FusionRoomMetadata& Metadata() override { return metadata_; }
     FusionSessionDirectory& Sessions() { return sessions_; }
     FusionPlayerRegistry* Players() const { return players_.get(); }
-    const std::shared_ptr<FusionRunnerLifecycle>& RunnerLifecycle() const { return runnerLifecycle_; }
-    FusionRoomPresentation* Presentation() const { return presentation_.get(); }
+    const std::shared_ptr<FusionRunnerLifecycle>& RunnerLifecycle() const override { return runnerLifecycle_; }
+    FusionRoomPresentation* Presentation() const override { return presentation_.get(); }
     net::NetworkObject* RoomStateObject() const { return roomStateObject_.Get(); }
 
     // --- Room start failures.
     RoomStartFailureSnapshot LastRoomStartFailure() const { return lastRoomStartFailure_; }
     std::string GetLastRoomStartFailureMessage(RoomJoinMode attemptedMode) const;
-    void SetLastRoomStartFailure(const RoomStartFailureSnapshot& snapshot, net::NetworkRunner* runner);
-    void ClearLastRoomStartFailure() { lastRoomStartFailure_ = RoomStartFailureSnapshot::None(); }
+    void SetLastRoomStartFailure(const RoomStartFailureSnapshot& snapshot, net::NetworkRunner* runner) override;
+    void ClearLastRoomStartFailure() override { lastRoomStartFailure_ = RoomStartFailureSnapshot::None(); }
 
     // --- Single-flight room start. The same key while that start runs gets
     // its task; another key is refused at once with `busyResult` and a Busy
@@ -136,7 +137,7 @@ public:
     tasks::Task<void> ReturnToMainMenuWithLoading(float delaySeconds);
 
     // --- Host: room state and occupancy as session properties.
-    bool SetCurrentRoomGameState(GameState state);
+    bool SetCurrentRoomGameState(GameState state) override;
     void HandleOccupancyChanged();
     void ScheduleLateJoinSpectatorCleanup();
     bool IsPostMatchSpectatorCleanupPending() const { return postMatchSpectatorCleanupAt_ >= 0; }
@@ -207,6 +208,20 @@ private:
     // Thrown into a flow whose facade went away while it waited.
     [[noreturn]] static void ThrowGone();
     std::string CurrentSessionRegion() const;
+    // False at once, without a start, while another start runs.
+    tasks::Task<bool> BeginClientRoomStart(std::string sessionName, std::string loadingKey, RoomJoinMode joinMode);
+
+    // --- What the collaborators use of the flow (the rest is public above).
+    std::vector<std::pair<Vector3, Quaternion>> SpawnPoints() const override;
+    int MaxSpectators() const override { return maxSpectators; }
+    int LobbySceneBuildIndex() const override { return lobbySceneBuildIndex; }
+    tasks::Task<void> ResetRunnerAfterFailedStart() override;
+    // No reconnect record is kept yet: a start uses a fresh resume id.
+    void PrepareReconnectRecord(const std::string&, RoomJoinMode, bool) override {}
+    void ClearReconnectRecord() override {}
+    std::vector<std::uint8_t> CreateConnectionToken(RoomJoinMode joinMode) override;
+    void ApplyPlayerUniqueId() override {}
+    void MarkRoomSessionStarted() override;
 
     void AddCurrentOccupancy(net::SessionProperties& properties) const;
     void ProcessPostMatchSpectatorCleanup();

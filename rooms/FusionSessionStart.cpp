@@ -17,6 +17,20 @@
 
 namespace hs {
 
+// What a start keeps while it runs. The life cycle is held so that its
+// tasks finish even when the room flow goes away mid-start.
+struct FusionSessionStart::Context {
+    engine::Ref<engine::Behaviour> owner;
+    IRoomFlowHost* host;
+    std::shared_ptr<FusionRunnerLifecycle> lifecycle;
+
+    // The host, while the owner lives.
+    IRoomFlowHost& Checked() const {
+        if (!owner) throw OperationCanceledException("The room flow was destroyed during a room start.");
+        return *host;
+    }
+};
+
 // What differs between a host's start and a client's.
 struct FusionSessionStart::Side {
     bool host;
@@ -36,10 +50,6 @@ const FusionSessionStart::Side FusionSessionStart::ClientSide{
 
 namespace {
 
-const FusionSessionStart::Services& Checked(const std::shared_ptr<FusionSessionStart::Services>& services) {
-    if (!services->owner) throw OperationCanceledException("The room flow was destroyed during a room start.");
-    return *services;
-}
 
 std::string RegionOf(net::NetworkRunner* runner) {
     return runner && runner->SessionInfo().IsValid() ? runner->SessionInfo().Region() : std::string();
@@ -56,173 +66,165 @@ bool TokenDecodes(const std::vector<std::uint8_t>& token) {
 
 }  // namespace
 
-FusionSessionStart::FusionSessionStart(Services services)
-    : services_(std::make_shared<Services>(std::move(services))) {}
+FusionSessionStart::FusionSessionStart(engine::Behaviour& owner, IRoomFlowHost& host)
+    : context_(std::make_shared<Context>(Context{&owner, &host, host.RunnerLifecycle()})) {}
 
 tasks::Task<std::optional<std::string>> FusionSessionStart::CreateRoomRoutine(std::string trimmedName, int maxPlayers,
                                                                                bool isPublic) {
-    return RunCreateRoom(services_, std::move(trimmedName), maxPlayers, isPublic);
+    return RunCreateRoom(context_, std::move(trimmedName), maxPlayers, isPublic);
 }
 
 tasks::Task<bool> FusionSessionStart::StartHostSession(std::string sessionName, int gameplayMaxPlayers,
                                                        bool isPublic) {
-    return RunStart(services_, &HostSide, "Loading_CreatingRoom", std::move(sessionName), gameplayMaxPlayers, isPublic,
+    return RunStart(context_, &HostSide, "Loading_CreatingRoom", std::move(sessionName), gameplayMaxPlayers, isPublic,
                     RoomJoinMode::Player);
 }
 
 tasks::Task<bool> FusionSessionStart::StartClientSession(std::string sessionName, std::string loadingKey,
                                                          RoomJoinMode joinMode) {
-    return RunStart(services_, &ClientSide, std::move(loadingKey), std::move(sessionName), 0, false, joinMode);
+    return RunStart(context_, &ClientSide, std::move(loadingKey), std::move(sessionName), 0, false, joinMode);
 }
 
 tasks::Task<bool> FusionSessionStart::FailRoomStart(std::string failureKey) {
-    return RunFailRoomStart(services_, std::move(failureKey));
+    return RunFailRoomStart(context_, std::move(failureKey));
 }
 
-tasks::Task<std::optional<std::string>> FusionSessionStart::RunCreateRoom(std::shared_ptr<Services> services,
+tasks::Task<std::optional<std::string>> FusionSessionStart::RunCreateRoom(std::shared_ptr<Context> context,
                                                                           std::string trimmedName, int maxPlayers,
                                                                           bool isPublic) {
     Log::Info("room name." + trimmedName);
+    IRoomFlowHost& host = context->Checked();
     if (Text::IsNullOrWhiteSpace(trimmedName)) {
         Log::Warning("Please enter a room name.");
-        services->setLastFailure(RoomStartFailureSnapshot::InvalidRequest("CreateRoom", "Room name was empty."),
-                                 services->lifecycle->Runner());
+        host.SetLastRoomStartFailure(RoomStartFailureSnapshot::InvalidRequest("CreateRoom", "Room name was empty."),
+                                     context->lifecycle->Runner());
         co_return std::nullopt;
     }
     int gameplayMax = ClampGameplayMaxPlayers(maxPlayers);
-    FusionRoomMetadata& metadata = *services->metadata;
+    FusionRoomMetadata& metadata = host.Metadata();
     metadata.Name = trimmedName;
     metadata.IsPublic = isPublic;
     metadata.GameState = GameState::Lobby;
     metadata.GameplayMaxPlayers = gameplayMax;
     std::string sessionName = isPublic ? trimmedName : CreateRoomCode();
     metadata.Code = isPublic ? std::string() : sessionName;
-    if (services->prepareRecord) services->prepareRecord(sessionName, RoomJoinMode::Player, true);
+    host.PrepareReconnectRecord(sessionName, RoomJoinMode::Player, true);
 
-    bool started = co_await RunStart(services, &HostSide, "Loading_CreatingRoom", sessionName, gameplayMax, isPublic,
+    bool started = co_await RunStart(context, &HostSide, "Loading_CreatingRoom", sessionName, gameplayMax, isPublic,
                                      RoomJoinMode::Player);
-    Checked(services);
+    IRoomFlowHost& after = context->Checked();
     if (!started) {
-        if (services->clearRecord) services->clearRecord();
+        after.ClearReconnectRecord();
         co_return std::nullopt;
     }
-    co_return services->metadata->Code.value_or(std::string());
+    co_return after.Metadata().Code.value_or(std::string());
 }
 
-tasks::Task<bool> FusionSessionStart::RunStart(std::shared_ptr<Services> services, const Side* side,
+tasks::Task<bool> FusionSessionStart::RunStart(std::shared_ptr<Context> context, const Side* side,
                                                std::string loadingKey, std::string sessionName, int gameplayMaxPlayers,
                                                bool isPublic, RoomJoinMode joinMode) {
     // An error no step expects (the main menu's readiness faulted, the
     // runner life cycle is gone) goes on to the room flow; the overlay must
     // not stay up over the menu.
     try {
-        bool started = co_await RunStartSteps(services, side, std::move(loadingKey), std::move(sessionName),
+        bool started = co_await RunStartSteps(context, side, std::move(loadingKey), std::move(sessionName),
                                               gameplayMaxPlayers, isPublic, joinMode);
         co_return started;
     } catch (const OperationCanceledException&) {
         throw;
     } catch (...) {
-        if (services->owner) services->presentation->HideLoading(0);
+        if (context->owner) context->host->Presentation()->HideLoading(0);
         throw;
     }
 }
 
-tasks::Task<bool> FusionSessionStart::RunStartSteps(std::shared_ptr<Services> services, const Side* sidePtr,
+tasks::Task<bool> FusionSessionStart::RunStartSteps(std::shared_ptr<Context> context, const Side* sidePtr,
                                                     std::string loadingKey, std::string sessionName,
                                                     int gameplayMaxPlayers, bool isPublic, RoomJoinMode joinMode) {
     const Side& side = *sidePtr;
-    services->clearLastFailure();
-    services->presentation->ShowLoading(GameText::Get(loadingKey));
-    co_await services->lifecycle->WaitForPendingMainMenuReady();
-    Checked(services);
-    if (!side.host && services->prepareRecord) services->prepareRecord(sessionName, joinMode, false);
+    FusionRunnerLifecycle& lifecycle = *context->lifecycle;
+    context->Checked().ClearLastRoomStartFailure();
+    context->host->Presentation()->ShowLoading(GameText::Get(loadingKey));
+    co_await lifecycle.WaitForPendingMainMenuReady();
+    IRoomFlowHost& ready = context->Checked();
+    if (!side.host) ready.PrepareReconnectRecord(sessionName, joinMode, false);
 
-    engine::Ref<net::NetworkRunner> target = &services->lifecycle->EnsureRunner();
+    engine::Ref<net::NetworkRunner> target = &lifecycle.EnsureRunner();
     net::AuthenticationValues authentication;
     std::exception_ptr authError;
     try {
-        authentication = co_await services->lifecycle->GetAuthenticationValues(target.Get());
+        authentication = co_await lifecycle.GetAuthenticationValues(target.Get());
     } catch (...) {
         authError = std::current_exception();
     }
-    Checked(services);
+    IRoomFlowHost& host = context->Checked();
     if (authError) {
         Log::Error("[FusionRoomFlow] Network authentication was not prepared for the room start.");
         Log::Exception(authError);
-        services->setLastFailure(
+        host.SetLastRoomStartFailure(
             RoomStartFailureSnapshot(RoomStartFailureReason::AuthenticationFailed, side.authOperation, sessionName,
                                      joinMode, net::ShutdownReason::Ok, Describe(authError), RegionOf(target.Get())),
             target.Get());
-        bool failed = co_await RunFailRoomStart(services, side.failureKey);
+        bool failed = co_await RunFailRoomStart(context, side.failureKey);
         co_return failed;
     }
 
     if (side.host) {
-        services->presentation->SetLoadingMessage(GameText::Get("Loading_ConnectingServer"));
+        host.Presentation()->SetLoadingMessage(GameText::Get("Loading_ConnectingServer"));
     } else {
         Log::Info(Format("[FusionRoomFlow] Client starting room join. Room='{0}', JoinMode={1}.", sessionName,
                          ToString(joinMode)));
     }
 
-    std::vector<std::uint8_t> token =
-        services->createConnectionToken
-            ? services->createConnectionToken(joinMode)
-            : ReconnectTokenCodec::Encode(joinMode, ReconnectTokenCodec::CreateResumeId());
+    std::vector<std::uint8_t> token = host.CreateConnectionToken(joinMode);
     FusionRoomStartRequest request =
         side.host ? HostRequest(sessionName, gameplayMaxPlayers, isPublic) : ClientRequest(sessionName, joinMode);
     net::StartGameArgs args =
-        side.host ? HostStartArgs(sessionName, gameplayMaxPlayers, isPublic, services->maxSpectators,
-                                  services->lobbySceneBuildIndex, authentication, token)
-                  : ClientStartArgs(sessionName, services->lobbySceneBuildIndex, authentication, token);
-    if (services->applyPlayerUniqueId) services->applyPlayerUniqueId();
+        side.host ? HostStartArgs(sessionName, gameplayMaxPlayers, isPublic, host.MaxSpectators(),
+                                  host.LobbySceneBuildIndex(), authentication, token)
+                  : ClientStartArgs(sessionName, host.LobbySceneBuildIndex(), authentication, token);
+    host.ApplyPlayerUniqueId();
     FusionRoomDiagnostics::LogRoomStart(side.startingStage, &request, target.Get(), TokenDecodes(token));
 
     net::StartGameResult result;
     std::exception_ptr startError;
     try {
-        result = co_await services->lifecycle->StartGame(request, std::move(args), token);
+        result = co_await lifecycle.StartGame(request, std::move(args), token);
     } catch (...) {
         startError = std::current_exception();
     }
-    Checked(services);
+    IRoomFlowHost& started = context->Checked();
     if (startError || !result.Ok) {
         RoomStartFailureSnapshot failure;
         if (startError) {
             Log::Exception(startError, "[FusionRoomFlow] Room start failed");
-            services->lifecycle->MarkAuthenticationRefreshIfNeeded(startError);
+            lifecycle.MarkAuthenticationRefreshIfNeeded(startError);
             failure = RoomStartFailureSnapshot::FromException(side.startOperation, sessionName, joinMode, startError,
                                                               RegionOf(target.Get()));
         } else {
             Log::Error(side.failureLog + net::ToString(result.ShutdownReason));
-            services->lifecycle->MarkAuthenticationRefreshIfNeeded(result.ShutdownReason);
+            lifecycle.MarkAuthenticationRefreshIfNeeded(result.ShutdownReason);
             failure = RoomStartFailureSnapshot::FromShutdownReason(side.startOperation, sessionName, joinMode,
                                                                    result.ShutdownReason, RegionOf(target.Get()));
         }
-        services->setLastFailure(failure, target.Get());
-        bool failed = co_await RunFailRoomStart(services, side.failureKey);
+        started.SetLastRoomStartFailure(failure, target.Get());
+        bool failed = co_await RunFailRoomStart(context, side.failureKey);
         co_return failed;
     }
 
-    auto markRoomSessionStarted = [&services] {
-        if (services->markRoomSessionStarted) {
-            services->markRoomSessionStarted();
-        } else {
-            services->lifecycle->MarkRoomSessionStarted();
-        }
-    };
     if (side.host) {
-        services->presentation->SetLoadingMessage(GameText::Get("Loading_RoomCreatedLoadingLobby"));
-        markRoomSessionStarted();
-        if (services->setCurrentRoomGameState) services->setCurrentRoomGameState(GameState::Lobby);
-        services->clearLastFailure();
-        FusionRoomDiagnostics::LogRoomStartSuccess("Host created room", &request, services->lifecycle->Runner());
+        started.Presentation()->SetLoadingMessage(GameText::Get("Loading_RoomCreatedLoadingLobby"));
+        started.MarkRoomSessionStarted();
+        started.SetCurrentRoomGameState(GameState::Lobby);
+        started.ClearLastRoomStartFailure();
+        FusionRoomDiagnostics::LogRoomStartSuccess("Host created room", &request, lifecycle.Runner());
         Log::Info(isPublic ? "Created public room: " + sessionName : "Created private room. Code: " + sessionName);
         AppsFlyerEvents::RoomCreated(isPublic, gameplayMaxPlayers);
         co_return true;
     }
 
-    services->clearLastFailure();
-    net::NetworkRunner* runner = services->lifecycle->Runner();
+    started.ClearLastRoomStartFailure();
+    net::NetworkRunner* runner = lifecycle.Runner();
     FusionRoomDiagnostics::LogRoomStartSuccess("Client joined room", &request, runner);
     std::string connectionType = runner ? net::ToString(runner->CurrentConnectionType()) : std::string();
     Log::Info("[FusionRoomFlow] Client successfully joined room. Room='" + sessionName + "', " +
@@ -230,15 +232,16 @@ tasks::Task<bool> FusionSessionStart::RunStartSteps(std::shared_ptr<Services> se
     if (runner && runner->CurrentConnectionType() != net::ConnectionType::Direct)
         Log::Warning("[FusionRoomFlow] The room is reached through the relay; a quick rejoin is not possible after a "
                      "cloud time-out.");
-    markRoomSessionStarted();
+    started.MarkRoomSessionStarted();
     AppsFlyerEvents::RoomJoined(Text::ToLower(ToString(joinMode)));
     co_return true;
 }
 
-tasks::Task<bool> FusionSessionStart::RunFailRoomStart(std::shared_ptr<Services> services, std::string failureKey) {
-    services->presentation->SetLoadingMessage(GameText::Get(failureKey));
-    services->presentation->HideLoading(FailureHideDelaySeconds);
-    if (services->resetRunner) co_await services->resetRunner();
+tasks::Task<bool> FusionSessionStart::RunFailRoomStart(std::shared_ptr<Context> context, std::string failureKey) {
+    IRoomFlowHost& host = context->Checked();
+    host.Presentation()->SetLoadingMessage(GameText::Get(failureKey));
+    host.Presentation()->HideLoading(FailureHideDelaySeconds);
+    co_await host.ResetRunnerAfterFailedStart();
     co_return false;
 }
 

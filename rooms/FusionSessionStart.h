@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +16,7 @@
 #include "rooms/FusionRoomPresentation.h"
 #include "rooms/FusionRoomStartRequest.h"
 #include "rooms/FusionRunnerLifecycle.h"
+#include "rooms/IRoomFlowHost.h"
 #include "rooms/ReconnectTokenCodec.h"
 #include "rooms/RoomStartFailureSnapshot.h"
 
@@ -34,35 +34,9 @@ public:
     static constexpr int MaxGameplayPlayers = 16;
     static constexpr float FailureHideDelaySeconds = 1.5f;
 
-    // What the starts use of the room flow. The reconnect record's hooks
-    // may be empty; the rest is required.
-    struct Services {
-        // The room flow; a start whose owner is gone stops as cancelled.
-        engine::Ref<engine::Behaviour> owner;
-        std::shared_ptr<FusionRunnerLifecycle> lifecycle;
-        FusionRoomPresentation* presentation = nullptr;
-        FusionRoomMetadata* metadata = nullptr;
-        int maxSpectators = 4;
-        int lobbySceneBuildIndex = 1;
-
-        std::function<void(const RoomStartFailureSnapshot&, net::NetworkRunner*)> setLastFailure;
-        std::function<void()> clearLastFailure;
-        // The runner reset, called directly: the start already holds the gate.
-        std::function<tasks::Task<void>()> resetRunner;
-        std::function<bool(GameState)> setCurrentRoomGameState;
-
-        // The reconnect record of the room being entered.
-        std::function<void(const std::string& sessionName, RoomJoinMode mode, bool asHost)> prepareRecord;
-        std::function<void()> clearRecord;
-        // The token for a join mode; without one a fresh resume id is used.
-        std::function<std::vector<std::uint8_t>(RoomJoinMode mode)> createConnectionToken;
-        // Throws when the active record's player id is not usable.
-        std::function<void()> applyPlayerUniqueId;
-        // Without one the runner life cycle alone is told.
-        std::function<void()> markRoomSessionStarted;
-    };
-
-    explicit FusionSessionStart(Services services);
+    // `owner` is the room flow's component; a start whose owner is gone
+    // stops as cancelled and touches `host` no more.
+    FusionSessionStart(engine::Behaviour& owner, IRoomFlowHost& host);
 
     // The room code of a private room, the empty text of a public one,
     // nothing on failure. `trimmedName` is already trimmed.
@@ -97,21 +71,22 @@ public:
                                               std::vector<std::uint8_t> connectionToken);
 
 private:
+    struct Context;
     struct Side;
     static const Side HostSide;
     static const Side ClientSide;
-    static tasks::Task<bool> RunStart(std::shared_ptr<Services> services, const Side* side, std::string loadingKey,
+    static tasks::Task<bool> RunStart(std::shared_ptr<Context> context, const Side* side, std::string loadingKey,
                                       std::string sessionName, int gameplayMaxPlayers, bool isPublic,
                                       RoomJoinMode joinMode);
-    static tasks::Task<bool> RunStartSteps(std::shared_ptr<Services> services, const Side* side,
+    static tasks::Task<bool> RunStartSteps(std::shared_ptr<Context> context, const Side* side,
                                            std::string loadingKey, std::string sessionName, int gameplayMaxPlayers,
                                            bool isPublic, RoomJoinMode joinMode);
-    static tasks::Task<std::optional<std::string>> RunCreateRoom(std::shared_ptr<Services> services,
+    static tasks::Task<std::optional<std::string>> RunCreateRoom(std::shared_ptr<Context> context,
                                                                  std::string trimmedName, int maxPlayers,
                                                                  bool isPublic);
-    static tasks::Task<bool> RunFailRoomStart(std::shared_ptr<Services> services, std::string failureKey);
+    static tasks::Task<bool> RunFailRoomStart(std::shared_ptr<Context> context, std::string failureKey);
 
-    std::shared_ptr<Services> services_;
+    std::shared_ptr<Context> context_;
 };
 
 }  // namespace hs

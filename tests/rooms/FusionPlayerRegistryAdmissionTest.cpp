@@ -62,9 +62,12 @@ TEST_F(RegistryAdmissionTest, JoinModesAreAcceptedByRoomState) {
         {GameState::GameEnded, RoomJoinMode::Spectator, 4, true, false},
     };
     for (const Case& c : cases) {
-        FusionPlayerRegistry registry(nullptr, playerPrefab, c.validSpectatorTemplate ? spectatorPrefab : net::NetworkPrefabRef{},
-                                      c.maxSpectators, 90, [] { return nullptr; }, [&] { return c.state; },
-                                      [] { return 4; });
+        test::FakeRoomFlowHost room;
+        room.metadata.GameState = c.state;
+        room.metadata.GameplayMaxPlayers = 4;
+        FusionPlayerRegistry registry(nullptr, room, playerPrefab,
+                                      c.validSpectatorTemplate ? spectatorPrefab : net::NetworkPrefabRef{},
+                                      c.maxSpectators, 90);
         EXPECT_EQ(registry.CanAcceptJoinMode(c.mode), c.accepted)
             << ToString(c.state) << " " << static_cast<int>(c.mode) << " " << c.maxSpectators;
     }

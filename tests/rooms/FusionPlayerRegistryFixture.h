@@ -18,6 +18,7 @@
 #include "platform/net/TickTimer.h"
 #include "rooms/FusionPlayerRegistry.h"
 #include "rooms/ReconnectTokenCodec.h"
+#include "tests/rooms/FakeRoomFlowHost.h"
 
 namespace hs::registry_test {
 
@@ -109,10 +110,32 @@ protected:
     }
 };
 
+// The room as the fixture sets it, read afresh on each call.
+struct PeerHost final : test::FakeRoomFlowHost {
+    const engine::Ref<NetworkRunner>* peerRunner = nullptr;
+    const GameState* gameState = nullptr;
+    const int* maxPlayers = nullptr;
+    const int* spawnMarkers = nullptr;
+
+    NetworkRunner* Runner() const override { return peerRunner->Get(); }
+    FusionRoomMetadata& Metadata() override {
+        metadata.GameState = *gameState;
+        metadata.GameplayMaxPlayers = *maxPlayers;
+        return metadata;
+    }
+    std::vector<std::pair<Vector3, Quaternion>> SpawnPoints() const override {
+        std::vector<std::pair<Vector3, Quaternion>> markers;
+        for (int i = 0; i < *spawnMarkers; ++i)
+            markers.emplace_back(Vector3(10.0f * static_cast<float>(i), 0, 5), Quaternion::Euler(0, 90.0f * i, 0));
+        return markers;
+    }
+};
+
 struct Peer final : net::INetworkRunnerCallbacks {
     std::string name;
     engine::World* world = nullptr;
     engine::Ref<NetworkRunner> runner;
+    PeerHost host;
     std::unique_ptr<FusionPlayerRegistry> registry;
     std::string resumeId;
     std::string userId;
@@ -196,16 +219,13 @@ protected:
         RoomOwner* owner = go->AddComponent<RoomOwner>();
         peer->runner = go->AddComponent<NetworkRunner>();
         Peer* raw = peer.get();
+        peer->host.peerRunner = &peer->runner;
+        peer->host.gameState = &gameState;
+        peer->host.maxPlayers = &maxPlayers;
+        peer->host.spawnMarkers = &spawnMarkers;
         peer->registry = std::make_unique<FusionPlayerRegistry>(
-            owner, player.IsValid() ? player : playerPrefab, spectator.IsValid() ? spectator : spectatorPrefab,
-            maxSpectators, reconnectTimeout, [raw] { return raw->runner.Get(); }, [this] { return gameState; },
-            [this] { return maxPlayers; });
-        peer->registry->SetSpawnPointQuery([this] {
-            std::vector<std::pair<Vector3, Quaternion>> markers;
-            for (int i = 0; i < spawnMarkers; ++i)
-                markers.emplace_back(Vector3(10.0f * static_cast<float>(i), 0, 5), Quaternion::Euler(0, 90.0f * i, 0));
-            return markers;
-        });
+            owner, peer->host, player.IsValid() ? player : playerPrefab,
+            spectator.IsValid() ? spectator : spectatorPrefab, maxSpectators, reconnectTimeout);
         peer->registry->OccupancyChanged.AddListener([raw] { ++raw->occupancyChanges; });
         owner->registry = peer->registry.get();
         owner->runner = engine::Ref<NetworkRunner>(peer->runner);

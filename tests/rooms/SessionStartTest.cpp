@@ -22,6 +22,7 @@
 #include "rooms/FusionSessionDirectory.h"
 #include "rooms/FusionSessionStart.h"
 #include "rooms/LoadingCanvasHandler.h"
+#include "tests/rooms/FakeRoomFlowHost.h"
 #include "tests/rooms/RoomFlowTestObjects.h"
 
 namespace hs {
@@ -126,24 +127,9 @@ struct Phone {
             return tasks::FromResult(net::AuthenticationValues{});
         });
         presentation = std::make_unique<FusionRoomPresentation>(owner, overlay, nullptr, nullptr);
-        FusionSessionStart::Services services;
-        services.owner = owner;
-        services.lifecycle = lifecycle;
-        services.presentation = presentation.get();
-        services.metadata = &metadata;
-        services.setLastFailure = [this](const RoomStartFailureSnapshot& f, net::NetworkRunner*) { failure = f; };
-        services.clearLastFailure = [this] { failure = {}; };
-        services.resetRunner = [this] {
-            ++resets;
-            metadata.Reset();
-            return lifecycle->Shutdown(net::ShutdownReason::Ok, RunnerShutdownIntent::Normal);
-        };
-        services.setCurrentRoomGameState = [this](GameState) { return true; };
-        services.prepareRecord = [this](const std::string& session, RoomJoinMode, bool host) {
-            record = session + (host ? "|host" : "|client");
-        };
-        services.clearRecord = [this] { record.clear(); };
-        starts = std::make_unique<FusionSessionStart>(std::move(services));
+        flow.lifecycle = lifecycle;
+        flow.presentation = presentation.get();
+        starts = std::make_unique<FusionSessionStart>(*owner, flow);
     }
     ~Phone() {
         engine::WorldScope scope(world);
@@ -170,10 +156,11 @@ struct Phone {
     std::exception_ptr authError;
     std::shared_ptr<FusionRunnerLifecycle> lifecycle;
     std::unique_ptr<FusionRoomPresentation> presentation;
-    FusionRoomMetadata metadata;
-    RoomStartFailureSnapshot failure;
-    int resets = 0;
-    std::string record;
+    test::FakeRoomFlowHost flow;
+    FusionRoomMetadata& metadata = flow.metadata;
+    RoomStartFailureSnapshot& failure = flow.failure;
+    int& resets = flow.resets;
+    std::string& record = flow.record;
     std::unique_ptr<FusionSessionStart> starts;
     std::vector<std::string> shown;
 };
