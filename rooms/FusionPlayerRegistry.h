@@ -113,6 +113,10 @@ public:
     // The facade's per-tick input callback. The local record comes from an
     // input manager, which the game does not have yet: no record is sent.
     void SubmitInput(net::NetworkRunner* runner, net::NetworkInput& input);
+    // Held while a reconnect waits for the room; the gameplay input is
+    // cleared when it changes, once there is an input manager.
+    void SetNetworkInputSuspended(bool suspended) { networkInputSuspended = suspended; }
+    bool IsNetworkInputSuspended() const { return networkInputSuspended; }
 
     // --- Room-wide host operations.
     void ResetGameplayPlayersToLobby();
@@ -185,6 +189,7 @@ private:
 
     engine::CoroutineHandle spawnRetryRoutine;
     bool localPlayerRegistered = false;
+    bool networkInputSuspended = false;
     bool lobbySceneLoaded = false;
     bool playerReconnectsClosedForMatch = false;
     engine::Ref<net::NetworkObject> myPlayer;
