@@ -245,6 +245,7 @@ private:
     void ProcessPostMatchSpectatorCleanup();
     void HandleLocalPlayerRegistered(net::NetworkObject* object);
     void ForwardApplicationInterruptionIfChanged();
+    void AnnounceLeave();
     void ProcessDebugKeys();
 
     bool duplicate_ = false;
