@@ -46,7 +46,10 @@ FusionReconnectCoordinator::FusionReconnectCoordinator(Collaborators collaborato
 
 // --- Clocks.
 
-double FusionReconnectCoordinator::UnscaledNow() const { return engine::World::Current().time().unscaledTime; }
+// Read at the call, not at the frame's start: a resume arrives before the
+// first frame after the app was away, when the frame's time is still the
+// pause's.
+double FusionReconnectCoordinator::UnscaledNow() const { return engine::World::Current().RealtimeSinceStartup(); }
 
 double FusionReconnectCoordinator::UnixSecondsNow() const {
     return static_cast<double>(engine::World::Current().clock().UtcUnixMilliseconds()) / 1000.0;

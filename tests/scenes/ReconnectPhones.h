@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -34,7 +35,9 @@ public:
         sim.AddAfterWorldFrameHook([this](engine::World& world) { RecordToasts(world); });
     }
 
-    engine::World& AddPhone(const std::string& name, bool signIn = true) {
+    // `beforeMenu` runs on the fresh World before the main menu loads.
+    engine::World& AddPhone(const std::string& name, bool signIn = true,
+                            const std::function<void(engine::World&)>& beforeMenu = {}) {
         auto& identity = identities[name];
         if (!identity) identity = std::make_shared<mobile::IdentityServiceHeadless>(sim.clock(), mobile::IdentitySettings{"reconnect"});
         if (!verifier) {
@@ -49,6 +52,7 @@ public:
         GameWorld::Prepare(world, identity);
         engine::WorldScope scope(world);
         world.playerPrefs().SetString("UserName", name);
+        if (beforeMenu) beforeMenu(world);
         world.LoadScene(GameScenes::MainMenu);
         if (signIn) {
             tasks::Task<bool> ready = Flow(world).EnsureMainMenuNetworkReady();
