@@ -113,6 +113,8 @@ bool Read(WireReader& r, DisconnectPlayer& m) {
 
 void Write(WireWriter&, const Leave&) {}
 bool Read(WireReader& r, Leave&) { return r.Ok(); }
+void Write(WireWriter&, const KeepAlive&) {}
+bool Read(WireReader& r, KeepAlive&) { return r.Ok(); }
 
 void Write(WireWriter& w, const LobbyJoined& m) {
     w.Bool(m.Ok);

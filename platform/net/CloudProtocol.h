@@ -66,6 +66,9 @@ struct DisconnectPlayer {
     std::int32_t Player = 0;
 };
 struct Leave {};
+// Sent when a peer has had nothing else to say for a while: the cloud drops
+// a peer it has not heard from for its time-out.
+struct KeepAlive {};
 
 // Cloud -> peer.
 struct LobbyJoined {
@@ -115,7 +118,7 @@ struct Removed {
 
 using Message = std::variant<JoinLobby, StartSession, ConnectReply, UpdateSession, Relay, DisconnectPlayer, Leave,
                              LobbyJoined, SessionList, StartReply, ConnectRequest, PlayerJoined, PlayerLeft,
-                             PlayerCommitted, SessionUpdated, Relayed, Removed>;
+                             PlayerCommitted, SessionUpdated, Relayed, Removed, KeepAlive>;
 
 Bytes Encode(const Message& message);
 // Empty when the bytes are not exactly one well-formed message.

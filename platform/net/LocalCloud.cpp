@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/mobile/IdentityToken.h"
 
@@ -20,7 +21,11 @@ struct LocalCloud::Peer {
     int id = 0;
     std::shared_ptr<Link> link;
     bool dropped = false;
-    std::int64_t droppedAtUs = 0;
+    bool vanished = false;
+    std::int64_t lastHeardUs = 0;
+    std::int64_t stalledUntilUs = 0;
+    double relayBudget = 0;
+    std::int64_t relayBudgetAtUs = 0;
     std::vector<Packet> heldUp;
     std::vector<Packet> heldDown;
     std::int64_t lastReliableDue[2] = {0, 0};
@@ -49,6 +54,12 @@ struct LocalCloud::Session {
 };
 
 namespace {
+
+// What a client reads when its host is gone (left, dropped, timed out or
+// vanished): the room no longer exists.
+constexpr ShutdownReason kHostGone = ShutdownReason::GameNotFound;
+
+std::int64_t Microseconds(double seconds) { return static_cast<std::int64_t>(std::llround(seconds * 1e6)); }
 
 class LocalTransport final : public Transport {
 public:
@@ -99,6 +110,9 @@ std::unique_ptr<Transport> LocalCloud::Connect() {
     peer->link = std::make_shared<Link>();
     peer->link->cloud = this;
     peer->link->peerId = peer->id;
+    peer->lastHeardUs = clock_.NowMicroseconds();
+    peer->relayBudget = settings_.RelayBytesPerSecond;
+    peer->relayBudgetAtUs = peer->lastHeardUs;
     auto transport = std::make_unique<LocalTransport>(peer->link);
     peers_[peer->id] = std::move(peer);
     return transport;
@@ -110,12 +124,18 @@ void LocalCloud::SetIdentityVerifier(std::shared_ptr<const mobile::IdentityToken
 
 void LocalCloud::Reseed(std::uint64_t seed) { rng_.seed(seed); }
 
+void LocalCloud::Drop(DropReason reason, const std::string& warning) {
+    drops_.Add(reason);
+    Log::Warning(warning);
+}
+
 double LocalCloud::Uniform() { return static_cast<double>(rng_() >> 11) * 0x1.0p-53; }
 
 void LocalCloud::SendFromPeer(int peerId, Channel channel, Bytes bytes) {
     auto it = peers_.find(peerId);
     if (it == peers_.end()) return;
     Peer& peer = *it->second;
+    if (peer.vanished) return;
     if (peer.dropped) {
         if (channel == Channel::Reliable) peer.heldUp.push_back(Packet{peerId, true, channel, std::move(bytes)});
         return;
@@ -127,10 +147,12 @@ void LocalCloud::Enqueue(Peer& peer, bool up, Channel channel, Bytes bytes) {
     std::int64_t now = clock_.NowMicroseconds();
     auto own = peerFaults_.find(peer.id);
     const LinkFaults& faults = own != peerFaults_.end() ? own->second : Faults;
-    auto dueAfter = [&](double delay) { return now + static_cast<std::int64_t>(std::llround(delay * 1e6)); };
+    auto dueAfter = [&](double delay) { return now + Microseconds(delay); };
+    if (peer.vanished) return;
     if (channel == Channel::Reliable) {
         std::int64_t& last = peer.lastReliableDue[up ? 0 : 1];
-        std::int64_t due = std::max(dueAfter(faults.LatencySeconds + faults.ReliableDelaySeconds), last);
+        std::int64_t due = std::max({dueAfter(faults.LatencySeconds + faults.ReliableDelaySeconds), last,
+                                     peer.stalledUntilUs});
         last = due;
         inFlight_.emplace(std::make_pair(due, nextSeq_++), Packet{peer.id, up, channel, std::move(bytes)});
         return;
@@ -155,43 +177,48 @@ void LocalCloud::Pump() {
     if (pumping_) return;
     pumping_ = true;
     std::int64_t now = clock_.NowMicroseconds();
-
-    std::vector<int> timedOut;
-    for (auto& [id, peer] : peers_)
-        if (peer->dropped && now - peer->droppedAtUs >= static_cast<std::int64_t>(settings_.DropTimeoutSeconds * 1e6))
-            timedOut.push_back(id);
-    for (int id : timedOut) {
-        Peer& peer = *peers_.at(id);
-        peer.link->inbox.push_back(TransportEvent{TransportEvent::Kind::Closed, Channel::Reliable, {}});
-        ClosePeer(id);
-    }
-
     while (!inFlight_.empty() && inFlight_.begin()->first.first <= now) {
         auto node = inFlight_.extract(inFlight_.begin());
         Packet packet = std::move(node.mapped());
         auto it = peers_.find(packet.peer);
         if (it == peers_.end()) continue;
         Peer& peer = *it->second;
+        if (peer.vanished) continue;
         if (peer.dropped) {
             if (packet.channel == Channel::Reliable) (packet.up ? peer.heldUp : peer.heldDown).push_back(std::move(packet));
             continue;
         }
         if (packet.up) {
             peer.bytesFrom += packet.bytes.size();
+            peer.lastHeardUs = now;
             Process(peer, packet.bytes);
         } else {
             peer.bytesTo += packet.bytes.size();
             peer.link->inbox.push_back(TransportEvent{TransportEvent::Kind::Message, packet.channel, std::move(packet.bytes)});
         }
     }
+    TimeOutQuietPeers(now);
     pumping_ = false;
+}
+
+void LocalCloud::TimeOutQuietPeers(std::int64_t now) {
+    std::vector<int> quiet;
+    for (auto& [id, peer] : peers_)
+        if (now - peer->lastHeardUs >= Microseconds(settings_.PeerTimeoutSeconds)) quiet.push_back(id);
+    for (int id : quiet) {
+        Peer& peer = *peers_.at(id);
+        Log::Warning(Format("[LocalCloud] Dropped peer {0}: nothing heard from it for {1:F1} s.", id,
+                            settings_.PeerTimeoutSeconds));
+        if (!peer.link->closed) peer.link->inbox.push_back(TransportEvent{TransportEvent::Kind::Closed, Channel::Reliable, {}});
+        RemovePeer(id);
+    }
 }
 
 void LocalCloud::Process(Peer& peer, const Bytes& bytes) {
     auto message = cloud::Decode(bytes);
     if (!message) {
-        Log::Warning("[LocalCloud] Dropped a malformed message of " + std::to_string(bytes.size()) +
-                     " bytes from peer " + std::to_string(peer.id) + ".");
+        Drop(DropReason::Malformed, "[LocalCloud] Dropped a malformed message of " + std::to_string(bytes.size()) +
+                                        " bytes from peer " + std::to_string(peer.id) + ".");
         return;
     }
     std::visit([&](const auto& m) { Handle(peer, m); }, *message);
@@ -199,7 +226,8 @@ void LocalCloud::Process(Peer& peer, const Bytes& bytes) {
 
 template <typename T>
 void LocalCloud::Handle(Peer& peer, const T&) {
-    Log::Warning("[LocalCloud] Dropped a cloud-to-peer message sent by peer " + std::to_string(peer.id) + ".");
+    Drop(DropReason::NotAllowed,
+         "[LocalCloud] Dropped a cloud-to-peer message sent by peer " + std::to_string(peer.id) + ".");
 }
 
 LocalCloud::Outcome LocalCloud::Authenticate(const AuthenticationValues& auth) const {
@@ -270,8 +298,12 @@ void LocalCloud::Handle(Peer& peer, const cloud::StartSession& m) {
         std::find(settings_.Regions.begin(), settings_.Regions.end(), m.Region) == settings_.Regions.end())
         return RefuseStart(peer, ShutdownReason::InvalidRegion, "Unknown region '" + m.Region + "'.");
     if (m.AsHost) {
-        if (m.MaxPlayers < 1 || m.TickRate < cloud::MinTickRate || m.TickRate > cloud::MaxTickRate)
-            return RefuseStart(peer, ShutdownReason::InvalidArguments, "Invalid player count or tick rate.");
+        if (m.MaxPlayers < 1 || m.MaxPlayers > settings_.MaxPlayersPerSession)
+            return RefuseStart(peer, ShutdownReason::InvalidArguments,
+                               "The player count must be between 1 and " +
+                                   std::to_string(settings_.MaxPlayersPerSession) + ".");
+        if (m.TickRate < cloud::MinTickRate || m.TickRate > cloud::MaxTickRate)
+            return RefuseStart(peer, ShutdownReason::InvalidArguments, "The tick rate is out of range.");
         if (!m.SessionName.empty() && sessions_.count(m.SessionName))
             return RefuseStart(peer, ShutdownReason::GameIdAlreadyExists, "A session with this name already exists.");
         return StartHost(peer, m, auth.userId);
@@ -358,7 +390,7 @@ void LocalCloud::Handle(Peer& host, const cloud::ConnectReply& m) {
 void LocalCloud::Handle(Peer& peer, const cloud::UpdateSession& m) {
     auto it = sessions_.find(peer.session);
     if (it == sessions_.end() || it->second->hostPeer != peer.id) {
-        Log::Warning("[LocalCloud] Dropped a session update from a peer that is not the host.");
+        Drop(DropReason::NotAllowed, "[LocalCloud] Dropped a session update from a peer that is not the host.");
         return;
     }
     Session& s = *it->second;
@@ -366,7 +398,8 @@ void LocalCloud::Handle(Peer& peer, const cloud::UpdateSession& m) {
     SessionProperties merged = s.data.Properties;
     for (const auto& [key, value] : m.Properties) merged[key] = value;
     if (merged.size() > cloud::MaxProperties) {
-        Log::Warning("[LocalCloud] Dropped a session update that would give the session too many properties.");
+        Drop(DropReason::OverBudget,
+             "[LocalCloud] Dropped a session update that would give the session too many properties.");
         return;
     }
     s.data.Properties = std::move(merged);
@@ -380,32 +413,53 @@ void LocalCloud::Handle(Peer& peer, const cloud::Relay& m) {
     auto it = sessions_.find(peer.session);
     if (it == sessions_.end()) return;
     Session& s = *it->second;
-    Channel channel = m.Reliable ? Channel::Reliable : Channel::Unreliable;
-    Bytes bytes = cloud::Encode(cloud::Relayed{peer.player, m.Reliable, m.Payload});
-    auto deliver = [&](int peerId) {
-        if (peerId != peer.id) Enqueue(*peers_.at(peerId), false, channel, bytes);
-    };
+    std::vector<int> recipients;
     switch (m.Target) {
-        case cloud::RelayTarget::Host: deliver(s.hostPeer); break;
+        case cloud::RelayTarget::Host: recipients.push_back(s.hostPeer); break;
         case cloud::RelayTarget::Player:
-            if (auto member = s.members.find(m.Player); member != s.members.end()) deliver(member->second);
+            if (auto member = s.members.find(m.Player); member != s.members.end()) recipients.push_back(member->second);
             break;
         case cloud::RelayTarget::AllOthers:
-            for (const auto& [player, peerId] : s.members) deliver(peerId);
+            for (const auto& [player, peerId] : s.members) recipients.push_back(peerId);
             break;
     }
+    std::erase(recipients, peer.id);
+    if (recipients.empty()) return;
+    if (!WithinRelayBudget(peer, m.Payload.size() * recipients.size())) {
+        Drop(DropReason::OverBudget, "[LocalCloud] Dropped a relay of " + std::to_string(m.Payload.size()) +
+                                         " bytes from peer " + std::to_string(peer.id) + ": over its budget of " +
+                                         std::to_string(static_cast<std::uint64_t>(settings_.RelayBytesPerSecond)) +
+                                         " bytes per second.");
+        return;
+    }
+    Channel channel = m.Reliable ? Channel::Reliable : Channel::Unreliable;
+    Bytes bytes = cloud::Encode(cloud::Relayed{peer.player, m.Reliable, m.Payload});
+    for (int peerId : recipients) Enqueue(*peers_.at(peerId), false, channel, bytes);
+}
+
+bool LocalCloud::WithinRelayBudget(Peer& peer, std::size_t bytes) {
+    std::int64_t now = clock_.NowMicroseconds();
+    double rate = settings_.RelayBytesPerSecond;
+    peer.relayBudget = std::min(rate, peer.relayBudget + rate * static_cast<double>(now - peer.relayBudgetAtUs) * 1e-6);
+    peer.relayBudgetAtUs = now;
+    if (static_cast<double>(bytes) > peer.relayBudget) return false;
+    peer.relayBudget -= static_cast<double>(bytes);
+    return true;
 }
 
 void LocalCloud::Handle(Peer& peer, const cloud::DisconnectPlayer& m) {
     auto it = sessions_.find(peer.session);
-    if (it == sessions_.end() || it->second->hostPeer != peer.id || m.Player == peer.player) return;
-    if (!it->second->members.count(m.Player)) return;
+    if (it == sessions_.end() || it->second->hostPeer != peer.id) {
+        Drop(DropReason::NotAllowed, "[LocalCloud] Dropped a disconnect from a peer that is not the host.");
+        return;
+    }
+    if (m.Player == peer.player || !it->second->members.count(m.Player)) return;
     RemoveMember(*it->second, m.Player, ShutdownReason::DisconnectedByServerLogic);
 }
 
 void LocalCloud::Handle(Peer& peer, const cloud::Leave&) {
     peer.inLobby = false;
-    LeaveSession(peer, ShutdownReason::GameClosed);
+    LeaveSession(peer);
     RefreshLobby();
 }
 
@@ -423,7 +477,7 @@ void LocalCloud::RemoveMember(Session& s, std::int32_t player, ShutdownReason re
     RefreshLobby();
 }
 
-void LocalCloud::LeaveSession(Peer& peer, ShutdownReason reasonForOthers) {
+void LocalCloud::LeaveSession(Peer& peer) {
     auto it = sessions_.find(peer.session);
     if (it == sessions_.end()) return;
     Session& s = *it->second;
@@ -434,7 +488,7 @@ void LocalCloud::LeaveSession(Peer& peer, ShutdownReason reasonForOthers) {
     s.heldCommits.erase(player);
     if (s.hostPeer == peer.id) {
         for (const auto& [other, otherPeer] : s.members) SendTo(otherPeer, cloud::PlayerLeft{player});
-        EndSession(s.data.Name, reasonForOthers);
+        EndSession(s.data.Name, kHostGone);
         return;
     }
     s.data.PlayerCount = static_cast<int>(s.members.size());
@@ -456,7 +510,7 @@ void LocalCloud::EndSession(const std::string& name, ShutdownReason reason) {
     for (const auto& [request, peerId] : s->pending)
         if (auto p = peers_.find(peerId); p != peers_.end()) {
             p->second->joining.clear();
-            RefuseStart(*p->second, ShutdownReason::GameClosed, "The session was closed.");
+            RefuseStart(*p->second, reason, "The session ended.");
         }
     RefreshLobby();
 }
@@ -482,9 +536,17 @@ void LocalCloud::RefreshLobby() {
 void LocalCloud::ClosePeer(int peerId) {
     auto it = peers_.find(peerId);
     if (it == peers_.end()) return;
+    // The cloud never hears that a vanished peer went: its time-out tells.
+    if (it->second->vanished) return;
+    RemovePeer(peerId);
+}
+
+void LocalCloud::RemovePeer(int peerId) {
+    auto it = peers_.find(peerId);
+    if (it == peers_.end()) return;
     Peer& peer = *it->second;
     peer.inLobby = false;
-    LeaveSession(peer, ShutdownReason::GameClosed);
+    LeaveSession(peer);
     for (auto& [name, s] : sessions_)
         std::erase_if(s->pending, [&](const auto& entry) { return entry.second == peerId; });
     peer.link->closed = true;
@@ -495,12 +557,40 @@ void LocalCloud::ClosePeer(int peerId) {
 
 void LocalCloud::DropConnection(int peerId) {
     auto it = peers_.find(peerId);
-    if (it == peers_.end() || it->second->dropped) return;
+    if (it == peers_.end() || it->second->dropped || it->second->vanished) return;
     Peer& peer = *it->second;
     peer.dropped = true;
-    peer.droppedAtUs = clock_.NowMicroseconds();
     peer.link->connected = false;
     peer.link->inbox.push_back(TransportEvent{TransportEvent::Kind::ConnectionLost, Channel::Reliable, {}});
+}
+
+void LocalCloud::Vanish(int peerId) {
+    auto it = peers_.find(peerId);
+    if (it == peers_.end()) return;
+    Peer& peer = *it->second;
+    peer.vanished = true;
+    peer.heldUp.clear();
+    peer.heldDown.clear();
+}
+
+void LocalCloud::StallReliable(int peerId, double seconds) {
+    auto it = peers_.find(peerId);
+    if (it == peers_.end()) return;
+    Peer& peer = *it->second;
+    peer.stalledUntilUs = std::max(peer.stalledUntilUs, clock_.NowMicroseconds() + Microseconds(seconds));
+    // What is already on its way waits too, keeping its order.
+    std::vector<decltype(inFlight_)::node_type> stalled;
+    for (auto p = inFlight_.begin(); p != inFlight_.end();) {
+        auto next = std::next(p);
+        if (p->second.peer == peerId && p->second.channel == Channel::Reliable && p->first.first < peer.stalledUntilUs)
+            stalled.push_back(inFlight_.extract(p));
+        p = next;
+    }
+    for (auto& node : stalled) {
+        node.key().first = peer.stalledUntilUs;
+        inFlight_.insert(std::move(node));
+    }
+    for (auto& last : peer.lastReliableDue) last = std::max(last, peer.stalledUntilUs);
 }
 
 void LocalCloud::RestoreConnection(int peerId) {

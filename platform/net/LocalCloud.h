@@ -11,6 +11,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/net/CloudProtocol.h"
+#include "platform/net/DropReason.h"
 #include "platform/net/ShutdownReason.h"
 #include "platform/net/Transport.h"
 
@@ -33,8 +34,17 @@ struct LocalCloudSettings {
     std::string Region = "eu";
     std::vector<std::string> Regions{"eu", "us", "asia"};
     int MaxConcurrentUsers = 0;  // 0: no limit
-    // A dropped connection not restored within this time leaves its session.
-    double DropTimeoutSeconds = 10;
+    // A peer the cloud has heard nothing from for this long is dropped (its
+    // link closes and its session is told). Runners send keep-alives when
+    // they have nothing else to say, so only a lost, dropped or paused peer
+    // goes this quiet.
+    double PeerTimeoutSeconds = 10;
+    // The largest session a host may ask for: the game's rooms hold 2 to 16
+    // players plus 4 spectator places.
+    int MaxPlayersPerSession = 20;
+    // What one peer may have relayed per second: payload bytes times
+    // recipients, with a burst of one second's worth. The rest is dropped.
+    double RelayBytesPerSecond = 4 << 20;
     std::uint64_t Seed = 1;
 };
 
@@ -63,8 +73,17 @@ public:
     void SetPeerFaults(int peerId, LinkFaults faults) { peerFaults_[peerId] = faults; }
     void ClearPeerFaults(int peerId) { peerFaults_.erase(peerId); }
     void Reseed(std::uint64_t seed);
+    // The peer's link goes down: it is told, its reliable traffic waits, and
+    // it is dropped unless restored within the peer time-out.
     void DropConnection(int peerId);
     void RestoreConnection(int peerId);
+    // The peer is gone without a word (a phone switched off): the cloud
+    // hears nothing more from it, sends it nothing, and drops it only at its
+    // time-out, even when its transport closes meanwhile.
+    void Vanish(int peerId);
+    // The peer's reliable traffic, both ways, moves no further for this long
+    // and then arrives in order; the unreliable channel goes on.
+    void StallReliable(int peerId, double seconds);
     // Every member leaves with the reason; the session is gone.
     void CloseSession(const std::string& name, ShutdownReason reason = ShutdownReason::GameClosed);
     void RefuseNextStart(ShutdownReason reason) { refuseNextStart_ = reason; }
@@ -79,6 +98,8 @@ public:
     std::uint64_t BytesSentTo(int peerId) const;
     std::uint64_t BytesSentFrom(int peerId) const;
     int PeerCount() const { return static_cast<int>(peers_.size()); }
+    // What peers sent and the cloud dropped (logged as it happened), by reason.
+    std::uint64_t DroppedMessages(DropReason reason) const { return drops_.Of(reason); }
 
     struct Link;  // shared with the transports
     // For transports: a peer's send, and its leaving.
@@ -110,6 +131,7 @@ private:
     void Handle(Peer& peer, const cloud::Relay& m);
     void Handle(Peer& peer, const cloud::DisconnectPlayer& m);
     void Handle(Peer& peer, const cloud::Leave& m);
+    void Handle(Peer&, const cloud::KeepAlive&) {}  // being heard is all it does
     template <typename T>
     void Handle(Peer&, const T&);
 
@@ -118,12 +140,16 @@ private:
     void StartHost(Peer& peer, const cloud::StartSession& m, const std::string& userId);
     void RefuseStart(Peer& peer, ShutdownReason reason, const std::string& message);
     void SendCommit(Session& session, std::int32_t player, int peerId);
-    void LeaveSession(Peer& peer, ShutdownReason reasonForOthers);
+    void LeaveSession(Peer& peer);
+    void RemovePeer(int peerId);
+    void TimeOutQuietPeers(std::int64_t now);
+    bool WithinRelayBudget(Peer& peer, std::size_t bytes);
     void RemoveMember(Session& session, std::int32_t player, ShutdownReason reason);
     void EndSession(const std::string& name, ShutdownReason reason);
     void BroadcastSession(Session& session);
     void RefreshLobby();
     double Uniform();
+    void Drop(DropReason reason, const std::string& warning);
 
     const Clock& clock_;
     LocalCloudSettings settings_;
@@ -139,6 +165,7 @@ private:
     std::set<std::string> heldCommitUsers_;
     std::map<int, LinkFaults> peerFaults_;
     bool pumping_ = false;
+    DropCounts drops_;
 };
 
 }  // namespace hs::net

@@ -131,13 +131,16 @@ void NetworkRunner::ApplySnapshot(const Bytes& payload) {
     peek.U8();
     peek.U8();
     std::int32_t tick = peek.I32();
-    if (peek.Ok() && tick <= latestSnapshotTick_) return;  // late or repeated
+    if (peek.Ok() && tick <= latestSnapshotTick_) {  // late or repeated
+        drops_.Add(DropReason::Stale);
+        return;
+    }
     auto decoded = peer::DecodeSnapshot(payload, [this](std::int32_t t) -> const peer::Snapshot* {
         auto it = received_.find(t);
         return it == received_.end() ? nullptr : &it->second;
     });
     if (!decoded) {
-        Log::Warning("[NetworkRunner] Dropped a state message that does not apply.");
+        Drop(DropReason::Malformed, "[NetworkRunner] Dropped a state message that does not apply.");
         return;
     }
     double now = world().clock().NowSeconds();

@@ -5,7 +5,10 @@ namespace hs::net {
 namespace {
 
 constexpr PlayerRef kHostPlayer{cloud::HostPlayer};
-constexpr std::size_t kMaxHeldRpcs = 256;
+// The host may send many RPCs in the time its state takes to arrive; a
+// client's RPC waits only for an object this peer has not seen yet.
+constexpr std::size_t kMaxHeldFromHost = 256;
+constexpr std::size_t kMaxHeldFromClient = 32;
 constexpr double kHeldRpcSeconds = 2.0;
 
 }  // namespace
@@ -75,44 +78,58 @@ bool NetworkRunner::IsNamedTarget(const WireReader& args) const {
     return RpcArgs::Read<PlayerRef>(first) == localPlayer_ && first.Ok();
 }
 
+bool NetworkRunner::WaitsForState(PlayerRef sender, const peer::RpcHeader& header) const {
+    // Once this peer has the state of the RPC's tick, its object is here or
+    // never will be. The host's RPC follows the state of its tick; another
+    // client's names an object it has seen, whose state may not be here yet.
+    if (header.Tick <= latestSnapshotTick_) return false;
+    return sender == kHostPlayer || FindObject(header.Object) == nullptr;
+}
+
 void NetworkRunner::HandleRpc(PlayerRef sender, bool reliable, std::span<const std::uint8_t> payload) {
     WireReader reader(payload);
     auto header = peer::DecodeRpc(reader);
     if (!header) {
-        Log::Warning("[NetworkRunner] Dropped a malformed RPC from " + sender.ToString() + ".");
+        Drop(DropReason::Malformed, "[NetworkRunner] Dropped a malformed RPC from " + sender.ToString() + ".");
         return;
     }
-    NetworkObject* object = FindObject(header->Object);
-    // On a client, the host's RPC can overtake the state it follows (the
-    // object's spawn, or the writes of its tick): hold it until that arrives.
-    bool waitsForState = sender == kHostPlayer && header->Tick > latestSnapshotTick_;
-    if (!isServer_ && (!heldRpcs_.empty() || object == nullptr || waitsForState)) {
-        if (heldRpcs_.size() >= kMaxHeldRpcs) {
-            Log::Warning("[NetworkRunner] Dropped an RPC held for state that never arrived.");
-            heldRpcs_.pop_front();
-        }
-        heldRpcs_.push_back(
-            HeldRpc{sender, reliable, Bytes(payload.begin(), payload.end()), world().clock().NowSeconds()});
+    auto held = heldRpcs_.find(sender);
+    bool behindEarlier = held != heldRpcs_.end() && !held->second.empty();
+    if (isServer_ || (!behindEarlier && !WaitsForState(sender, *header))) {
+        RunRpc(sender, reliable, *header, reader);
         return;
     }
+    auto& queue = heldRpcs_[sender];
+    if (queue.size() >= (sender == kHostPlayer ? kMaxHeldFromHost : kMaxHeldFromClient)) {
+        Drop(DropReason::OverBudget,
+             "[NetworkRunner] Dropped an RPC from " + sender.ToString() + ": too many are waiting for state.");
+        return;
+    }
+    auto args = reader.Raw(reader.Remaining());
+    queue.push_back(HeldRpc{*header, reliable, Bytes(args.begin(), args.end()), world().clock().NowSeconds()});
+}
+
+void NetworkRunner::RunRpc(PlayerRef sender, bool reliable, const peer::RpcHeader& header, WireReader& reader) {
+    NetworkObject* object = FindObject(header.Object);
     if (object == nullptr) {
-        Log::Warning("[NetworkRunner] Dropped an RPC from " + sender.ToString() + " for object " +
-                     std::to_string(header->Object) + ", which is not spawned here.");
+        Drop(DropReason::UnknownObject, "[NetworkRunner] Dropped an RPC from " + sender.ToString() + " for object " +
+                                            std::to_string(header.Object) + ", which is not spawned here.");
         return;
     }
     auto behaviours = object->NetworkedBehaviours();
-    if (header->Behaviour >= behaviours.size() || header->Rpc >= behaviours[header->Behaviour]->RpcSlots().size()) {
-        Log::Warning("[NetworkRunner] Dropped an RPC from " + sender.ToString() + " that names no declared RPC.");
+    if (header.Behaviour >= behaviours.size() || header.Rpc >= behaviours[header.Behaviour]->RpcSlots().size()) {
+        Drop(DropReason::UnknownRpc,
+             "[NetworkRunner] Dropped an RPC from " + sender.ToString() + " that names no declared RPC.");
         return;
     }
-    RpcSlot& rpc = *behaviours[header->Behaviour]->RpcSlots()[header->Rpc];
+    RpcSlot& rpc = *behaviours[header.Behaviour]->RpcSlots()[header.Rpc];
     bool sourceOk = rpc.Sources() == RpcSources::All ||
                     (rpc.Sources() == RpcSources::StateAuthority && sender == kHostPlayer) ||
                     (rpc.Sources() == RpcSources::InputAuthority && sender.IsRealPlayer() &&
                      sender == object->InputAuthority());
     if (!sourceOk) {
-        Log::Warning("[NetworkRunner] Dropped " + rpc.Name() + " from " + sender.ToString() +
-                     ": the sender breaks its source rule.");
+        Drop(DropReason::BrokenSourceRule,
+             "[NetworkRunner] Dropped " + rpc.Name() + " from " + sender.ToString() + ": the sender breaks its source rule.");
         return;
     }
     bool targeted = rpc.Targets() == RpcTargets::All ||
@@ -120,12 +137,14 @@ void NetworkRunner::HandleRpc(PlayerRef sender, bool reliable, std::span<const s
                     (rpc.Targets() == RpcTargets::StateAuthority && IsServer()) ||
                     (rpc.Targets() == RpcTargets::InputAuthority && object->HasInputAuthority());
     if (!targeted) {
-        Log::Warning("[NetworkRunner] Dropped " + rpc.Name() + " from " + sender.ToString() + ": this peer is not its target.");
+        Drop(DropReason::NotTarget,
+             "[NetworkRunner] Dropped " + rpc.Name() + " from " + sender.ToString() + ": this peer is not its target.");
         return;
     }
     try {
         if (!rpc.Dispatch(RpcInfo{sender, tick_, false, reliable}, reader))
-            Log::Warning("[NetworkRunner] Dropped " + rpc.Name() + " from " + sender.ToString() + ": malformed arguments.");
+            Drop(DropReason::Malformed,
+                 "[NetworkRunner] Dropped " + rpc.Name() + " from " + sender.ToString() + ": malformed arguments.");
     } catch (...) {
         Log::Exception(std::current_exception(), rpc.Name());
     }
@@ -134,22 +153,26 @@ void NetworkRunner::HandleRpc(PlayerRef sender, bool reliable, std::span<const s
 void NetworkRunner::ReplayHeldRpcs() {
     if (heldRpcs_.empty()) return;
     double now = world().clock().NowSeconds();
-    std::deque<HeldRpc> held;
-    held.swap(heldRpcs_);
-    for (auto& rpc : held) {
-        WireReader reader(rpc.payload);
-        auto header = peer::DecodeRpc(reader);
-        bool present = header && FindObject(header->Object) != nullptr;
-        bool ready = present && (rpc.sender != kHostPlayer || header->Tick <= latestSnapshotTick_);
-        if (ready && heldRpcs_.empty()) {
-            HandleRpc(rpc.sender, rpc.reliable, rpc.payload);
-        } else if (present || now - rpc.arrivedAt < kHeldRpcSeconds) {
-            heldRpcs_.push_back(std::move(rpc));  // behind an earlier one, order is kept
-        } else {
-            Log::Warning("[NetworkRunner] Dropped an RPC from " + rpc.sender.ToString() + " for object " +
-                         std::to_string(header ? header->Object : 0) + ", which never arrived.");
+    // A handler may shut the runner down, which clears what is held.
+    auto held = std::move(heldRpcs_);
+    heldRpcs_.clear();
+    for (auto& [sender, queue] : held) {
+        while (!queue.empty()) {
+            bool waits = WaitsForState(sender, queue.front().header);
+            if (waits && now - queue.front().arrivedAt < kHeldRpcSeconds) break;
+            HeldRpc rpc = std::move(queue.front());
+            queue.pop_front();
+            if (waits) {
+                Drop(DropReason::UnknownObject, "[NetworkRunner] Dropped an RPC from " + sender.ToString() +
+                                                    " for object " + std::to_string(rpc.header.Object) +
+                                                    ", whose state never arrived.");
+                continue;
+            }
+            WireReader args(rpc.args);
+            RunRpc(sender, rpc.reliable, rpc.header, args);
+            if (state_ != State::Running) return;
         }
-        if (state_ != State::Running) return;
+        if (!queue.empty()) heldRpcs_[sender] = std::move(queue);
     }
 }
 

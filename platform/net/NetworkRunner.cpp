@@ -16,6 +16,9 @@ struct CloudConnectionLostEvent {
     int nextId = 1;
 };
 
+// Well inside any cloud's time-out for a quiet peer.
+constexpr double kKeepAliveSeconds = 0.5;
+
 constexpr const char* kOverLimits =
     "A name, text, token or property list is longer than the cloud accepts.";
 
@@ -68,6 +71,11 @@ void NetworkRunner::ForEachCallback(const std::function<void(INetworkRunnerCallb
     }
 }
 
+void NetworkRunner::Drop(DropReason reason, const std::string& warning) {
+    drops_.Add(reason);
+    Log::Warning(warning);
+}
+
 int NetworkRunner::AddCloudConnectionLost(CloudConnectionLostHandler handler) {
     auto& event = engine::World::Current().Slot<CloudConnectionLostEvent>();
     int id = event.nextId++;
@@ -91,7 +99,18 @@ bool NetworkRunner::EnsureTransport() {
 }
 
 void NetworkRunner::SendToCloud(const cloud::Message& message, Channel channel) {
-    if (transport_) transport_->Send(channel, cloud::Encode(message));
+    if (!transport_) return;
+    transport_->Send(channel, cloud::Encode(message));
+    lastCloudSend_ = world().clock().NowSeconds();
+}
+
+void NetworkRunner::KeepCloudLinkAlive() {
+    if (!transport_ || !transport_->IsConnected() || linkLost_) return;
+    if (world().clock().NowSeconds() - lastCloudSend_ < kKeepAliveSeconds) return;
+    // On both channels: the reliable one may stall and the other may lose
+    // it, and the cloud needs to hear only one.
+    SendToCloud(cloud::KeepAlive{}, Channel::Unreliable);
+    SendToCloud(cloud::KeepAlive{}, Channel::Reliable);
 }
 
 void NetworkRunner::Relay(cloud::RelayTarget target, PlayerRef player, bool reliable, Bytes payload) {
@@ -334,6 +353,7 @@ void NetworkRunner::NetworkTickPhase() {
     ContinuationsPhase();  // a load still waiting goes first
     ReadTransport();
     if (state_ == State::Running && !sceneLoadPending_) RunTicks();
+    KeepCloudLinkAlive();
 }
 
 void NetworkRunner::ReadTransport() {
@@ -359,8 +379,8 @@ void NetworkRunner::HandleEvent(const TransportEvent& event) {
         case TransportEvent::Kind::Message: {
             auto message = cloud::Decode(event.bytes);
             if (!message) {
-                Log::Warning("[NetworkRunner] Dropped a malformed message of " + std::to_string(event.bytes.size()) +
-                             " bytes from the cloud.");
+                Drop(DropReason::Malformed, "[NetworkRunner] Dropped a malformed message of " +
+                                                std::to_string(event.bytes.size()) + " bytes from the cloud.");
                 return;
             }
             HandleCloud(*message);
@@ -368,11 +388,11 @@ void NetworkRunner::HandleEvent(const TransportEvent& event) {
         }
         case TransportEvent::Kind::ConnectionLost:
         case TransportEvent::Kind::Closed: {
+            // The cloud closes a link it has not heard from for its time-out.
             bool closed = event.kind == TransportEvent::Kind::Closed;
-            bool wasLost = linkLost_;
             linkLost_ = true;
             auto handlers = world().Slot<CloudConnectionLostEvent>().handlers;
-            ShutdownReason reason = closed && !wasLost ? ShutdownReason::Error : ShutdownReason::ConnectionTimeout;
+            ShutdownReason reason = ShutdownReason::ConnectionTimeout;
             for (auto& [id, handler] : handlers) {
                 try {
                     handler(this, reason, !closed);
@@ -446,14 +466,20 @@ void NetworkRunner::HandleCloud(const cloud::Message& message) {
                 if (IsRunning()) HandleRelayed(m);
             } else if constexpr (std::is_same_v<T, cloud::Removed>) {
                 auto reason = static_cast<ShutdownReason>(m.Reason);
+                // The cloud is done with this peer: the callbacks below see it
+                // disconnected.
+                if (transport_) {
+                    transport_->Close();
+                    transport_.reset();
+                }
                 if (!isServer_) {
-                    auto why = reason == ShutdownReason::GameClosed ? NetDisconnectReason::SessionClosed
-                                                                    : NetDisconnectReason::ByRemote;
+                    auto why = reason == ShutdownReason::DisconnectedByServerLogic ? NetDisconnectReason::ByRemote
+                                                                                   : NetDisconnectReason::SessionClosed;
                     ForEachCallback([&](INetworkRunnerCallbacks& c) { c.OnDisconnectedFromServer(*this, why); });
                 }
                 ShutdownInternal(reason, true, false);
             } else {
-                Log::Warning("[NetworkRunner] Dropped a message meant for the cloud.");
+                Drop(DropReason::NotAllowed, "[NetworkRunner] Dropped a message meant for the cloud.");
             }
         },
         message);
@@ -463,23 +489,29 @@ void NetworkRunner::HandleRelayed(const cloud::Relayed& relayed) {
     PlayerRef sender{relayed.Sender};
     auto kind = peer::PeekKind(relayed.Payload);
     if (!kind) {
-        Log::Warning("[NetworkRunner] Dropped a malformed message from " + sender.ToString() + ".");
+        Drop(DropReason::Malformed, "[NetworkRunner] Dropped a malformed message from " + sender.ToString() + ".");
         return;
     }
     switch (*kind) {
         case peer::Kind::Snapshot:
             if (isServer_ || sender != PlayerRef{cloud::HostPlayer}) {
-                Log::Warning("[NetworkRunner] Dropped state from " + sender.ToString() + ", which is not the host.");
+                Drop(DropReason::NotAllowed,
+                     "[NetworkRunner] Dropped state from " + sender.ToString() + ", which is not the host.");
                 return;
             }
             ApplySnapshot(relayed.Payload);
             return;
         case peer::Kind::Input: {
             auto link = clients_.find(sender);
-            if (!isServer_ || link == clients_.end()) return;
+            if (!isServer_ || link == clients_.end()) {
+                Drop(DropReason::NotAllowed, "[NetworkRunner] Dropped input from " + sender.ToString() +
+                                                 ", which is not a client of this host.");
+                return;
+            }
             auto input = peer::DecodeInput(relayed.Payload);
             if (!input) {
-                Log::Warning("[NetworkRunner] Dropped a malformed input message from " + sender.ToString() + ".");
+                Drop(DropReason::Malformed,
+                     "[NetworkRunner] Dropped a malformed input message from " + sender.ToString() + ".");
                 return;
             }
             if (input->AckTick > link->second.ackTick && input->AckTick <= tick_) link->second.ackTick = input->AckTick;

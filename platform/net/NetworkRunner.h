@@ -18,6 +18,7 @@
 #include "platform/engine/World.h"
 #include "platform/net/AuthenticationValues.h"
 #include "platform/net/CloudProtocol.h"
+#include "platform/net/DropReason.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunnerCallbacks.h"
@@ -167,6 +168,10 @@ public:
     }
     bool TryGetInputRecord(PlayerRef player, int tick, NetworkInput& out) const;
 
+    // --- What this runner received and dropped (logged as it happened), by reason.
+    std::uint64_t DroppedMessages(DropReason reason) const { return drops_.Of(reason); }
+    std::uint64_t DroppedMessages() const { return drops_.Total(); }
+
     // --- The World's cloud-connection-lost notification: for any runner of
     // the World, with the reason and whether the link may come back.
     using CloudConnectionLostHandler = std::function<void(NetworkRunner*, net::ShutdownReason, bool reconnecting)>;
@@ -200,8 +205,10 @@ private:
 
     bool EnsureTransport();
     void SendToCloud(const cloud::Message& message, Channel channel = Channel::Reliable);
+    void KeepCloudLinkAlive();
     void Relay(cloud::RelayTarget target, PlayerRef player, bool reliable, Bytes payload);
     void ForEachCallback(const std::function<void(INetworkRunnerCallbacks&)>& f);
+    void Drop(DropReason reason, const std::string& warning);
 
     // Frame work.
     void NetworkTickPhase();
@@ -233,6 +240,7 @@ private:
     std::vector<NetworkBehaviour*> LiveBehaviours(bool activeOnly) const;
 
     State state_ = State::Idle;
+    DropCounts drops_;
     bool isServer_ = false;
     net::GameMode gameMode_ = net::GameMode::Host;
     PlayerRef localPlayer_;
@@ -243,6 +251,7 @@ private:
     bool lobbyPending_ = false;
     bool linkLost_ = false;
     std::unique_ptr<Transport> transport_;
+    double lastCloudSend_ = 0;  // clock seconds
     std::optional<tasks::TaskCompletionSource<StartGameResult>> startSource_;
     std::optional<tasks::TaskCompletionSource<StartGameResult>> lobbySource_;
     StartGameArgs startArgs_;
@@ -280,14 +289,18 @@ private:
     int latestSnapshotTick_ = 0;
     double roundTrip_ = 0;
     std::deque<std::pair<int, Bytes>> sentInputs_;
-    // Client: RPCs that overtook the state they follow, run once it is here.
+    // Client: RPCs that overtook the state they follow, run once it is here;
+    // one queue per sender, so that one sender's RPCs keep their order and
+    // hold up no one else's.
     struct HeldRpc {
-        PlayerRef sender;
+        peer::RpcHeader header;
         bool reliable;
-        Bytes payload;
+        Bytes args;
         double arrivedAt;
     };
-    std::deque<HeldRpc> heldRpcs_;
+    std::map<PlayerRef, std::deque<HeldRpc>> heldRpcs_;
+    bool WaitsForState(PlayerRef sender, const peer::RpcHeader& header) const;
+    void RunRpc(PlayerRef sender, bool reliable, const peer::RpcHeader& header, WireReader& args);
     void ReplayHeldRpcs();
 };
 

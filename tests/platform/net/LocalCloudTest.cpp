@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "platform/core/Clock.h"
@@ -60,6 +61,13 @@ protected:
     void Step(double seconds = 0) {
         clock.AdvanceSeconds(seconds);
         cloud.Pump();
+    }
+    // Steps a second at a time; the `alive` peers send keep-alives.
+    void StepKeeping(double seconds, std::vector<Peer*> alive) {
+        for (double t = 0; t < seconds; t += 1) {
+            for (Peer* p : alive) p->Send(cloud::KeepAlive{});
+            Step(1);
+        }
     }
 
     // Host with a session "Room" and one accepted client.
@@ -124,6 +132,7 @@ TEST_F(LocalCloudTest, StartsAreRefusedWithTheirReasons) {
         {"missing session", Start(false, "Nowhere"), ShutdownReason::GameNotFound},
         {"invalid region", badRegion, ShutdownReason::InvalidRegion},
         {"no players", Start(true, "Other", 0), ShutdownReason::InvalidArguments},
+        {"more players than a room holds", Start(true, "Other", 21), ShutdownReason::InvalidArguments},
     };
     for (auto& c : cases) {
         Peer peer = NewPeer();
@@ -276,9 +285,122 @@ TEST_F(LocalCloudTest, DroppedConnectionHoldsReliableTrafficUntilRestored) {
                                                  TransportEvent::Kind::ConnectionRestored}));
 
     cloud.DropConnection(client.link->LocalId());
-    Step(11);  // past the drop time-out: the client leaves the session
+    StepKeeping(11, {&host});  // past the time-out: the client leaves the session
     EXPECT_EQ(host.Take<cloud::PlayerLeft>().at(0).Player, 2);
     EXPECT_EQ(cloud.FindSession("Room")->PlayerCount, 1);
+}
+
+TEST_F(LocalCloudTest, AQuietPeerIsDroppedAtItsTimeOutAndItsSessionIsTold) {
+    Peer host = NewPeer(), client = NewPeer(), lobby = NewPeer();
+    HostAndClient(host, client);
+    lobby.Send(cloud::JoinLobby{});
+    StepKeeping(30, {&host, &client, &lobby});  // keep-alives keep everyone
+    EXPECT_EQ(cloud.PeerCount(), 3);
+    EXPECT_TRUE(host.Take<cloud::PlayerLeft>().empty());
+
+    StepKeeping(10, {&host, &lobby});
+    Step();
+    client.Read();
+    EXPECT_EQ(client.events, std::vector<TransportEvent::Kind>{TransportEvent::Kind::Closed});
+    EXPECT_FALSE(client.link->IsConnected());
+    EXPECT_EQ(host.Take<cloud::PlayerLeft>().at(0).Player, 2);
+    EXPECT_EQ(cloud.FindSession("Room")->PlayerCount, 1);
+
+    StepKeeping(10, {&host});
+    lobby.Read();
+    EXPECT_EQ(lobby.events, std::vector<TransportEvent::Kind>{TransportEvent::Kind::Closed});
+    EXPECT_EQ(cloud.PeerCount(), 1);
+}
+
+TEST_F(LocalCloudTest, AHostThatGoesAwayEndsTheSessionForItsClientsAsNotFound) {
+    struct Case {
+        const char* name;
+        std::function<void(Peer&)> goAway;
+        double quietFor;  // before the clients hear of it
+    };
+    std::vector<Case> cases{
+        {"leaves", [](Peer& host) { host.Send(cloud::Leave{}); }, 0},
+        {"closes its link", [](Peer& host) { host.link->Close(); }, 0},
+        {"goes quiet", [](Peer&) {}, 10},
+        {"loses its link", [this](Peer& host) { cloud.DropConnection(host.link->LocalId()); }, 10},
+        {"vanishes", [this](Peer& host) {
+             cloud.Vanish(host.link->LocalId());
+             host.Send(cloud::Leave{});  // never heard
+             host.link->Close();
+         }, 10},
+    };
+    for (const auto& c : cases) {
+        Peer host = NewPeer(), client = NewPeer(), joining = NewPeer();
+        HostAndClient(host, client);
+        client.Take<cloud::PlayerJoined>();
+        joining.Send(Start(false, "Room"));
+        Step();
+        c.goAway(host);
+        if (c.quietFor > 0) {
+            StepKeeping(c.quietFor - 1, {&client, &joining});
+            EXPECT_TRUE(client.Take<cloud::Removed>().empty()) << c.name;
+        }
+        StepKeeping(1, {&client, &joining});
+        Step();
+        EXPECT_EQ(client.Take<cloud::PlayerLeft>().at(0).Player, 1) << c.name;
+        auto removed = client.Take<cloud::Removed>();
+        ASSERT_EQ(removed.size(), 1u) << c.name;
+        EXPECT_EQ(removed[0].Reason, static_cast<int>(ShutdownReason::GameNotFound)) << c.name;
+        EXPECT_EQ(joining.Take<cloud::StartReply>().at(0).Reason, static_cast<int>(ShutdownReason::GameNotFound))
+            << c.name;
+        EXPECT_FALSE(cloud.FindSession("Room")) << c.name;
+        client.link->Close();
+        joining.link->Close();
+    }
+}
+
+TEST_F(LocalCloudTest, AStalledReliableChannelDeliversNothingThenEverythingInOrder) {
+    Peer host = NewPeer(), client = NewPeer();
+    HostAndClient(host, client);
+    host.Send(cloud::Relay{cloud::RelayTarget::Player, 2, true, Bytes{0}});  // on its way when the stall starts
+    cloud.StallReliable(client.link->LocalId(), 3);
+    for (std::uint8_t i = 1; i < 4; ++i) {
+        host.Send(cloud::Relay{cloud::RelayTarget::Player, 2, true, Bytes{i}});
+        host.Send(cloud::Relay{cloud::RelayTarget::Player, 2, false, Bytes{i}}, Channel::Unreliable);
+        Step(0.5);
+    }
+    auto early = client.Take<cloud::Relayed>();
+    EXPECT_EQ(early.size(), 3u);
+    for (const auto& m : early) EXPECT_FALSE(m.Reliable);
+    Step(1.6);
+    std::vector<std::uint8_t> order;
+    for (const auto& m : client.Take<cloud::Relayed>()) order.push_back(m.Payload.at(0));
+    EXPECT_EQ(order, (std::vector<std::uint8_t>{0, 1, 2, 3}));
+}
+
+TEST_F(LocalCloudTest, RelaysPastAPeersBudgetAreDropped) {
+    LocalCloudSettings settings;
+    settings.RelayBytesPerSecond = 10000;
+    LocalCloud small(clock, settings);
+    auto connect = [&] { return Peer{small.Connect(), {}, {}}; };
+    Peer host = connect(), a = connect(), b = connect();
+    host.Send(Start(true, "Room"));
+    small.Pump();
+    for (Peer* client : {&a, &b}) {
+        client->Send(Start(false, "Room"));
+        small.Pump();
+        host.Send(cloud::ConnectReply{host.Take<cloud::ConnectRequest>().at(0).RequestId, true});
+        small.Pump();
+    }
+    LogCapture capture(Logger::Default());
+    // 2,000 bytes to two others cost 4,000: two fit in a second, the third does not.
+    for (int i = 0; i < 3; ++i) a.Send(cloud::Relay{cloud::RelayTarget::AllOthers, 0, true, Bytes(2000, 1)});
+    small.Pump();
+    EXPECT_EQ(b.Take<cloud::Relayed>().size(), 2u);
+    EXPECT_EQ(host.Take<cloud::Relayed>().size(), 2u);
+    EXPECT_EQ(capture.Count(LogLevel::Warning, "over its budget"), 1);
+    // The host's own budget is its own; a's refills with time.
+    host.Send(cloud::Relay{cloud::RelayTarget::Player, 3, true, Bytes(5000, 1)});
+    clock.AdvanceSeconds(0.5);
+    a.Send(cloud::Relay{cloud::RelayTarget::Host, 0, true, Bytes(4000, 1)});
+    small.Pump();
+    EXPECT_EQ(b.Take<cloud::Relayed>().size(), 1u);
+    EXPECT_EQ(host.Take<cloud::Relayed>().size(), 1u);
 }
 
 TEST_F(LocalCloudTest, HeldIdentityCommitArrivesOnRelease) {

@@ -68,4 +68,18 @@ std::vector<Peer*> NetFixture::Room(int clients) {
     return room;
 }
 
+std::unique_ptr<Transport> NetFixture::JoinRogue(std::string session) {
+    auto rogue = cloud().Connect();
+    cloud::StartSession join;
+    join.SessionName = std::move(session);
+    rogue->Send(Channel::Reliable, cloud::Encode(join));
+    Frames();
+    return rogue;
+}
+
+NetworkId NetFixture::SpawnCounter(Peer& host, PlayerRef inputAuthority) {
+    engine::WorldScope scope(*host.world);
+    return host.runner->Spawn(counterPrefab, {}, Quaternion::identity, inputAuthority)->Id();
+}
+
 }  // namespace hs::net::fixture

@@ -87,6 +87,7 @@ struct Recorder final : INetworkRunnerCallbacks {
     std::vector<PlayerRef> joined, left;
     std::vector<ShutdownReason> shutdowns;
     std::vector<NetDisconnectReason> disconnects;
+    std::vector<bool> connectedAtDisconnect;
     std::vector<std::vector<SessionInfo>> lists;
     std::vector<Bytes> requestTokens;
     int connected = 0, sceneLoads = 0;
@@ -96,7 +97,10 @@ struct Recorder final : INetworkRunnerCallbacks {
     void OnPlayerJoined(NetworkRunner&, PlayerRef p) override { joined.push_back(p); }
     void OnPlayerLeft(NetworkRunner&, PlayerRef p) override { left.push_back(p); }
     void OnShutdown(NetworkRunner&, ShutdownReason r) override { shutdowns.push_back(r); }
-    void OnDisconnectedFromServer(NetworkRunner&, NetDisconnectReason r) override { disconnects.push_back(r); }
+    void OnDisconnectedFromServer(NetworkRunner& runner, NetDisconnectReason r) override {
+        disconnects.push_back(r);
+        connectedAtDisconnect.push_back(runner.IsConnectedToServer());
+    }
     void OnConnectRequest(NetworkRunner&, NetworkConnectRequest& request, std::span<const std::uint8_t> token) override {
         requestTokens.emplace_back(token.begin(), token.end());
         if (refuse) request.Refuse();
@@ -144,6 +148,14 @@ protected:
     void Frames(int n = 10) { sim.StepFrames(n); }
     // A started host ("host") and `clients` joined clients ("a", "b", ...).
     std::vector<Peer*> Room(int clients);
+    // A modified client in the room, speaking the protocol by hand: it joins
+    // as the next player and relays what it likes.
+    std::unique_ptr<Transport> JoinRogue(std::string session = "Room");
+    void Relay(Transport& from, cloud::RelayTarget target, std::int32_t player, Bytes payload, bool reliable = true) {
+        from.Send(reliable ? Channel::Reliable : Channel::Unreliable,
+                  cloud::Encode(cloud::Relay{target, player, reliable, std::move(payload)}));
+    }
+    NetworkId SpawnCounter(Peer& host, PlayerRef inputAuthority = PlayerRef::None());
 };
 
 }  // namespace hs::net::fixture

@@ -14,24 +14,7 @@ namespace {
 
 using engine::WorldScope;
 
-class NetworkRunnerTest : public NetFixture {
-protected:
-    // A modified client in the room, speaking the protocol by hand: it joins
-    // as the next player and relays what it likes.
-    std::unique_ptr<Transport> JoinRogue() {
-        auto rogue = cloud().Connect();
-        cloud::StartSession join;
-        join.SessionName = "Room";
-        rogue->Send(Channel::Reliable, cloud::Encode(join));
-        Frames();
-        return rogue;
-    }
-
-    NetworkId SpawnCounter(Peer& host, PlayerRef inputAuthority) {
-        WorldScope scope(*host.world);
-        return host.runner->Spawn(counterPrefab, {}, Quaternion::identity, inputAuthority)->Id();
-    }
-};
+class NetworkRunnerTest : public NetFixture {};
 
 TEST_F(NetworkRunnerTest, HostAndClientsStartJoinByNameAndAreRefusedByName) {
     auto room = Room(2);
@@ -450,6 +433,11 @@ TEST_F(NetworkRunnerTest, ForgedRpcFromAClientIsDroppedByTheHost) {
     EXPECT_EQ(capture.Count(LogLevel::Warning, "malformed arguments"), 1);
     EXPECT_TRUE(host.SceneCounter()->toPlayer.empty());
     EXPECT_TRUE(host.runner->IsRunning());
+    EXPECT_EQ(host.runner->DroppedMessages(DropReason::BrokenSourceRule), 2u);
+    EXPECT_EQ(host.runner->DroppedMessages(DropReason::UnknownRpc), 1u);
+    EXPECT_EQ(host.runner->DroppedMessages(DropReason::Malformed), 1u);
+    EXPECT_EQ(host.runner->DroppedMessages(), 4u);
+    EXPECT_EQ(cloud().DroppedMessages(DropReason::Malformed), 1u);
 }
 
 Bytes AnyToPlayerCall(NetworkId id, PlayerRef target, float f, Vector3 v) {
@@ -493,6 +481,7 @@ TEST_F(NetworkRunnerTest, PlayerTargetedRpcRunsOnlyOnItsNamedPlayer) {
     EXPECT_TRUE(b.SceneCounter()->toPlayer.empty());
     EXPECT_EQ(hostLog.Count(LogLevel::Warning, "not its target"), 1);
     EXPECT_EQ(bLog.Count(LogLevel::Warning, "not its target"), 1);
+    EXPECT_EQ(b.runner->DroppedMessages(DropReason::NotTarget), 1u);
 
     // A player who is not in the session cannot be reached: the caller is told.
     {
@@ -527,6 +516,8 @@ TEST_F(NetworkRunnerTest, ClientDropsStateThatDoesNotComeFromTheHost) {
     Frames();
     EXPECT_EQ(capture.Count(LogLevel::Warning, "not the host"), 1);
     EXPECT_EQ(capture.Count(LogLevel::Warning, "malformed"), 1);
+    EXPECT_EQ(a.runner->DroppedMessages(DropReason::NotAllowed), 1u);
+    EXPECT_EQ(a.runner->DroppedMessages(DropReason::Malformed), 1u);
     EXPECT_EQ(a.SceneCounter()->Net().Score, 3);
     EXPECT_TRUE(a.runner->IsRunning());
 }
@@ -660,9 +651,69 @@ TEST_F(NetworkRunnerTest, DisconnectedPlayersLeaveAndTheirNumberIsNotReused) {
     }
     Frames();
     EXPECT_EQ(host.recorder.shutdowns, std::vector<ShutdownReason>{ShutdownReason::Ok});
-    EXPECT_EQ(next.recorder.shutdowns, std::vector<ShutdownReason>{ShutdownReason::GameClosed});
+    EXPECT_EQ(next.recorder.shutdowns, std::vector<ShutdownReason>{ShutdownReason::GameNotFound});
     EXPECT_EQ(next.recorder.disconnects, std::vector<NetDisconnectReason>{NetDisconnectReason::SessionClosed});
     EXPECT_FALSE(cloud().FindSession("Room"));
+}
+
+TEST_F(NetworkRunnerTest, KeepAlivesHoldQuietRunnersAndAPausedOneIsTimedOut) {
+    auto room = Room(1);
+    Peer &host = *room[0], &a = *room[1];
+    Peer& lobby = AddPeer("lobby");
+    tasks::Task<StartGameResult> join;
+    {
+        WorldScope scope(*lobby.world);
+        join = lobby.runner->JoinSessionLobby(SessionLobby::ClientServer);
+    }
+    sim.StepFrames(300, 0.1);  // thirty seconds with nothing to say
+    ASSERT_TRUE(join.IsCompleted());
+    EXPECT_TRUE(lobby.runner->IsInSessionLobby());
+    EXPECT_TRUE(a.runner->IsConnectedToServer());
+    EXPECT_TRUE(host.recorder.left.empty());
+
+    std::vector<std::pair<ShutdownReason, bool>> lost;
+    {
+        WorldScope scope(*a.world);
+        NetworkRunner::AddCloudConnectionLost(
+            [&](NetworkRunner*, ShutdownReason reason, bool reconnecting) { lost.emplace_back(reason, reconnecting); });
+    }
+    a.world->SetApplicationPaused(true);  // a phone in the background sends nothing
+    sim.StepFrames(110, 0.1);
+    EXPECT_EQ(host.recorder.left, std::vector<PlayerRef>{PlayerRef{2}});
+    a.world->SetApplicationPaused(false);
+    Frames(2);
+    EXPECT_EQ(lost, (std::vector<std::pair<ShutdownReason, bool>>{{ShutdownReason::ConnectionTimeout, false}}));
+    EXPECT_EQ(a.recorder.shutdowns, std::vector<ShutdownReason>{ShutdownReason::ConnectionTimeout});
+}
+
+TEST_F(NetworkRunnerTest, ClientsOfAHostThatGoesAwayAreToldTheRoomIsGone) {
+    struct Case {
+        std::string name;
+        std::function<void(Peer&)> goAway;
+    };
+    std::vector<Case> cases{
+        {"leaves", [](Peer& host) {
+             WorldScope scope(*host.world);
+             host.runner->Shutdown(false);
+         }},
+        {"is paused", [](Peer& host) { host.world->SetApplicationPaused(true); }},
+        {"loses its link", [this](Peer& host) { cloud().DropConnection(host.runner->CloudPeerId()); }},
+        {"vanishes", [this](Peer& host) { cloud().Vanish(host.runner->CloudPeerId()); }},
+    };
+    for (const auto& c : cases) {
+        Peer& host = AddPeer(c.name + " host");
+        ASSERT_TRUE(StartHost(host, c.name).Ok) << c.name;
+        Peer& a = AddPeer(c.name + " a");
+        ASSERT_TRUE(StartClient(a, c.name).Ok) << c.name;
+        c.goAway(host);
+        sim.StepFrames(110, 0.1);
+        EXPECT_EQ(a.recorder.left, std::vector<PlayerRef>{PlayerRef{1}}) << c.name;
+        EXPECT_EQ(a.recorder.disconnects, std::vector<NetDisconnectReason>{NetDisconnectReason::SessionClosed}) << c.name;
+        EXPECT_EQ(a.recorder.connectedAtDisconnect, std::vector<bool>{false}) << c.name;
+        EXPECT_EQ(a.recorder.shutdowns, std::vector<ShutdownReason>{ShutdownReason::GameNotFound}) << c.name;
+        EXPECT_FALSE(cloud().FindSession(c.name)) << c.name;
+        host.world->SetApplicationPaused(false);
+    }
 }
 
 TEST_F(NetworkRunnerTest, ClosedSessionEndsEveryMember) {
