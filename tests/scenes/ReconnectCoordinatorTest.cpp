@@ -169,7 +169,9 @@ TEST_F(ReconnectCoordinatorTest, RestartCheck) {
         EXPECT_EQ(TimesOf(phone, "[FusionRoomFlow] Starting cold-start reconnect. Reason=Application restart").size(),
                   c.coldStart ? 1u : 0u)
             << c.name;
-        if (!c.coldStart) EXPECT_EQ(StoredRecord(phone), "") << c.name;
+        if (!c.coldStart) {
+            EXPECT_EQ(StoredRecord(phone), "") << c.name;
+        }
     }
 }
 
@@ -268,7 +270,7 @@ TEST_F(ReconnectCoordinatorTest, ALeaveCancelsTheColdStartAtEachWait) {
 
 TEST_F(ReconnectCoordinatorTest, AQuickRejoinThatNeverCompletesFailsAtItsWatchdog) {
     net::LocalCloudSettings settings;
-    settings.DropTimeoutSeconds = 1000;
+    settings.PeerTimeoutSeconds = 1000;
     test::ReconnectPhones phones(settings);
     engine::World& host = phones.AddPhone("Ava");
     engine::World& client = phones.AddPhone("Ben");
@@ -339,12 +341,13 @@ TEST_F(ReconnectCoordinatorTest, ALostLobbyConnectionInTheMenuEndsTheRunnerSilen
 
 // --- App interruptions.
 
+// Shorter than the cloud's quiet time-out, so the link is still there.
 TEST_F(ReconnectCoordinatorTest, AShortPauseWithTheLinkIntactIsSettledSilently) {
     InARoom();
     Track(*client);
     Pause(*client, true);
     EXPECT_TRUE(Stored(*client)->ClientReconnectInProgress);
-    Wait(10);
+    Wait(5);
     Pause(*client, false);
     Wait(3.5);
     EXPECT_EQ(State(*client), S::Connected);
@@ -410,24 +413,44 @@ TEST_F(ReconnectCoordinatorTest, SettleOutcomes) {
     }
 }
 
+// Away past the short limit, the room is looked at once on the return.
 TEST_F(ReconnectCoordinatorTest, ALongPauseWithALostLinkRejoinsVisibly) {
+    net::LocalCloudSettings settings;
+    settings.PeerTimeoutSeconds = 1000;  // the link outlives the pause
+    test::ReconnectPhones phones(settings);
+    engine::World& host = phones.AddPhone("Ava");
+    engine::World& client = phones.AddPhone("Ben");
+    ASSERT_TRUE(phones.Join(client, phones.CreateRoom(host)));
+    const auto before = phones.MyObjectId(client);
+    phones.In(client, [&] {
+        client.SetApplicationPaused(true);
+        return 0;
+    });
+    phones.sim.RunUntil([] { return false; }, 31);
+    const int peer = phones.CloudPeerOf(client);
+    phones.cloud.cloud().DropConnection(peer);
+    phones.In(client, [&] {
+        client.SetApplicationPaused(false);
+        return 0;
+    });
+    phones.sim.RunUntil([] { return false; }, 0.1);
+    EXPECT_EQ(phones.Flow(client).ReconnectState(), S::QuickReconnecting);
+    EXPECT_TRUE(phones.OverlayVisible(client));
+    phones.cloud.cloud().RestoreConnection(peer);
+    ASSERT_TRUE(phones.sim.RunUntil([&] { return phones.InRoom(client) && !phones.OverlayVisible(client); }, 5));
+    EXPECT_EQ(phones.MyObjectId(client), before);
+}
+
+// A phone away long enough for the cloud to drop it finds the room gone
+// for it: the menu, with the text, while the host keeps its place.
+TEST_F(ReconnectCoordinatorTest, ALongPauseThatTheCloudOutlastedEndsInTheMenu) {
     InARoom();
     Pause(*client, true);
-    const int peer = CloudPeerOf(*client);
-    cloud.cloud().DropConnection(peer);
-    Wait(2);
-    cloud.cloud().RestoreConnection(peer);
-    // The cloud's link is back, but the app stays away past the short limit.
-    Wait(29);
-    cloud.cloud().DropConnection(peer);
-    Wait(1);
+    Wait(40);
     Pause(*client, false);
-    Wait(0.1);
-    EXPECT_EQ(State(*client), S::QuickReconnecting);
-    EXPECT_TRUE(OverlayVisible(*client));
-    cloud.cloud().RestoreConnection(peer);
-    ASSERT_TRUE(sim.RunUntil([&] { return InRoom(*client) && !OverlayVisible(*client); }, 5));
-    EXPECT_EQ(MyObjectId(*client), objectBefore);
+    ASSERT_TRUE(sim.RunUntil([&] { return InMainMenu(*client); }, 15));
+    EXPECT_EQ(toasts[client], std::vector<std::string>{Text(*client, "Loading_ConnectionLost")});
+    EXPECT_EQ(StoredRecord(*client), "");
 }
 
 TEST_F(ReconnectCoordinatorTest, TheHeartbeatRefreshesTheRecordInMemoryOnlyAndAPauseWritesIt) {
