@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,7 +35,10 @@ namespace hs::test {
 // directory, as an app killed in the background and opened again.
 class ReconnectPhones {
 public:
-    explicit ReconnectPhones(net::LocalCloudSettings settings = {}) : cloud(sim, settings) {
+    // `inMemory`: the phones' files go to a memory file system where there
+    // is one, so that the many saves of a long soak cost no disk flushes.
+    explicit ReconnectPhones(net::LocalCloudSettings settings = {}, bool inMemory = false)
+        : scratch(inMemory), sim(scratch.path), cloud(sim, settings) {
         sim.AddAfterWorldFrameHook([this](engine::World& world) { RecordToasts(world); });
     }
 
@@ -173,6 +180,20 @@ public:
     // Every toast text each phone showed, in order.
     std::map<const engine::World*, std::vector<std::string>> toasts;
 
+    // Removed after the Sim has ended.
+    struct ScratchDirectory {
+        std::filesystem::path path;
+        explicit ScratchDirectory(bool inMemory) {
+            if (!inMemory || !std::filesystem::is_directory("/dev/shm")) return;
+            path = std::filesystem::path("/dev/shm") /
+                   ("hs-reconnect-" + std::to_string(::getpid()) + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+            std::filesystem::create_directories(path);
+        }
+        ~ScratchDirectory() {
+            std::error_code ignored;
+            if (!path.empty()) std::filesystem::remove_all(path, ignored);
+        }
+    } scratch;
     engine::testing::Sim sim;
     net::testing::SimCloud cloud;
     std::map<std::string, std::shared_ptr<mobile::IdentityServiceHeadless>> identities;

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/scenes/ReconnectPhones.h"
+
+namespace hs {
+namespace {
+
+constexpr double kFrame = 1.0 / 20;
+
+// Seeded rooms of a host and two clients in which clients drop for a few
+// seconds or have their app restarted, and then everyone leaves (or the
+// host leaves first). Inside the reservation no client may lose its place,
+// and every phone ends in its room or in the main menu, nowhere else.
+TEST(ReconnectSoakTest, SeededRoomsWithDropsAndRestartsKeepEveryPlace) {
+    test::ReconnectPhones phones({}, true);
+    engine::World* host = &phones.AddPhone("Ava");
+    std::vector<engine::World*> clients{&phones.AddPhone("Ben"), &phones.AddPhone("Cai")};
+    const int runs = 200;
+    for (int run = 0; run < runs; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        std::mt19937 rng(static_cast<unsigned>(run));
+        const std::string code = phones.CreateRoom(*host);
+        ASSERT_FALSE(code.empty());
+        std::vector<std::optional<net::NetworkId>> places;
+        for (engine::World* client : clients) {
+            ASSERT_TRUE(phones.Join(*client, code));
+            places.push_back(phones.MyObjectId(*client));
+        }
+        // Each client: nothing, a drop of 1 to 6 s, or an app restart, at a
+        // random moment of the first two seconds.
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            const int what = static_cast<int>(rng() % 3);
+            phones.sim.RunUntil([] { return false; }, (rng() % 40) * kFrame, kFrame);
+            if (what == 1) {
+                const int peer = phones.CloudPeerOf(*clients[i]);
+                phones.cloud.cloud().DropConnection(peer);
+                phones.sim.RunUntil([] { return false; }, 1 + rng() % 6, kFrame);
+                phones.cloud.cloud().RestoreConnection(peer);
+            } else if (what == 2) {
+                clients[i] = &phones.Restart(*clients[i]);
+            }
+        }
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            ASSERT_TRUE(phones.sim.RunUntil([&] { return phones.InRoom(*clients[i]); }, 20, kFrame))
+                << clients[i]->name();
+            EXPECT_EQ(phones.MyObjectId(*clients[i]), places[i]) << clients[i]->name();
+        }
+        const bool hostFirst = rng() % 4 == 0;
+        std::vector<engine::World*> order = clients;
+        if (hostFirst) order.insert(order.begin(), host);
+        else order.push_back(host);
+        for (engine::World* phone : order) {
+            if (phones.InMainMenu(*phone)) continue;
+            phones.In(*phone, [&] { return phones.Flow(*phone).ReturnToMainMenuWithLoading(0); });
+            ASSERT_TRUE(phones.sim.RunUntil([&] { return phones.InMainMenu(*phone); }, 10, kFrame)) << phone->name();
+        }
+        for (engine::World* client : clients) {
+            const std::vector<std::string> hostLeft{phones.Text(*client, "Gameplay_HostLeft")};
+            EXPECT_EQ(phones.toasts[client], hostFirst ? hostLeft : std::vector<std::string>{}) << client->name();
+            phones.toasts[client].clear();
+            EXPECT_TRUE(phones.Errors(*client).empty()) << client->name() << ": " << phones.Errors(*client).front();
+            phones.lines[client].clear();
+        }
+        EXPECT_TRUE(phones.Errors(*host).empty());
+        phones.lines[host].clear();
+        if (::testing::Test::HasFailure()) break;
+    }
+}
+
+}  // namespace
+}  // namespace hs
