@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "app/HeadlessAttribution.h"
 #include "foundation/ToastMessage.h"
 #include "platform/core/Log.h"
 #include "platform/engine/GameObject.h"
@@ -58,6 +59,7 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
         std::shared_ptr<mobile::IdentityServiceHeadless> identity;
         std::vector<std::string> toastTexts;
         std::vector<std::string> errors;
+        HeadlessAttribution attribution;
     };
 
     HeadlessRoomOptions options;
@@ -121,6 +123,7 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
             if (&peer == peers.front().get()) cloud.cloud().SetIdentityVerifier(peer.identity->Signer());
         }
         GameWorld::Prepare(world, peer.identity);
+        peer.attribution.Install(world);
         world.playerPrefs().SetString("UserName", peer.name);
         Peer* raw = &peer;
         world.AddSceneLoadedListener([this, raw](engine::Scene& scene, engine::LoadSceneMode) {
@@ -149,6 +152,8 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
             peer.overlayVisible = visible;
             if (!visible) Say(peer, "loading overlay hidden");
         }
+
+        for (const std::string& event : peer.attribution.TakeNewEvents()) Say(peer, "attribution event: " + event);
 
         std::erase_if(peer.toasts, [](const engine::Ref<ToastMessage>& t) { return !t; });
         for (ToastMessage* toast : world.FindObjectsOfType<ToastMessage>()) {

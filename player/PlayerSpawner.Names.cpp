@@ -4,13 +4,16 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Text.h"
+#include "platform/engine/World.h"
 #include "platform/net/NetworkObject.h"
 #include "player/PlayerSpawner.h"
 
 namespace hs {
 
 std::string PlayerSpawner::NormalizeRequestedPlayerName(const std::string* name) {
-    std::string trimmed = name ? Text::Trim(Text::Sanitize(*name)) : std::string();
+    // Names come from other players' phones: nothing invisible or
+    // reordering (controls, bidi and zero-width characters) is kept.
+    std::string trimmed = name ? Text::Trim(Text::RemoveInvisibleControls(*name)) : std::string();
     if (trimmed.empty()) return DefaultPlayerName;
     return Text::Left(trimmed, MaxPlayerNameLength);
 }
@@ -36,8 +39,8 @@ void PlayerSpawner::SetPlayerName(const std::string& name) {
     RecalculateDuplicatePlayerNames();
 }
 
-// The host takes a name only from the object's owner and normalises it
-// again: the sender's normalising is not trusted.
+// The host takes a name only from the object's owner, no faster than the
+// limit, and normalises it again: the sender's normalising is not trusted.
 void PlayerSpawner::OnSetPlayerNameRequested(const net::RpcInfo& info, const net::NetworkString<32>& name) {
     if (!IsNetworkObjectValid() || !HasStateAuthority()) return;
     if (!info.IsInvokeLocal && info.Source != InputAuthority()) {
@@ -45,6 +48,14 @@ void PlayerSpawner::OnSetPlayerNameRequested(const net::RpcInfo& info, const net
                      info.Source.ToString() + ".");
         return;
     }
+    if (!nameRequests.TryTake(world().time().unscaledTime)) {
+        if (!nameRequestsThrottled)
+            Log::Warning("[PlayerSpawner] Name requests for " + InputAuthority().ToString() +
+                         " come too fast; dropping them for now.");
+        nameRequestsThrottled = true;
+        return;
+    }
+    nameRequestsThrottled = false;
     SetPlayerName(name.Value());
 }
 

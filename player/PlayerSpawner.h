@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/GameTypes.h"
+#include "platform/core/TokenBucket.h"
 #include "platform/engine/Ref.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/NetworkTypes.h"
@@ -50,6 +51,10 @@ public:
     static constexpr const char* DefaultPlayerName = "Player";
     static constexpr const char* WhistleSoundId = "Whistle";
     static constexpr int MaxPlayerNameLength = 32;
+    // Name requests the host takes from one owner: a few at once, then one
+    // every few seconds. An owner asks once per spawn.
+    static constexpr int NameRequestBurst = 3;
+    static constexpr float NameRequestIntervalSeconds = 5;
     static constexpr float MaxAimRayOriginDistance = 25;
     static constexpr float CameraRecenterTeleportDistance = 2;
     static constexpr float CameraRecenterTeleportDistanceSqr = 4;
@@ -97,7 +102,7 @@ public:
         net::RpcSources::InputAuthority,
         net::RpcTargets::StateAuthority,
         [this](const net::RpcInfo& info, const net::NetworkString<32>& name) { OnSetPlayerNameRequested(info, name); },
-        net::RpcOptions{true, true, true}};
+        net::RpcOptions{.InvokeLocal = true, .Reliable = true, .TickAligned = true}};
 
     // Forced presentation.
     void RefreshPresentation() { ApplyPresentation(true); }
@@ -133,6 +138,8 @@ private:
     bool renderedRevealFrozen = false;
     bool renderedDisconnected = false;
     bool presentationInitialized = false;
+    TokenBucket nameRequests{NameRequestBurst, 1.0 / NameRequestIntervalSeconds};
+    bool nameRequestsThrottled = false;
 };
 
 }  // namespace hs

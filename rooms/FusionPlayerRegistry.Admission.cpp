@@ -7,7 +7,6 @@
 #include "platform/engine/World.h"
 #include "platform/net/NetworkRunner.h"
 #include "rooms/FusionPlayerRegistry.h"
-#include "rooms/FusionRoomMetadata.h"
 #include "rooms/FusionSpectatorLifecyclePolicy.h"
 #include "rooms/RoomJoinModeNames.h"
 

@@ -117,12 +117,16 @@ void FusionPlayerRegistry::SpawnWaitingPlayers(NetworkRunner* runner) {
                                   "LateJoinSpectator and will not fall back to PlayerSpawner."
                                 : "playerPrefab is missing or invalid.";
         } else {
+            // The host's own object asks to be registered from inside the
+            // spawn; it is registered below, once the room knows it.
+            spawnInProgress = true;
             try {
                 object = runner->Spawn(prefab, position, Quaternion::identity, player);
                 if (object == nullptr) failure = "Runner.Spawn returned no object.";
             } catch (...) {
                 failure = DescribeError(std::current_exception());
             }
+            spawnInProgress = false;
         }
         if (object == nullptr) {
             if (RecordSpawnFailure(player, joinMode, prefab, failure)) {
@@ -301,7 +305,7 @@ void FusionPlayerRegistry::RemoveResumeSlot(const SlotPtr& slot) {
 // --- Local registration.
 
 void FusionPlayerRegistry::RegisterLocalPlayer(NetworkObject* object) {
-    if (object == nullptr || !object->HasInputAuthority() || myPlayer.Get() == object) return;
+    if (spawnInProgress || object == nullptr || !object->HasInputAuthority() || myPlayer.Get() == object) return;
     myPlayer = engine::Ref<NetworkObject>(object);
     localPlayerRegistered = true;
     Log::Info("MyPlayer: " + object->name());
@@ -316,9 +320,9 @@ void FusionPlayerRegistry::RegisterLocalSpectator(NetworkObject* object) {
 }
 
 bool FusionPlayerRegistry::HasLocalAuthority() const {
-    if (NetworkObject* player = MyPlayer()) return player->HasInputAuthority();
-    if (NetworkObject* spectator = MySpectator()) return spectator->HasInputAuthority();
-    return false;
+    const NetworkObject* player = MyPlayer();
+    const NetworkObject* spectator = MySpectator();
+    return (player && player->HasInputAuthority()) || (spectator && spectator->HasInputAuthority());
 }
 
 // Without an input manager there is nothing to read the local input from.

@@ -20,6 +20,7 @@
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunnerCallbacks.h"
 #include "platform/net/PlayerRef.h"
+#include "rooms/FusionRoomMetadata.h"
 #include "rooms/IPlayerResumeState.h"
 #include "rooms/IRoomFlowHost.h"
 #include "rooms/ReconnectTokenCodec.h"
@@ -186,6 +187,8 @@ private:
     std::map<std::string, SlotPtr> resumeSlotsByUserKey;
     // In the order the slots were made, so that lists of objects keep join order.
     std::vector<SlotPtr> resumeSlotsByResumeId;
+    // While the registry's own spawn runs, local registration waits for it.
+    bool spawnInProgress = false;
 
     engine::CoroutineHandle spawnRetryRoutine;
     bool localPlayerRegistered = false;

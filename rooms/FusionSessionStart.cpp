@@ -41,12 +41,18 @@ struct FusionSessionStart::Side {
     const char* startingStage;
 };
 
-const FusionSessionStart::Side FusionSessionStart::HostSide{
-    true, "CreateRoomAuth", "CreateRoomStartGame", "Loading_FailedCreateRoom", "Failed to create room: ",
-    "Host starting room create"};
-const FusionSessionStart::Side FusionSessionStart::ClientSide{
-    false, "JoinRoomAuth", "JoinRoomStartGame", "Loading_FailedJoinRoom", "Failed to join room: ",
-    "Client starting room join"};
+const FusionSessionStart::Side FusionSessionStart::HostSide{.host = true,
+                                                             .authOperation = "CreateRoomAuth",
+                                                             .startOperation = "CreateRoomStartGame",
+                                                             .failureKey = "Loading_FailedCreateRoom",
+                                                             .failureLog = "Failed to create room: ",
+                                                             .startingStage = "Host starting room create"};
+const FusionSessionStart::Side FusionSessionStart::ClientSide{.host = false,
+                                                               .authOperation = "JoinRoomAuth",
+                                                               .startOperation = "JoinRoomStartGame",
+                                                               .failureKey = "Loading_FailedJoinRoom",
+                                                               .failureLog = "Failed to join room: ",
+                                                               .startingStage = "Client starting room join"};
 
 namespace {
 

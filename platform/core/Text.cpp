@@ -216,4 +216,20 @@ std::string Sanitize(std::string_view s) {
     return MapCodePoints(s, [](char32_t c) { return c; });
 }
 
+std::string RemoveInvisibleControls(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const char32_t c = Next(s, i);
+        switch (u_charType(static_cast<UChar32>(c))) {
+            case U_CONTROL_CHAR:
+            case U_FORMAT_CHAR:
+            case U_LINE_SEPARATOR:
+            case U_PARAGRAPH_SEPARATOR: continue;
+            default: Append(out, c);
+        }
+    }
+    return out;
+}
+
 }  // namespace hs::Text

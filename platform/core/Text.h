@@ -70,5 +70,10 @@ bool IsWhiteSpace(char32_t c);
 bool IsValidUtf8(std::string_view s);
 // s with every ill-formed subsequence replaced by U+FFFD.
 std::string Sanitize(std::string_view s);
+// s without the characters that are not meant to be seen: controls (NUL,
+// DEL and the rest), format characters (bidi controls, zero-width
+// characters, the byte order mark) and line or paragraph separators.
+// Ill-formed input is sanitised first.
+std::string RemoveInvisibleControls(std::string_view s);
 
 }  // namespace hs::Text

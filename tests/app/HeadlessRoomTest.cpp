@@ -75,6 +75,10 @@ TEST(HeadlessRoomTest, APrivateRoomRunsFromSignInToTheLastLeave) {
     EXPECT_FALSE(Has(text, "now named")) << text;
     EXPECT_TRUE(Has(text, "Ben: back in the main menu")) << text;
     EXPECT_TRUE(Has(text, "Ava (host): back in the main menu")) << text;
+    // Attribution started with each phone, so the room's events were sent.
+    EXPECT_TRUE(Has(text, "Ava (host): attribution event: room_created (max_players=3, visibility=private)")) << text;
+    EXPECT_TRUE(Has(text, "Ben: attribution event: room_joined (join_mode=player)")) << text;
+    EXPECT_TRUE(Has(text, "Cai: attribution event: room_joined (join_mode=player)")) << text;
 }
 
 TEST(HeadlessRoomTest, APublicRoomOverALossyCloudIsJoinedFromTheList) {

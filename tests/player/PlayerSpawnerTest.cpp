@@ -23,6 +23,15 @@ TEST(PlayerNameTest, RequestedNamesAreTrimmedCutAndNumbered) {
         {std::string(40, 'x'), std::string(32, 'x')},
         {"نور الهدى", "نور الهدى"},
         {std::string(31, 'a') + "é", std::string(31, 'a') + "é"},  // cut by characters, not bytes
+        // What a modified phone may send: nothing invisible or reordering stays.
+        {std::string("Sam\0\0", 5), "Sam"},
+        {"Sam\x7F\x1B[2J", "Sam[2J"},
+        {"Bob\nHost\r", "BobHost"},
+        {"\u202Egnp.exe", "gnp.exe"},
+        {"B\u200Bob", "Bob"},
+        {"\u2067\u200F\u200E\u061C\uFEFF", "Player"},
+        {" \u200B Sam \u200D", "Sam"},
+        {std::string(30, 'x') + "\u200B\u200Byz", std::string(30, 'x') + "yz"},  // cut after the removal
     };
     for (const Case& c : normalized) EXPECT_EQ(PlayerSpawner::NormalizeRequestedPlayerName(c.requested), c.normalized);
     EXPECT_EQ(PlayerSpawner::NormalizeRequestedPlayerName(nullptr), "Player");
@@ -137,10 +146,58 @@ TEST_F(PlayerSpawnerTest, NamesFromTheWireAreNormalisedByTheHost) {
     raw.CodePoints[2] = '\t';
     own->RPC_SetPlayerName(raw);
     EXPECT_EQ(own->PlayerName(), "Player");
+    EXPECT_EQ(own->RequestedPlayerName(), "Player");
     raw.Length = 999;  // a length beyond the capacity reads as the capacity
     raw.CodePoints.fill('z');
+    raw.CodePoints[0] = 0x202E;
     own->RPC_SetPlayerName(raw);
-    EXPECT_EQ(own->PlayerName(), std::string(32, 'z'));
+    EXPECT_EQ(own->PlayerName(), std::string(31, 'z'));
+    EXPECT_EQ(own->RequestedPlayerName(), std::string(31, 'z'));
+}
+
+// A modified phone sends its own object's name request over and over.
+TEST_F(PlayerSpawnerTest, ARenameFloodChangesTheNameOnlyAtTheLimit) {
+    Peer& host = Join("host", "Host");
+    Peer& a = Join("a", "Alice");
+    Peer& b = Join("b", "Ben");
+    Seconds(PlayerSpawner::NameRequestIntervalSeconds * PlayerSpawner::NameRequestBurst);  // the spawn's request is forgotten
+    auto flood = [&](const std::string& prefix, int count) {
+        WorldScope scope(*a.world);
+        PlayerSpawner* own = SpawnerOf(a, PlayerRef{2});
+        for (int i = 0; i < count; ++i) own->RPC_SetPlayerName(net::NetworkString<32>(prefix + std::to_string(i)));
+    };
+    LogCapture capture(host.world->logger());
+    flood("Spam", 200);
+    Frames();
+    const std::string last = "Spam" + std::to_string(PlayerSpawner::NameRequestBurst - 1);
+    EXPECT_EQ(NameOf(host, PlayerRef{2}), last);
+    EXPECT_EQ(NameOf(b, PlayerRef{2}), last);
+    EXPECT_EQ(capture.Count(LogLevel::Warning, "come too fast"), 1);
+
+    // The limit refills with time: one more request is taken per interval.
+    Seconds(PlayerSpawner::NameRequestIntervalSeconds);
+    flood("Again", 50);
+    Frames();
+    EXPECT_EQ(NameOf(b, PlayerRef{2}), "Again0");
+    // The host's and the other players' names are untouched.
+    EXPECT_EQ(NameOf(b, PlayerRef{1}), "Host");
+    EXPECT_EQ(NameOf(host, PlayerRef{3}), "Ben");
+}
+
+// A hostile name from a client's phone reaches the others cleaned.
+TEST_F(PlayerSpawnerTest, AHostileNameFromAClientIsCleanedBeforeOthersSeeIt) {
+    Peer& host = Join("host", "Host");
+    Peer& a = Join("a", "Alice");
+    Peer& b = Join("b", "Ben");
+    {
+        WorldScope scope(*a.world);
+        SpawnerOf(a, PlayerRef{2})->RPC_SetPlayerName(net::NetworkString<32>("\u202EH\u200Bo\x7Fst\n"));
+    }
+    Frames();
+    EXPECT_EQ(SpawnerOf(host, PlayerRef{2})->RequestedPlayerName(), "Host");
+    // Cleaned, it is the host's name again, so both are numbered.
+    EXPECT_EQ(NameOf(b, PlayerRef{1}), "Host 1");
+    EXPECT_EQ(NameOf(b, PlayerRef{2}), "Host 2");
 }
 
 // The role a player holds after holding the role-toggle button for a while.

@@ -263,6 +263,15 @@ protected:
     net::StartGameResult StartHost(Peer& peer) { return Start(peer, net::GameMode::Host); }
     net::StartGameResult StartClient(Peer& peer) { return Start(peer, net::GameMode::Client); }
 
+    // A host and one client, both in the lobby with their objects.
+    void HostAndClient(Peer*& host, Peer*& a) {
+        host = &AddPeer("host");
+        a = &AddPeer("a");
+        ASSERT_TRUE(StartHost(*host).Ok);
+        ASSERT_TRUE(StartClient(*a).Ok);
+        Frames();
+    }
+
     // A host whose room is in a match, and a late spectator that joined it.
     void HostWithSpectator(Peer*& host, Peer*& watcher) {
         host = &AddPeer("host");

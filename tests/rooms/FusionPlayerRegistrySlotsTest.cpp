@@ -9,11 +9,7 @@ class RegistrySlotsTest : public RegistryFixture {
 protected:
     // The host and one client that has dropped out of the lobby.
     void HostWithDroppedClient(Peer*& host, Peer*& a) {
-        host = &AddPeer("host");
-        a = &AddPeer("a");
-        ASSERT_TRUE(StartHost(*host).Ok);
-        ASSERT_TRUE(StartClient(*a).Ok);
-        Frames();
+        ASSERT_NO_FATAL_FAILURE(HostAndClient(host, a));
         Leave(*a);
     }
 };

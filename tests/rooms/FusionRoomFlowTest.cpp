@@ -129,7 +129,11 @@ protected:
             metadata.Code = "";
             metadata.IsPublic = true;
             metadata.GameplayMaxPlayers = gameplayMax;
-            FusionRoomStartRequest request{net::GameMode::Host, name, RoomJoinMode::Player, gameplayMax, true, false};
+            FusionRoomStartRequest request{.GameMode = net::GameMode::Host,
+                                           .SessionName = name,
+                                           .JoinMode = RoomJoinMode::Player,
+                                           .GameplayMaxPlayers = gameplayMax,
+                                           .IsPublic = true};
             net::StartGameArgs args;
             args.GameMode = net::GameMode::Host;
             args.SessionName = name;
@@ -157,7 +161,7 @@ protected:
         tasks::Task<net::StartGameResult> start;
         {
             engine::WorldScope scope(*p.world);
-            FusionRoomStartRequest request{net::GameMode::Client, name, mode, 0, false, false};
+            FusionRoomStartRequest request{.GameMode = net::GameMode::Client, .SessionName = name, .JoinMode = mode};
             net::StartGameArgs args;
             args.GameMode = net::GameMode::Client;
             args.SessionName = name;

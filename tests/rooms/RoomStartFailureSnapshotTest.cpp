@@ -158,7 +158,11 @@ TEST(FusionRoomDiagnosticsTest, DescriptionsWithoutARequestOrARunner) {
     EXPECT_EQ(FusionRoomDiagnostics::DescribeRunner(nullptr),
               "Platform=Headless, AppId=local, Region='', SessionValid=False, Connections=0/0, "
               "ConnectionType=<none>.");
-    FusionRoomStartRequest request{net::GameMode::Host, "Fun", RoomJoinMode::Player, 8, true, false};
+    FusionRoomStartRequest request{.GameMode = net::GameMode::Host,
+                                   .SessionName = "Fun",
+                                   .JoinMode = RoomJoinMode::Player,
+                                   .GameplayMaxPlayers = 8,
+                                   .IsPublic = true};
     EXPECT_EQ(FusionRoomDiagnostics::DescribeRequest(&request),
               "Mode=Host, Session='Fun', JoinMode=Player, GameplayMaxPlayers=8, Public=True.");
     LogCapture log;

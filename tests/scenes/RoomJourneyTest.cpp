@@ -110,6 +110,29 @@ TEST_F(RoomJourneyTest, APrivateRoomIsJoinedByItsTypedCodeAndBothLeavesEndInTheM
     EXPECT_FALSE(cloud.cloud().FindSession(*code).has_value());
 }
 
+// The game's listeners of the local player (spectating, buttons, timers)
+// read the room's record of it when it is announced.
+TEST_F(RoomJourneyTest, TheHostsOwnPlayerIsInTheRoomWhenItsArrivalIsAnnounced) {
+    engine::World& host = AddPhone("Ava");
+    int announced = 0;
+    bool listed = false;
+    std::int32_t generation = -1;
+    In(host, [&] {
+        Flow(host).onMyPlayerJoined.AddListener([&](net::NetworkObject* object) {
+            ++announced;
+            FusionRoomFlow& flow = *FusionRoomFlow::Instance();
+            net::NetworkObject* own = nullptr;
+            listed = flow.TryGetPlayerObject(flow.Runner()->LocalPlayer(), own) && own == object;
+            generation = object->gameObject()->GetComponent<PlayerSpawner>()->ReconnectGeneration();
+        });
+    });
+    ASSERT_TRUE(Await(host, In(host, [&] { return Flow(host).CreateRoom("Den", 4, false); })).has_value());
+    EXPECT_TRUE(sim.RunUntil([&] { return announced > 0; }, 5));
+    EXPECT_EQ(announced, 1);
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(generation, 1);
+}
+
 TEST_F(RoomJourneyTest, APublicRoomIsJoinedFromTheRoomList) {
     engine::World& host = AddPhone("Ava");
     engine::World& client = AddPhone("Ben");

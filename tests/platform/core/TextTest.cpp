@@ -131,6 +131,29 @@ TEST(Text, IllFormedInputReadsAsReplacementCharacters) {
     EXPECT_EQ(Text::Sanitize(kFamily), kFamily);
 }
 
+TEST(Text, InvisibleControlsAreRemovedAndVisibleTextStays) {
+    struct Case {
+        std::string text;
+        std::string visible;
+    };
+    const Case cases[] = {
+        {std::string("A\0B", 3), "AB"},
+        {"A\x7F" "B\x01\x1B[31m", "AB[31m"},        // DEL, other controls, an escape sequence
+        {"line\nbreak\ttab\r", "linebreaktab"},
+        {"\u202Egnp.exe", "gnp.exe"},                  // right-to-left override
+        {"B\u200Bob\u200C\u200D\u2060\uFEFF", "Bob"},   // zero-width characters
+        {"\u2066x\u2069\u200E\u200F\u061C", "x"},      // isolates and marks
+        {"a\u2028b\u2029c\u0085", "abc"},             // line and paragraph separators, next line
+        {"\xC2\xAD" "soft", "soft"},                    // soft hyphen
+        {"bad\xFF", "bad\uFFFD"},
+        {"Sam \u0633\u0627\u0645 \u00E9\u0301 \u00A0\U0001F600", "Sam \u0633\u0627\u0645 \u00E9\u0301 \u00A0\U0001F600"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.visible);
+        EXPECT_EQ(Text::RemoveInvisibleControls(c.text), c.visible);
+    }
+}
+
 TEST(Text, ArbitraryBytesNeverBreakTheDecoder) {
     Random random(7);
     for (int round = 0; round < 2000; ++round) {
