@@ -5,6 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "rooms/ReconnectRecord.h"
+#include "rooms/RoomNetworkState.h"
 #include "tests/scenes/ReconnectPhones.h"
 
 namespace hs {
@@ -111,6 +112,28 @@ TEST_F(ReconnectJourneyTest, AClientLeavingByChoiceFreesItsPlaceAtOnce) {
     ASSERT_TRUE(sim.RunUntil([&] { return InMainMenu(client); }, 5));
     EXPECT_TRUE(sim.RunUntil([&] { return PlayerPlacesOnHost(host) == 1; }, 1));
     EXPECT_TRUE(toasts[&client].empty());
+}
+
+// The host takes the leaver from the sender the cloud stamped: a client's
+// leave message frees no other player's place.
+TEST_F(ReconnectJourneyTest, ALeaveMessageMarksOnlyItsSender) {
+    engine::World& host = AddPhone("Ava");
+    engine::World& ben = AddPhone("Ben");
+    engine::World& cai = AddPhone("Cai");
+    const std::string code = CreateRoom(host);
+    ASSERT_TRUE(Join(ben, code));
+    ASSERT_TRUE(Join(cai, code));
+    In(ben, [&] {
+        for (RoomNetworkState* state : ben.FindObjectsOfType<RoomNetworkState>()) state->RPC_RequestLeaveRoom();
+        return 0;
+    });
+    sim.RunUntil([] { return false; }, 0.5);
+    cloud.cloud().DropConnection(CloudPeerOf(cai));
+    sim.RunUntil([] { return false; }, 12);
+    EXPECT_EQ(PlayerPlacesOnHost(host), 3);  // Cai's place is kept for its return
+    cloud.cloud().DropConnection(CloudPeerOf(ben));
+    sim.RunUntil([] { return false; }, 12);
+    EXPECT_EQ(PlayerPlacesOnHost(host), 2);  // Ben asked to leave: freed at once
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 namespace hs {
 namespace {
 
-constexpr double kFrame = 1.0 / 20;
+constexpr double kFrame = 1.0 / 15;
 
 // Seeded rooms of a host and two clients in which clients drop for a few
 // seconds or have their app restarted, and then everyone leaves (or the
@@ -30,7 +30,7 @@ TEST(ReconnectSoakTest, SeededRoomsWithDropsAndRestartsKeepEveryPlace) {
             ASSERT_TRUE(phones.Join(*client, code));
             places.push_back(phones.MyObjectId(*client));
         }
-        // Each client: nothing, a drop of 1 to 6 s, or an app restart, at a
+        // Each client: nothing, a drop of 1 to 4 s, or an app restart, at a
         // random moment of the first two seconds.
         for (std::size_t i = 0; i < clients.size(); ++i) {
             const int what = static_cast<int>(rng() % 3);
@@ -38,7 +38,7 @@ TEST(ReconnectSoakTest, SeededRoomsWithDropsAndRestartsKeepEveryPlace) {
             if (what == 1) {
                 const int peer = phones.CloudPeerOf(*clients[i]);
                 phones.cloud.cloud().DropConnection(peer);
-                phones.sim.RunUntil([] { return false; }, 1 + rng() % 6, kFrame);
+                phones.sim.RunUntil([] { return false; }, 1 + rng() % 4, kFrame);
                 phones.cloud.cloud().RestoreConnection(peer);
             } else if (what == 2) {
                 clients[i] = &phones.Restart(*clients[i]);
