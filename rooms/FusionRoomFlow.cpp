@@ -280,6 +280,9 @@ tasks::Task<bool> FusionRoomFlow::RunEnsureMainMenuNetworkReady(Self self) {
     tasks::AsyncGate::Releaser turn = co_await self->EnterRunnerTransition();
     if (!self) ThrowGone();
     if (self->runnerLifecycle_->IsInRoomSession()) co_return false;
+    // A cold-start rejoin owns the runner between its attempts: joining the
+    // session lobby on it would race the rejoin's own start.
+    if (self->reconnect_ && self->reconnect_->IsColdStartRunning()) co_return false;
     std::shared_ptr<FusionRunnerLifecycle> lifecycle = self->runnerLifecycle_;
     tasks::Task<bool> ready = lifecycle->EnsureMainMenuNetworkReady();
     bool result = co_await ready;

@@ -191,6 +191,15 @@ TEST_F(ReconnectCoordinatorTest, ColdStartRetriesOnTheScheduleUntilTheDeadline) 
     EXPECT_EQ(StoredRecord(*client), "");
 }
 
+TEST_F(ReconnectCoordinatorTest, TheMainMenuIsNotMadeReadyOnTheRunnerAColdStartOwns) {
+    InARoom();
+    identities.at("Ben")->SetBehaviour(mobile::IdentityOperation::GetToken, mobile::IdentityBehaviour::Fail);
+    client = &Restart(*client);
+    ASSERT_TRUE(sim.RunUntil([&] { return Coordinator(*client).IsColdStartRunning(); }, 2));
+    EXPECT_FALSE(Await(*client, In(*client, [&] { return Flow(*client).EnsureMainMenuNetworkReady(); })));
+    EXPECT_TRUE(Coordinator(*client).IsColdStartRunning());
+}
+
 TEST_F(ReconnectCoordinatorTest, ColdStartIntoAVanishedRoomEndsWithTheHostLeftText) {
     InARoom();
     Pause(*client, true);
