@@ -390,8 +390,10 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
                 out << "hideseek: " << peer.name << " could not join: " << reason << "\n";
                 return false;
             }
-            // The player sees why and stays in the menu.
+            // The player sees why and stays in the menu; the start's error
+            // lines are this refusal.
             Say(peer, "could not join: " + reason);
+            peer.errors.clear();
             peer.inRoom = false;
         }
         return RunUntil([&] { return AllSeePlayers(); }, "every peer seeing every player");

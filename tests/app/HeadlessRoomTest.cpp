@@ -96,6 +96,19 @@ TEST(HeadlessRoomTest, APublicRoomOverALossyCloudIsJoinedFromTheList) {
     EXPECT_TRUE(Has(text, "Ava (host): sees Ben in the room")) << text;
 }
 
+// A refused spectator's start logs an error, which the refusal explains:
+// the run still passes.
+TEST(HeadlessRoomTest, RefusedSpectatorsStayInTheMenuAndTheRunPasses) {
+    HeadlessRoomOptions options;
+    options.players = 2;
+    options.spectators = 1;
+    options.publicRoom = true;
+    std::ostringstream out;
+    EXPECT_EQ(HeadlessRoom(options, out).Run(), 0) << out.str();
+    EXPECT_TRUE(Has(out.str(), "Cai (spectator): could not join: ")) << out.str();
+    EXPECT_FALSE(Has(out.str(), "unexpected error")) << out.str();
+}
+
 // Each reconnect path ends where it should, over a cloud with every fault.
 TEST(HeadlessRoomTest, ReconnectScenariosEndInTheRoomOrTheMainMenu) {
     struct Case {
