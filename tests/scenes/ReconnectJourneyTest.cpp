@@ -89,6 +89,25 @@ TEST_F(ReconnectJourneyTest, TheHostLeavingBringsEveryClientToTheMainMenuWithThe
     EXPECT_TRUE(toasts[&host].empty());
 }
 
+// A host whose app is killed sends no leave message: the cloud ends the
+// session as not found, and every client is back in the main menu with
+// the host-left text.
+TEST_F(ReconnectJourneyTest, AVanishedHostBringsEveryClientToTheMainMenu) {
+    engine::World& host = AddPhone("Ava");
+    engine::World& ben = AddPhone("Ben");
+    engine::World& cai = AddPhone("Cai");
+    const std::string code = CreateRoom(host);
+    ASSERT_TRUE(Join(ben, code));
+    ASSERT_TRUE(Join(cai, code));
+    captures.erase(&host);
+    sim.RemoveWorld(host);
+    ASSERT_TRUE(sim.RunUntil([&] { return InMainMenu(ben) && InMainMenu(cai); }, 15));
+    for (engine::World* client : {&ben, &cai}) {
+        EXPECT_EQ(toasts[client], std::vector<std::string>{Text(*client, "Gameplay_HostLeft")}) << client->name();
+        EXPECT_EQ(StoredRecord(*client), "") << client->name();
+    }
+}
+
 TEST_F(ReconnectJourneyTest, AClientAwayLongerThanTheReservationIsInTheMenuAndItsPlaceIsFreed) {
     engine::World& host = AddPhone("Ava");
     engine::World& client = AddPhone("Ben");
