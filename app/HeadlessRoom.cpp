@@ -1,6 +1,7 @@
 #include "app/HeadlessRoom.h"
 
 #include "app/HeadlessRoomStage.h"
+#include "app/LobbyPlay.h"
 #include "app/ReconnectScenario.h"
 
 #include <chrono>
@@ -23,6 +24,7 @@
 #include "rooms/FusionRoomFlow.h"
 #include "scenes/GameScenes.h"
 #include "scenes/GameWorld.h"
+#include "app/LobbyGround.h"
 
 namespace hs {
 
@@ -30,6 +32,7 @@ namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr double kStepTimeoutSeconds = 30;
+constexpr double kLobbyPlaySeconds = 15;
 const char* const kNames[] = {"Ava", "Ben", "Cai", "Dina", "Eli", "Fay", "Gus", "Hana", "Ivo", "Jun",
                               "Kai", "Lea", "Milo", "Nour", "Omar", "Pia", "Quin", "Rae", "Sami", "Tess"};
 constexpr const char* kRoomName = "Hideout";
@@ -59,6 +62,7 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
         std::shared_ptr<mobile::IdentityServiceHeadless> identity;
         std::vector<std::string> toastTexts;
         std::vector<std::string> errors;
+        bool reopened = false;
         HeadlessAttribution attribution;
     };
 
@@ -67,6 +71,7 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
     engine::testing::Sim sim;
     net::testing::SimCloud cloud;
     std::vector<std::unique_ptr<Peer>> peers;
+    int playersOffTheGround = 0;
     std::chrono::steady_clock::time_point wallStart = std::chrono::steady_clock::now();
 
     Impl(HeadlessRoomOptions o, std::ostream& stream) : options(o), out(stream), cloud(sim, CloudSettings(o)) {
@@ -185,7 +190,12 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
                 std::string tags;
                 if (spawner->IsHostPlayer()) tags = "the host";
                 if (spawner->HasInputAuthority()) tags += tags.empty() ? "you" : ", you";
-                Say(peer, "sees " + name + (tags.empty() ? "" : " (" + tags + ")") + " in the room");
+                std::optional<std::string> ground = LobbyGround::Under(spawner->transform()->position());
+                // A reopened app first sees the others mid-play, a hider
+                // perhaps on the wall.
+                if (!ground && !peer.reopened) ++playersOffTheGround;
+                Say(peer, "sees " + name + (tags.empty() ? "" : " (" + tags + ")") + " in the room, " +
+                              (ground ? "on the " + *ground : "standing on nothing"));
             } else if (before->second.name != name) {
                 Say(peer, "sees " + before->second.name + " now named " + name);
             }
@@ -261,7 +271,7 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
                    "shown being refused.\n";
 
         std::optional<std::string> session;
-        if (!SignIn() || !(session = CreateRoom()) || !JoinRoom(*session)) return 1;
+        if (!SignIn() || !(session = CreateRoom()) || !JoinRoom(*session) || !PlayInLobby()) return 1;
         Settle(1.0);
         if (!options.scenario.empty() && !RunReconnectScenario(options.scenario, options.seed, *this)) return 1;
         if (!LeaveRoom()) return 1;
@@ -315,6 +325,7 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
         peer.capture.reset();
         sim.RemoveWorld(*peer.world);
         OpenApp(peer);
+        peer.reopened = true;
         Say(peer, "app opened again");
         In(peer, [&] { return peer.world->LoadScene(GameScenes::MainMenu); });
     }
@@ -399,6 +410,20 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
         return RunUntil([&] { return AllSeePlayers(); }, "every peer seeing every player");
     }
 
+    // Everyone in the room plays in the lobby for a while (app/LobbyPlay).
+    bool PlayInLobby() {
+        std::vector<LobbyPlay::Peer> playing;
+        std::vector<Peer*> who;
+        for (auto& peer : peers)
+            if (peer->inRoom && !peer->spectator) {
+                playing.push_back({peer->name, peer->world});
+                who.push_back(peer.get());
+            }
+        LobbyPlay play(sim, playing, options.seed, [this, who](std::size_t i, const std::string& what) { Say(*who[i], what); },
+                       out);
+        return play.Run(kLobbyPlaySeconds);
+    }
+
     // The clients leave one after another, then the host.
     bool LeaveRoom() {
         for (std::size_t i = 1; i <= peers.size(); ++i) {
@@ -410,7 +435,14 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
             Say(peer, "back in the main menu");
             Settle(0.5);
         }
-        return true;
+        return EveryoneStoodOnTheGround();
+    }
+
+    // Every player was first seen standing on scenery (Observe looks).
+    bool EveryoneStoodOnTheGround() {
+        if (playersOffTheGround == 0) return true;
+        out << "hideseek: a player was seen standing on nothing.\n";
+        return false;
     }
 
     bool AllCompleted(const std::vector<tasks::Task<bool>>& tasks) const {

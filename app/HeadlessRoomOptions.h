@@ -12,7 +12,7 @@ struct HeadlessRoomOptions {
     int players = 4;         // gameplay players, the host included (2 to 16)
     bool publicRoom = false;  // listed and joined from the room list, not by code
     int spectators = 0;      // extra clients joining as spectators (0 to 4)
-    std::uint64_t seed = 1;  // the cloud's faults replay with the same seed
+    std::uint64_t seed = 1;  // the cloud's faults and the players' play replay with the same seed
     int latencyMs = 0;       // each hop, 0 to 2000
     double loss = 0;         // share of unreliable packets lost, 0 to 0.9
     bool realtime = false;   // paced to the wall clock

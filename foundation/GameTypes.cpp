@@ -44,4 +44,12 @@ std::string ToString(PlayerLifeState value) {
     return {};
 }
 
+std::string ToString(InputMode value) {
+    switch (value) {
+        case InputMode::PC: return "PC";
+        case InputMode::Mobile: return "Mobile";
+    }
+    return {};
+}
+
 }  // namespace hs

@@ -40,6 +40,14 @@ enum class PlayerLifeState : std::int32_t {
     Spectator = 1,
 };
 
+// How the local player steers: keyboard axes and keys, or the on-screen
+// stick and buttons. The input manager aliases it as InputManager::InputMode;
+// the room flow carries it as a setting.
+enum class InputMode : std::int32_t {
+    PC = 0,
+    Mobile = 1,
+};
+
 // Names for formatting and logs; a value outside the enumeration gives "",
 // which formatting prints as the number.
 std::string ToString(GameState value);
@@ -47,5 +55,6 @@ std::string ToString(GameplayMode value);
 std::string ToString(GameplayRoundResult value);
 std::string ToString(PlayerEnsemble value);
 std::string ToString(PlayerLifeState value);
+std::string ToString(InputMode value);
 
 }  // namespace hs

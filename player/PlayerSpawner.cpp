@@ -4,7 +4,10 @@
 
 #include "platform/engine/World.h"
 #include "platform/net/NetworkRunner.h"
+#include "platform/physics/CharacterController.h"
+#include "player/InputManager.h"
 #include "player/PlayerNetworkInput.h"
+#include "player/ThirdPersonController.h"
 #include "rooms/FusionRoomFlow.h"
 #include "rooms/FusionSessionDirectory.h"
 
@@ -51,6 +54,23 @@ std::string PlayerSpawner::RequestedPlayerName() const {
 
 void PlayerSpawner::Awake() {
     OnChanged(&PlayerSpawnerState::IsDisconnected, [this] { ApplyPresentation(true); });
+    if (engine::GameObject* set = hunterEnsemble.Get())
+        hunterController = set->GetComponentInChildren<ThirdPersonController>(true);
+    if (engine::GameObject* set = hiderEnsemble.Get())
+        hiderController = set->GetComponentInChildren<ThirdPersonController>(true);
+    rootCharacterController = GetComponent<physics::CharacterController>();
+}
+
+void PlayerSpawner::Start() {
+    if (HasInputAuthority()) StartCharacterSetsIfAlive();
+}
+
+engine::GameObject* PlayerSpawner::SetOf(PlayerEnsemble role) const {
+    return role == PlayerEnsemble::Hunter ? hunterEnsemble.Get() : hiderEnsemble.Get();
+}
+
+ThirdPersonController* PlayerSpawner::GetController(PlayerEnsemble role) const {
+    return role == PlayerEnsemble::Hunter ? hunterController.Get() : hiderController.Get();
 }
 
 void PlayerSpawner::Spawned() {
@@ -80,7 +100,43 @@ void PlayerSpawner::Spawned() {
     if (HasInputAuthority()) RegisterAsLocalPlayer();
 }
 
-void PlayerSpawner::InputAuthorityGained() { RegisterAsLocalPlayer(); }
+void PlayerSpawner::InputAuthorityGained() {
+    RegisterAsLocalPlayer();
+    StartCharacterSetsIfAlive();
+}
+
+void PlayerSpawner::StartCharacterSetsIfAlive() {
+    if (!IsNetworkObjectValid() || NetworkedLifeState() != PlayerLifeState::Alive) return;
+    if (startUpRoutine.IsRunning()) StopCoroutine(startUpRoutine);
+    startUpRoutine = StartCoroutine(AcyivateCharacters());
+}
+
+// The sets' components wake on their first activation; the owner shows the
+// hider set a moment so that both have, then the role's set.
+engine::Coroutine PlayerSpawner::AcyivateCharacters() {
+    if (!IsNetworkObjectValid()) co_return;
+    const PlayerEnsemble role = NetworkedPlayerState();
+    renderedState = role;
+    playerEnsemble = role;
+    engine::GameObject* hider = hiderEnsemble.Get();
+    engine::GameObject* hunter = hunterEnsemble.Get();
+    if (hider == nullptr || hunter == nullptr) co_return;
+    hider->SetActive(false);
+    hunter->SetActive(false);
+    hider->SetActive(true);
+    co_await engine::WaitForSeconds(0.1);
+    if (!hiderEnsemble) co_return;
+    hiderEnsemble->SetActive(false);
+    co_await engine::WaitForSeconds(0.1);
+    if (!hiderEnsemble || !hunterEnsemble) co_return;
+    if (NetworkedLifeState() != PlayerLifeState::Alive || IsDisconnectedForReconnect()) {
+        hiderEnsemble->SetActive(false);
+        hunterEnsemble->SetActive(false);
+        co_return;
+    }
+    // The local camera role for the shown role joins with the camera rig.
+    SetOf(role)->SetActive(true);
+}
 
 void PlayerSpawner::RegisterAsLocalPlayer() {
     if (FusionRoomFlow* flow = FusionRoomFlow::Instance()) flow->RegisterLocalPlayer(Object());
@@ -104,8 +160,12 @@ bool PlayerSpawner::TrySetPlayerEnsemble(PlayerEnsemble next) {
         s.IsDisconnected)
         return false;
     if (s.NetworkedPlayerState == next) return true;
-    // Moving the new role's character to where the old one stands comes
-    // with the characters.
+    ThirdPersonController* from = GetController(s.NetworkedPlayerState);
+    ThirdPersonController* to = GetController(next);
+    if (from != nullptr && to != nullptr) {
+        const engine::Transform* pose = from->MovementTransform();
+        to->TeleportTo(pose->position(), pose->rotation());
+    }
     NetWrite().NetworkedPlayerState = next;
     return true;
 }
@@ -124,7 +184,7 @@ bool PlayerSpawner::IsRoleToggleAllowedNow() const {
 // The caught delay and the hunter's shot join this step with the match rules.
 void PlayerSpawner::FixedUpdateNetwork() {
     PlayerNetworkInput input;
-    if (!IsNetworkObjectValid() || !HasStateAuthority() || !GetInput(input)) return;
+    if (!IsNetworkObjectValid() || !HasStateAuthority() || !InputManager::GetSimulationInput(*this, input)) return;
     if (NetworkedLifeState() == PlayerLifeState::Alive && !IsMovementLocked()) {
         if (input.WasPressed(PlayerInputButton::ToggleRole, Net().PreviousButtons) && IsRoleToggleAllowedNow())
             TrySetPlayerEnsemble(NetworkedPlayerState() == PlayerEnsemble::Hider ? PlayerEnsemble::Hunter
@@ -133,8 +193,8 @@ void PlayerSpawner::FixedUpdateNetwork() {
     NetWrite().PreviousButtons = input.Buttons;
 }
 
-// --- Presentation: the values last shown. The character sets, camera and
-// name plate that show them are driven from here as they are added.
+// --- Presentation: the values last shown, and the character set that shows
+// them.
 
 void PlayerSpawner::Render() { ApplyPresentation(false); }
 
@@ -151,7 +211,53 @@ void PlayerSpawner::ApplyPresentation(bool force) {
     renderedRevealFrozen = s.NetworkIsRevealFrozen;
     renderedDisconnected = s.IsDisconnected;
     playerEnsemble = renderedState;
+
+    SuppressRootCapsule(renderedDisconnected);
+    const bool visible = renderedLifeState == PlayerLifeState::Alive && !renderedDisconnected;
+    ShowCharacterSets(visible);
+    // The blink, the name plate and the local camera role join with their
+    // components.
+    onLifeStateChanged.Invoke(renderedLifeState);
+    if (visible) {
+        if (HasInputAuthority()) {
+            ThirdPersonController* controller = GetController(renderedState);
+            if (InputManager* input = InputManager::Instance())
+                input->SetLocalMovementStateHandler(controller ? controller->MovementStateHandler() : nullptr);
+        }
+        onEnsembleChanged.Invoke(renderedState, SetOf(renderedState));
+    } else if (HasInputAuthority()) {
+        if (InputManager* input = InputManager::Instance()) input->OnPlayerLifeStateChanged(renderedLifeState);
+    }
     presentationInitialized = true;
+}
+
+void PlayerSpawner::ShowCharacterSets(bool visible) {
+    if (engine::GameObject* set = hiderEnsemble.Get())
+        set->SetActive(visible && renderedState == PlayerEnsemble::Hider);
+    if (engine::GameObject* set = hunterEnsemble.Get())
+        set->SetActive(visible && renderedState == PlayerEnsemble::Hunter);
+}
+
+// A player who is away takes no room: others walk through the place it
+// keeps. Back, the capsule returns only if it was there before.
+void PlayerSpawner::SuppressRootCapsule(bool disconnected) {
+    physics::CharacterController* capsule = rootCharacterController.Get();
+    if (disconnected) {
+        if (rootCharacterControllerSuppressed) return;
+        rootCharacterControllerSuppressed = true;
+        rootCharacterControllerWasEnabled = capsule != nullptr && capsule->enabled();
+        if (capsule) capsule->SetEnabled(false);
+        return;
+    }
+    if (!rootCharacterControllerSuppressed) return;
+    if (capsule && rootCharacterControllerWasEnabled) capsule->SetEnabled(true);
+    rootCharacterControllerSuppressed = false;
+    rootCharacterControllerWasEnabled = false;
+}
+
+void PlayerSpawner::ResetBothControllersMotion() {
+    if (ThirdPersonController* c = hiderController.Get()) c->ResetNetworkMotion();
+    if (ThirdPersonController* c = hunterController.Get()) c->ResetNetworkMotion();
 }
 
 // --- Resume side.
@@ -173,13 +279,13 @@ void PlayerSpawner::InitializeReconnectIdentity(const std::string& ownerUserKey,
     if (s.ConnectionGeneration < 2) s.ConnectionGeneration = 1;
 }
 
-// The characters' networked motion is reset here once the characters move.
 void PlayerSpawner::MarkDisconnectedForReconnect(net::NetworkRunner* runner, float graceSeconds) {
     if (!IsNetworkObjectValid() || !HasStateAuthority() || runner == nullptr) return;
     auto& s = NetWrite();
     s.IsDisconnected = true;
     s.ReconnectDeadline = net::TickTimer::CreateFromSeconds(*runner, std::max(0.0f, graceSeconds));
     s.PreviousButtons = 0;
+    ResetBothControllersMotion();
 }
 
 void PlayerSpawner::MarkReconnected() {
@@ -189,6 +295,7 @@ void PlayerSpawner::MarkReconnected() {
     s.ReconnectDeadline = net::TickTimer::None();
     s.ConnectionGeneration += 1;
     s.PreviousButtons = 0;
+    ResetBothControllersMotion();
 }
 
 bool PlayerSpawner::HasReconnectGraceExpired(net::NetworkRunner* runner) const {

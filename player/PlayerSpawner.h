@@ -6,14 +6,23 @@
 
 #include "foundation/GameTypes.h"
 #include "platform/core/TokenBucket.h"
+#include "platform/engine/Coroutine.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/SceneEvent.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/NetworkTypes.h"
 #include "platform/net/Rpc.h"
 #include "platform/net/TickTimer.h"
 #include "rooms/IPlayerResumeState.h"
 
+namespace hs::physics {
+class CharacterController;
+}
+
 namespace hs {
+
+class ThirdPersonController;
 
 // The networked state of a player object, in its wire order.
 struct PlayerSpawnerState {
@@ -62,6 +71,12 @@ public:
     // Template value: the role a new player starts with; afterwards the role
     // last shown.
     PlayerEnsemble playerEnsemble = PlayerEnsemble::Hider;
+    // Template values: the two character sets, one shown at a time.
+    engine::Ref<engine::GameObject> hunterEnsemble;
+    engine::Ref<engine::GameObject> hiderEnsemble;
+    // The role and the set now shown; the life state now shown.
+    engine::SceneEvent<PlayerEnsemble, engine::GameObject*> onEnsembleChanged;
+    engine::SceneEvent<PlayerLifeState> onLifeStateChanged;
 
     // Every live player object of this World, in registration order.
     static std::vector<engine::Ref<PlayerSpawner>>& ActiveSpawners();
@@ -79,6 +94,10 @@ public:
     std::string PlayerName() const;
     std::string RequestedPlayerName() const;
     PlayerEnsemble GetEnsemble() const { return renderedState; }
+    // The set of the role last shown.
+    engine::GameObject* GetEnsembleObject() const { return SetOf(renderedState); }
+    // That role's controller, or null when its set has none.
+    ThirdPersonController* GetController(PlayerEnsemble role) const;
 
     // Host: the role change; false off the host, for an invalid object, or
     // for a player who is not alive, is caught, frozen or disconnected.
@@ -119,6 +138,7 @@ public:
 
 protected:
     void Awake() override;
+    void Start() override;
     void Spawned() override;
     void FixedUpdateNetwork() override;
     void Render() override;
@@ -131,6 +151,13 @@ private:
     bool IsRoleToggleAllowedNow() const;
     void Unregister();
     void RegisterAsLocalPlayer();
+    void ResetBothControllersMotion();
+    void SuppressRootCapsule(bool disconnected);
+    void ShowCharacterSets(bool visible);
+    engine::GameObject* SetOf(PlayerEnsemble role) const;
+    void StartCharacterSetsIfAlive();
+    // Briefly shows the hider set, then the role's: the owner's start-up.
+    engine::Coroutine AcyivateCharacters();
 
     PlayerEnsemble renderedState = PlayerEnsemble::Hider;
     PlayerLifeState renderedLifeState = PlayerLifeState::Alive;
@@ -138,6 +165,12 @@ private:
     bool renderedRevealFrozen = false;
     bool renderedDisconnected = false;
     bool presentationInitialized = false;
+    engine::Ref<ThirdPersonController> hunterController;
+    engine::Ref<ThirdPersonController> hiderController;
+    engine::Ref<physics::CharacterController> rootCharacterController;
+    bool rootCharacterControllerSuppressed = false;
+    bool rootCharacterControllerWasEnabled = false;
+    engine::CoroutineHandle startUpRoutine;
     TokenBucket nameRequests{NameRequestBurst, 1.0 / NameRequestIntervalSeconds};
     bool nameRequestsThrottled = false;
 };

@@ -308,6 +308,7 @@ void FusionPlayerRegistry::RegisterLocalPlayer(NetworkObject* object) {
     if (spawnInProgress || object == nullptr || !object->HasInputAuthority() || myPlayer.Get() == object) return;
     myPlayer = engine::Ref<NetworkObject>(object);
     localPlayerRegistered = true;
+    if (ILocalInputManager* input = EnsureInputManager()) input->OnPlayerJoined(object);
     Log::Info("MyPlayer: " + object->name());
     LocalPlayerRegistered.Invoke(object);
 }
@@ -324,9 +325,6 @@ bool FusionPlayerRegistry::HasLocalAuthority() const {
     const NetworkObject* spectator = MySpectator();
     return (player && player->HasInputAuthority()) || (spectator && spectator->HasInputAuthority());
 }
-
-// Without an input manager there is nothing to read the local input from.
-void FusionPlayerRegistry::SubmitInput(NetworkRunner* /*runner*/, net::NetworkInput& /*input*/) {}
 
 // --- Room-wide host operations.
 
@@ -482,6 +480,7 @@ void FusionPlayerRegistry::Reset() {
     resumeSlotsByResumeId.clear();
     myPlayer.Reset();
     mySpectator.Reset();
+    inputManager.Reset();
     localPlayerRegistered = false;
 }
 

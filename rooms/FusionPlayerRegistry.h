@@ -21,6 +21,7 @@
 #include "platform/net/NetworkRunnerCallbacks.h"
 #include "platform/net/PlayerRef.h"
 #include "rooms/FusionRoomMetadata.h"
+#include "rooms/ILocalInputManager.h"
 #include "rooms/IPlayerResumeState.h"
 #include "rooms/IRoomFlowHost.h"
 #include "rooms/ReconnectTokenCodec.h"
@@ -111,13 +112,24 @@ public:
     bool HasLocalAuthority() const;
     bool IsLocalSpectatorOnly() const { return MySpectator() != nullptr && MyPlayer() == nullptr; }
     bool IsLocalPlayerRegistered() const { return localPlayerRegistered; }
-    // The facade's per-tick input callback. The local record comes from an
-    // input manager, which the game does not have yet: no record is sent.
+    // --- The local input manager.
+    // The mode every input manager this registry ensures gets.
+    void SetInputMode(InputMode mode) { inputMode = mode; }
+    InputMode GetInputMode() const { return inputMode; }
+    // Where input managers are found and made; without one there is none.
+    void SetInputManagerSource(const ILocalInputManagerSource* source) { inputManagerSource = source; }
+    // The World's input manager, added to the owner's object when there is
+    // none, set to the registry's mode and cached.
+    ILocalInputManager* EnsureInputManager();
+    // The World's input manager if there is one; makes none.
+    ILocalInputManager* FindInputManager() const;
+    void SetNetworkInputSuspended(bool suspended);
+    // The facade's per-tick input callback: the cached input manager's record
+    // for this tick, then its one-tick presses cleared. Nothing without one.
     void SubmitInput(net::NetworkRunner* runner, net::NetworkInput& input);
-    // Held while a reconnect waits for the room; the gameplay input is
-    // cleared when it changes, once there is an input manager.
-    void SetNetworkInputSuspended(bool suspended) { networkInputSuspended = suspended; }
-    bool IsNetworkInputSuspended() const { return networkInputSuspended; }
+    // Whether the World's input manager holds the network input (a
+    // reconnect waits for the room); false without one.
+    bool IsNetworkInputSuspended() const;
 
     // --- Room-wide host operations.
     void ResetGameplayPlayersToLobby();
@@ -192,11 +204,14 @@ private:
 
     engine::CoroutineHandle spawnRetryRoutine;
     bool localPlayerRegistered = false;
-    bool networkInputSuspended = false;
     bool lobbySceneLoaded = false;
     bool playerReconnectsClosedForMatch = false;
     engine::Ref<net::NetworkObject> myPlayer;
     engine::Ref<net::NetworkObject> mySpectator;
+    InputMode inputMode = InputMode::PC;
+    const ILocalInputManagerSource* inputManagerSource = nullptr;
+    engine::Ref<engine::Component> inputManager;
+    ILocalInputManager* CachedInputManager() const;
 };
 
 }  // namespace hs

@@ -54,8 +54,11 @@ void FusionRoomFlow::Awake() {
     engine::Ref<FusionRoomFlow> self(this);
     players_ = std::make_unique<FusionPlayerRegistry>(this, *this, playerPrefab, spectatorPlayerPrefab, maxSpectators,
                                                       reconnectTimeoutSeconds);
+    players_->SetInputMode(inputMode);
+    players_->SetInputManagerSource(inputManagerSource);
     runnerLifecycle_ = FusionRunnerLifecycle::Create(
-        this, {}, [self](net::NetworkRunner* runner, net::ShutdownReason reason, bool reconnecting) {
+        this, [self] { if (self && self->players_) self->players_->EnsureInputManager(); },
+        [self](net::NetworkRunner* runner, net::ShutdownReason reason, bool reconnecting) {
             if (self) self->OnCloudConnectionLost(runner, reason, reconnecting);
         },
         createAuthenticationValues);
@@ -331,6 +334,8 @@ tasks::Task<void> FusionRoomFlow::RunShutdownRunnerRoutine(Self self, net::Shutd
                                                            RunnerShutdownIntent intent) {
     self->postMatchSpectatorCleanupAt_ = -1;
     if (self->presentation_) self->presentation_->Reset();
+    if (ILocalInputManager* input = self->players_ ? self->players_->FindInputManager() : nullptr)
+        input->ResetForNetworkSession();
     std::shared_ptr<FusionRunnerLifecycle> lifecycle = self->runnerLifecycle_;
     tasks::Task<void> shutdown = lifecycle->Shutdown(reason, intent);
     co_await shutdown;

@@ -61,6 +61,10 @@ public:
     int maxSpectators = 4;
     float reconnectTimeoutSeconds = 90;
     int lobbySceneBuildIndex = 1;
+    // Handed to the input manager; where input managers come from (the
+    // player's subsystem; none: no input is sent).
+    InputMode inputMode = InputMode::PC;
+    const ILocalInputManagerSource* inputManagerSource = nullptr;
     engine::Ref<LoadingCanvasHandler> loadingCanvasHandler;
     engine::SceneEvent<net::NetworkObject*> onMyPlayerJoined;
     // How the runners' custom authentication values are made: the

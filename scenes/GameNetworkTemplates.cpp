@@ -4,8 +4,8 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/net/NetworkTemplateTable.h"
-#include "player/PlayerSpawner.h"
 #include "rooms/RoomNetworkState.h"
+#include "scenes/PlayerTemplate.h"
 
 namespace hs {
 
@@ -26,10 +26,7 @@ const GameNetworkTemplates& GameNetworkTemplates::Of(engine::World& world) {
         root.AddComponent<net::NetworkObject>();
         root.AddComponent<RoomNetworkState>();
     }));
-    templates.player = table.Register(engine::ObjectTemplate("Player", [](engine::GameObject& root) {
-        root.AddComponent<net::NetworkObject>();
-        root.AddComponent<PlayerSpawner>();
-    }));
+    templates.player = table.Register(engine::ObjectTemplate("Player", &PlayerTemplate::Build));
     slot.templates = templates;
     return *slot.templates;
 }

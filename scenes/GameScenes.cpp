@@ -13,10 +13,12 @@
 #include "platform/engine/GameObject.h"
 #include "platform/media/AudioClip.h"
 #include "platform/ui/Label.h"
+#include "player/InputManager.h"
 #include "rooms/FusionRoomFlow.h"
 #include "rooms/FusionSpawnPoint.h"
 #include "rooms/LoadingCanvasHandler.h"
 #include "scenes/GameNetworkTemplates.h"
+#include "scenes/LobbyGeometry.h"
 
 namespace hs {
 
@@ -90,6 +92,7 @@ void BuildRoomFlow(engine::World& world) {
     flow->roomStatePrefab = templates.roomState;
     flow->playerPrefab = templates.player;
     flow->lobbySceneBuildIndex = GameScenes::LobbyBuildIndex;
+    flow->inputManagerSource = &InputManager::RoomSource();
 
     // Under the flow's kept object, so that it lives across the room scene.
     engine::GameObject* overlayObject = Create("LoadingCanvas", object);
@@ -117,6 +120,7 @@ void GameScenes::BuildMainMenu(engine::Scene&) {
 }
 
 void GameScenes::BuildLobby(engine::Scene&) {
+    LobbyGeometry::Build();
     engine::GameObject* points = Create("SpawnPoints");
     for (int i = 0; i < LobbySpawnPointCount; ++i) {
         float angle = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / LobbySpawnPointCount;

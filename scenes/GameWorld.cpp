@@ -7,6 +7,7 @@
 #include "foundation/SavedLocaleStartupSelector.h"
 #include "platform/locale/LocalizationSettings.h"
 #include "rooms/FirebaseBootstrap.h"
+#include "scenes/GameLayers.h"
 #include "scenes/GameScenes.h"
 
 namespace hs {
@@ -30,6 +31,7 @@ void GameWorld::Prepare(engine::World& world, std::shared_ptr<mobile::IdentitySe
     // right-to-left display form.
     ArabicLocalizedTMPTextInstaller::Initialize();
 
+    GameLayers::Register(world);
     GameScenes::Register(world);
 }
 

@@ -121,4 +121,11 @@ void InputState::SetOrientation(ScreenOrientation orientation) {
     orientationFromAspect_ = false;
 }
 
+float InputState::GetAxis(std::string_view axisName) const {
+    auto held = [this](KeyCode a, KeyCode b) { return GetKey(a) || GetKey(b) ? 1.0f : 0.0f; };
+    if (axisName == "Horizontal") return held(KeyCode::D, KeyCode::RightArrow) - held(KeyCode::A, KeyCode::LeftArrow);
+    if (axisName == "Vertical") return held(KeyCode::W, KeyCode::UpArrow) - held(KeyCode::S, KeyCode::DownArrow);
+    throw ArgumentException("Input axis " + std::string(axisName) + " is not set up.", "axisName");
+}
+
 }  // namespace hs::engine

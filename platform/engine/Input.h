@@ -2,6 +2,7 @@
 
 #include <bitset>
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Rect.h"
@@ -45,6 +46,12 @@ public:
     bool GetKeyDown(KeyCode key) const { return keys_.Down(Index(key)); }
     bool GetKey(KeyCode key) const { return keys_.Held(Index(key)); }
     bool GetKeyUp(KeyCode key) const { return keys_.Up(Index(key)); }
+
+    // The virtual axes of the keyboard, from the keys held this frame:
+    // "Horizontal" is D or the right arrow minus A or the left arrow,
+    // "Vertical" is W or the up arrow minus S or the down arrow; each -1, 0
+    // or 1, without smoothing. Another name throws ArgumentException.
+    float GetAxis(std::string_view axisName) const;
 
     // A button outside 0..2 throws ArgumentOutOfRangeException.
     bool GetMouseButtonDown(int button) const { return mouse_.Down(MouseIndex(button)); }

@@ -107,6 +107,7 @@ Transform* Transform::Find(std::string_view path) const {
 
 void Transform::MarkChanged() {
     hasChanged = true;
+    ++poseVersion_;
     for (Transform* child : children_) child->MarkChanged();
 }
 

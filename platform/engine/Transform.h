@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -86,6 +87,9 @@ public:
 
     // Set by every change of this pose or a parent's; cleared by the game.
     bool hasChanged = false;
+    // Grows with every change of this pose or a parent's (the game never
+    // resets it), so a reader can tell whether its copy is current.
+    std::uint64_t poseVersion() const { return poseVersion_; }
 
 private:
     friend class World;
@@ -99,6 +103,7 @@ private:
     Vector3 localPosition_ = Vector3::zero;
     Quaternion localRotation_ = Quaternion::identity;
     Vector3 localScale_ = Vector3::one;
+    std::uint64_t poseVersion_ = 1;
 };
 
 }  // namespace hs::engine

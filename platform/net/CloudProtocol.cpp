@@ -1,305 +1,246 @@
 #include "platform/net/CloudProtocol.h"
 
-#include <cmath>
+#include <type_traits>
+#include <utility>
 
 namespace hs::net::cloud {
 namespace {
 
-void WriteAuth(WireWriter& w, const AuthenticationValues& auth) {
-    w.U8(static_cast<std::uint8_t>(auth.AuthType));
-    w.U32(static_cast<std::uint32_t>(auth.AuthPostData.size()));
-    for (const auto& [key, value] : auth.AuthPostData) {
-        w.Text(key);
-        w.Text(value);
-    }
-    w.Text(auth.UserId);
+constexpr std::size_t kHeaderBytes = 3;  // magic, version, id
+
+// Each Serialize below is the one layout of its message; `M` is const when
+// writing or measuring.
+
+template <typename A, typename M>
+void Serialize(A& a, M& auth, std::type_identity<AuthenticationValues>) {
+    a.Enum(auth.AuthType, CustomAuthenticationType::Custom);
+    SerializeEntries(a, auth.AuthPostData, MaxProperties, 8, [](A& entry, auto& key, auto& value) {
+        entry.Text(key, MaxNameBytes);
+        entry.Text(value, MaxTextBytes);
+    });
+    a.Text(auth.UserId, MaxNameBytes);
 }
 
-bool ReadAuth(WireReader& r, AuthenticationValues& auth) {
-    std::uint8_t type = r.U8();
-    if (type > 1) return false;
-    auth.AuthType = static_cast<CustomAuthenticationType>(type);
-    std::uint32_t n = r.Count(8);
-    if (n > MaxProperties) return false;
-    for (std::uint32_t i = 0; i < n && r.Ok(); ++i) {
-        std::string key = r.Text(MaxNameBytes);
-        auth.AuthPostData[key] = r.Text(MaxTextBytes);
-    }
-    auth.UserId = r.Text(MaxNameBytes);
-    return r.Ok();
-}
-
-void Write(WireWriter& w, const JoinLobby& m) { WriteAuth(w, m.Auth); }
-bool Read(WireReader& r, JoinLobby& m) { return ReadAuth(r, m.Auth); }
-
-void Write(WireWriter& w, const StartSession& m) {
-    w.Bool(m.AsHost);
-    w.Text(m.SessionName);
-    w.I32(m.MaxPlayers);
-    w.Bool(m.IsOpen);
-    w.Bool(m.IsVisible);
-    w.Bool(m.EnableClientSessionCreation);
-    WriteProperties(w, m.Properties);
-    w.I32(m.SceneIndex);
-    w.I32(m.TickRate);
-    w.Text(m.Region);
-    WriteAuth(w, m.Auth);
-    w.Blob(m.ConnectionToken);
-}
-bool Read(WireReader& r, StartSession& m) {
-    m.AsHost = r.Bool();
-    m.SessionName = r.Text(MaxNameBytes);
-    m.MaxPlayers = r.I32();
-    m.IsOpen = r.Bool();
-    m.IsVisible = r.Bool();
-    m.EnableClientSessionCreation = r.Bool();
-    if (!ReadProperties(r, m.Properties)) return false;
-    m.SceneIndex = r.I32();
-    m.TickRate = r.I32();
-    m.Region = r.Text(MaxNameBytes);
-    if (!ReadAuth(r, m.Auth)) return false;
-    m.ConnectionToken = r.Blob(MaxTokenBytes);
-    return r.Ok();
-}
-
-void Write(WireWriter& w, const ConnectReply& m) {
-    w.U32(m.RequestId);
-    w.Bool(m.Accept);
-}
-bool Read(WireReader& r, ConnectReply& m) {
-    m.RequestId = r.U32();
-    m.Accept = r.Bool();
-    return r.Ok();
-}
-
-void WriteOptionalBool(WireWriter& w, const std::optional<bool>& v) { w.U8(v ? (*v ? 2 : 1) : 0); }
-bool ReadOptionalBool(WireReader& r, std::optional<bool>& v) {
-    std::uint8_t b = r.U8();
-    if (b > 2) return false;
-    v = b == 0 ? std::nullopt : std::optional<bool>(b == 2);
-    return r.Ok();
-}
-
-void Write(WireWriter& w, const UpdateSession& m) {
-    WriteOptionalBool(w, m.IsOpen);
-    WriteOptionalBool(w, m.IsVisible);
-    WriteProperties(w, m.Properties);
-}
-bool Read(WireReader& r, UpdateSession& m) {
-    return ReadOptionalBool(r, m.IsOpen) && ReadOptionalBool(r, m.IsVisible) && ReadProperties(r, m.Properties);
-}
-
-void Write(WireWriter& w, const Relay& m) {
-    w.U8(static_cast<std::uint8_t>(m.Target));
-    w.I32(m.Player);
-    w.Bool(m.Reliable);
-    w.Blob(m.Payload);
-}
-bool Read(WireReader& r, Relay& m) {
-    std::uint8_t target = r.U8();
-    if (target > 2) return false;
-    m.Target = static_cast<RelayTarget>(target);
-    m.Player = r.I32();
-    m.Reliable = r.Bool();
-    m.Payload = r.Blob(MaxPayloadBytes);
-    return r.Ok();
-}
-
-void Write(WireWriter& w, const DisconnectPlayer& m) { w.I32(m.Player); }
-bool Read(WireReader& r, DisconnectPlayer& m) {
-    m.Player = r.I32();
-    return r.Ok();
-}
-
-void Write(WireWriter&, const Leave&) {}
-bool Read(WireReader& r, Leave&) { return r.Ok(); }
-void Write(WireWriter&, const KeepAlive&) {}
-bool Read(WireReader& r, KeepAlive&) { return r.Ok(); }
-
-void Write(WireWriter& w, const LobbyJoined& m) {
-    w.Bool(m.Ok);
-    w.I32(m.Reason);
-    w.Text(m.UserId);
-}
-bool Read(WireReader& r, LobbyJoined& m) {
-    m.Ok = r.Bool();
-    m.Reason = r.I32();
-    m.UserId = r.Text(MaxNameBytes);
-    return r.Ok();
-}
-
-void Write(WireWriter& w, const SessionList& m) {
-    w.U32(static_cast<std::uint32_t>(m.Sessions.size()));
-    for (const auto& s : m.Sessions) WriteSession(w, s);
-}
-bool Read(WireReader& r, SessionList& m) {
-    std::uint32_t n = r.Count(20);
-    for (std::uint32_t i = 0; i < n && r.Ok(); ++i) {
-        SessionInfo::Data data;
-        if (!ReadSession(r, data)) return false;
-        m.Sessions.push_back(std::move(data));
-    }
-    return r.Ok();
-}
-
-void Write(WireWriter& w, const StartReply& m) {
-    w.Bool(m.Ok);
-    w.I32(m.Reason);
-    w.Text(m.Message);
-    w.I32(m.LocalPlayer);
-    w.Text(m.UserId);
-    WriteSession(w, m.Session);
-    w.I32(m.SceneIndex);
-    w.I32(m.TickRate);
-}
-bool Read(WireReader& r, StartReply& m) {
-    m.Ok = r.Bool();
-    m.Reason = r.I32();
-    m.Message = r.Text(MaxTextBytes);
-    m.LocalPlayer = r.I32();
-    m.UserId = r.Text(MaxNameBytes);
-    if (!ReadSession(r, m.Session)) return false;
-    m.SceneIndex = r.I32();
-    m.TickRate = r.I32();
-    return r.Ok();
-}
-
-void Write(WireWriter& w, const ConnectRequest& m) {
-    w.U32(m.RequestId);
-    w.Blob(m.Token);
-}
-bool Read(WireReader& r, ConnectRequest& m) {
-    m.RequestId = r.U32();
-    m.Token = r.Blob(MaxTokenBytes);
-    return r.Ok();
-}
-
-void Write(WireWriter& w, const PlayerJoined& m) { w.I32(m.Player); }
-bool Read(WireReader& r, PlayerJoined& m) {
-    m.Player = r.I32();
-    return r.Ok();
-}
-void Write(WireWriter& w, const PlayerLeft& m) { w.I32(m.Player); }
-bool Read(WireReader& r, PlayerLeft& m) {
-    m.Player = r.I32();
-    return r.Ok();
-}
-
-void Write(WireWriter& w, const PlayerCommitted& m) {
-    w.I32(m.Player);
-    w.Text(m.UserId);
-    w.Blob(m.Token);
-}
-bool Read(WireReader& r, PlayerCommitted& m) {
-    m.Player = r.I32();
-    m.UserId = r.Text(MaxNameBytes);
-    m.Token = r.Blob(MaxTokenBytes);
-    return r.Ok();
-}
-
-void Write(WireWriter& w, const SessionUpdated& m) { WriteSession(w, m.Session); }
-bool Read(WireReader& r, SessionUpdated& m) { return ReadSession(r, m.Session); }
-
-void Write(WireWriter& w, const Relayed& m) {
-    w.I32(m.Sender);
-    w.Bool(m.Reliable);
-    w.Blob(m.Payload);
-}
-bool Read(WireReader& r, Relayed& m) {
-    m.Sender = r.I32();
-    m.Reliable = r.Bool();
-    m.Payload = r.Blob(MaxPayloadBytes);
-    return r.Ok();
-}
-
-void Write(WireWriter& w, const Removed& m) { w.I32(m.Reason); }
-bool Read(WireReader& r, Removed& m) {
-    m.Reason = r.I32();
-    return r.Ok();
-}
-
-template <std::size_t I = 0>
-bool ReadAlternative(std::size_t index, WireReader& r, Message& out) {
-    if constexpr (I < std::variant_size_v<Message>) {
-        if (index == I) {
-            std::variant_alternative_t<I, Message> m;
-            if (!Read(r, m)) return false;
-            out = std::move(m);
-            return true;
+template <typename A, typename P>
+void SerializeProperty(A& a, P& property) {
+    std::uint8_t kind = static_cast<std::uint8_t>(property.Value.index());
+    a.U8(kind);
+    if constexpr (A::Reading) {
+        switch (kind) {
+            case 0: property.Value.template emplace<std::int32_t>(); break;
+            case 1: property.Value.template emplace<bool>(); break;
+            case 2: property.Value.template emplace<std::string>(); break;
+            default: a.Check(false); return;
         }
-        return ReadAlternative<I + 1>(index, r, out);
-    } else {
-        return false;
     }
+    std::visit(
+        [&](auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::int32_t>) a.I32(v);
+            else if constexpr (std::is_same_v<T, bool>) a.Bool(v);
+            else a.Text(v, MaxTextBytes);
+        },
+        property.Value);
+}
+
+template <typename A, typename M>
+void Serialize(A& a, M& properties, std::type_identity<SessionProperties>) {
+    SerializeEntries(a, properties, MaxProperties, 6, [](A& entry, auto& key, auto& value) {
+        entry.Text(key, MaxNameBytes);
+        SerializeProperty(entry, value);
+    });
+}
+
+template <typename A, typename M>
+void Serialize(A& a, M& s, std::type_identity<SessionInfo::Data>) {
+    a.Text(s.Name, MaxNameBytes);
+    a.Text(s.Region, MaxNameBytes);
+    a.I32(s.PlayerCount);
+    a.I32(s.MaxPlayers);
+    a.Check(s.PlayerCount >= 0 && s.MaxPlayers >= 0);
+    a.Bool(s.IsOpen);
+    a.Bool(s.IsVisible);
+    Serialize(a, s.Properties, std::type_identity<SessionProperties>{});
+}
+
+template <typename A, typename M>
+void Serialize(A& a, M& m, std::type_identity<JoinLobby>) {
+    Serialize(a, m.Auth, std::type_identity<AuthenticationValues>{});
+}
+
+template <typename A, typename M>
+void Serialize(A& a, M& m, std::type_identity<StartSession>) {
+    a.Bool(m.AsHost);
+    a.Text(m.SessionName, MaxNameBytes);
+    a.I32(m.MaxPlayers);
+    a.Bool(m.IsOpen);
+    a.Bool(m.IsVisible);
+    a.Bool(m.EnableClientSessionCreation);
+    Serialize(a, m.Properties, std::type_identity<SessionProperties>{});
+    a.I32(m.SceneIndex);
+    a.I32(m.TickRate);
+    a.Text(m.Region, MaxNameBytes);
+    Serialize(a, m.Auth, std::type_identity<AuthenticationValues>{});
+    a.Blob(m.ConnectionToken, MaxTokenBytes);
+}
+
+template <typename A, typename M>
+void Serialize(A& a, M& m, std::type_identity<ConnectReply>) {
+    a.U32(m.RequestId);
+    a.Bool(m.Accept);
+}
+
+template <typename A, typename M>
+void Serialize(A& a, M& m, std::type_identity<UpdateSession>) {
+    SerializeOptionalBool(a, m.IsOpen);
+    SerializeOptionalBool(a, m.IsVisible);
+    Serialize(a, m.Properties, std::type_identity<SessionProperties>{});
+}
+
+template <typename A, typename M>
+void Serialize(A& a, M& m, std::type_identity<FanOut>) {
+    a.Bool(m.Reliable);
+    // What a recipient gets must still fit a Relayed.
+    a.Blob(m.Payload, MaxPayloadBytes - MaxSuffixBytes);
+    a.Items(m.Recipients, MaxFanOutRecipients, 8);
+    for (auto& recipient : m.Recipients) {
+        a.I32(recipient.Player);
+        a.Blob(recipient.Suffix, MaxSuffixBytes);
+    }
+}
+
+// Messages that are their name alone, and those that name one player.
+template <typename A, typename M, typename T>
+    requires std::is_same_v<T, Leave> || std::is_same_v<T, KeepAlive>
+void Serialize(A&, M&, std::type_identity<T>) {}
+
+template <typename A, typename M, typename T>
+    requires std::is_same_v<T, DisconnectPlayer> || std::is_same_v<T, PlayerJoined> || std::is_same_v<T, PlayerLeft>
+void Serialize(A& a, M& m, std::type_identity<T>) {
+    a.I32(m.Player);
+}
+
+template <typename A, typename M>
+void Serialize(A& a, M& m, std::type_identity<Relay>) {
+    a.Enum(m.Target, RelayTarget::AllOthers);
+    a.I32(m.Player);
+    a.Bool(m.Reliable);
+    a.Blob(m.Payload, MaxPayloadBytes);
+}
+
+template <typename A, typename M>
+void Serialize(A& a, M& m, std::type_identity<LobbyJoined>) {
+    a.Bool(m.Ok);
+    a.I32(m.Reason);
+    a.Text(m.UserId, MaxNameBytes);
+}
+
+template <typename A, typename M>
+void Serialize(A& a, M& m, std::type_identity<SessionList>) {
+    a.Items(m.Sessions, MaxSessions, 20);
+    for (auto& session : m.Sessions) Serialize(a, session, std::type_identity<SessionInfo::Data>{});
+}
+
+template <typename A, typename M>
+void Serialize(A& a, M& m, std::type_identity<StartReply>) {
+    a.Bool(m.Ok);
+    a.I32(m.Reason);
+    a.Text(m.Message, MaxTextBytes);
+    a.I32(m.LocalPlayer);
+    a.Text(m.UserId, MaxNameBytes);
+    Serialize(a, m.Session, std::type_identity<SessionInfo::Data>{});
+    a.I32(m.SceneIndex);
+    a.I32(m.TickRate);
+}
+
+template <typename A, typename M>
+void Serialize(A& a, M& m, std::type_identity<ConnectRequest>) {
+    a.U32(m.RequestId);
+    a.Blob(m.Token, MaxTokenBytes);
+}
+
+template <typename A, typename M>
+void Serialize(A& a, M& m, std::type_identity<PlayerCommitted>) {
+    a.I32(m.Player);
+    a.Text(m.UserId, MaxNameBytes);
+    a.Blob(m.Token, MaxTokenBytes);
+}
+
+template <typename A, typename M>
+void Serialize(A& a, M& m, std::type_identity<SessionUpdated>) {
+    Serialize(a, m.Session, std::type_identity<SessionInfo::Data>{});
+}
+
+template <typename A, typename M>
+void Serialize(A& a, M& m, std::type_identity<Relayed>) {
+    a.I32(m.Sender);
+    a.Bool(m.Reliable);
+    a.Blob(m.Payload, MaxPayloadBytes);
+}
+
+template <typename A, typename M>
+void Serialize(A& a, M& m, std::type_identity<Removed>) {
+    a.I32(m.Reason);
+}
+
+template <typename A, typename M>
+void SerializeMessage(A& a, M& m) {
+    Serialize(a, m, std::type_identity<std::remove_const_t<M>>{});
+}
+
+template <std::size_t... I>
+constexpr bool IdsAreUnique(std::index_sequence<I...>) {
+    constexpr std::uint8_t ids[] = {std::variant_alternative_t<I, Message>::Id...};
+    for (std::size_t i = 0; i < sizeof...(I); ++i)
+        for (std::size_t j = i + 1; j < sizeof...(I); ++j)
+            if (ids[i] == ids[j]) return false;
+    return true;
+}
+static_assert(IdsAreUnique(std::make_index_sequence<std::variant_size_v<Message>>{}), "message ids must differ");
+
+template <std::size_t... I>
+bool ReadById(std::uint8_t id, WireReader& r, Message& out, std::index_sequence<I...>) {
+    auto tryOne = [&]<typename M>(std::type_identity<M>) {
+        if (M::Id != id) return false;
+        M m;
+        ReadArchive a(r);
+        SerializeMessage(a, m);
+        out = std::move(m);
+        return true;
+    };
+    return (tryOne(std::type_identity<std::variant_alternative_t<I, Message>>{}) || ...);
 }
 
 }  // namespace
 
-void WriteProperties(WireWriter& w, const SessionProperties& properties) {
-    w.U32(static_cast<std::uint32_t>(properties.size()));
-    for (const auto& [key, value] : properties) {
-        w.Text(key);
-        w.U8(static_cast<std::uint8_t>(value.Value.index()));
-        if (value.IsInt()) w.I32(value.AsInt());
-        else if (value.IsBool()) w.Bool(value.AsBool());
-        else w.Text(value.AsString());
-    }
-}
-
-bool ReadProperties(WireReader& r, SessionProperties& out) {
-    std::uint32_t n = r.Count(6);
-    if (n > MaxProperties) return false;
-    for (std::uint32_t i = 0; i < n && r.Ok(); ++i) {
-        std::string key = r.Text(MaxNameBytes);
-        std::uint8_t kind = r.U8();
-        switch (kind) {
-            case 0: out[key] = SessionProperty(r.I32()); break;
-            case 1: out[key] = SessionProperty(r.Bool()); break;
-            case 2: out[key] = SessionProperty(r.Text(MaxTextBytes)); break;
-            default: return false;
-        }
-    }
-    return r.Ok();
-}
-
-void WriteSession(WireWriter& w, const SessionInfo::Data& data) {
-    w.Text(data.Name);
-    w.Text(data.Region);
-    w.I32(data.PlayerCount);
-    w.I32(data.MaxPlayers);
-    w.Bool(data.IsOpen);
-    w.Bool(data.IsVisible);
-    WriteProperties(w, data.Properties);
-}
-
-bool ReadSession(WireReader& r, SessionInfo::Data& out) {
-    out.Name = r.Text(MaxNameBytes);
-    out.Region = r.Text(MaxNameBytes);
-    out.PlayerCount = r.I32();
-    out.MaxPlayers = r.I32();
-    out.IsOpen = r.Bool();
-    out.IsVisible = r.Bool();
-    if (!r.Ok() || out.PlayerCount < 0 || out.MaxPlayers < 0) return false;
-    return ReadProperties(r, out.Properties);
-}
-
 Bytes Encode(const Message& message) {
     WireWriter w;
-    w.U8(Magic);
-    w.U8(Version);
-    w.U8(static_cast<std::uint8_t>(message.index()));
-    std::visit([&](const auto& m) { Write(w, m); }, message);
+    std::visit(
+        [&](const auto& m) {
+            w.U8(Magic);
+            w.U8(Version);
+            w.U8(m.Id);
+            WriteArchive a(w);
+            SerializeMessage(a, m);
+        },
+        message);
     return w.Take();
 }
 
-bool FitsLimits(const Message& message) { return Decode(Encode(message)).has_value(); }
+MessageSize Measure(const Message& message) {
+    MeasureArchive a(kHeaderBytes);
+    std::visit([&](const auto& m) { SerializeMessage(a, m); }, message);
+    return a.Size();
+}
 
 std::optional<Message> Decode(std::span<const std::uint8_t> bytes) {
     WireReader r(bytes);
     if (r.U8() != Magic || r.U8() != Version) return std::nullopt;
-    std::size_t type = r.U8();
+    std::uint8_t id = r.U8();
     Message out;
-    if (!r.Ok() || !ReadAlternative(type, r, out) || !r.Ok() || !r.AtEnd()) return std::nullopt;
+    if (!r.Ok() || !ReadById(id, r, out, std::make_index_sequence<std::variant_size_v<Message>>{}) || !r.Ok() ||
+        !r.AtEnd())
+        return std::nullopt;
     return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
+#include "platform/core/TokenBucket.h"
 #include "platform/mobile/IdentityToken.h"
 
 namespace hs::net {
@@ -24,8 +25,7 @@ struct LocalCloud::Peer {
     bool vanished = false;
     std::int64_t lastHeardUs = 0;
     std::int64_t stalledUntilUs = 0;
-    double relayBudget = 0;
-    std::int64_t relayBudgetAtUs = 0;
+    TokenBucket relayBudget{0, 0};
     std::vector<Packet> heldUp;
     std::vector<Packet> heldDown;
     std::int64_t lastReliableDue[2] = {0, 0};
@@ -111,8 +111,7 @@ std::unique_ptr<Transport> LocalCloud::Connect() {
     peer->link->cloud = this;
     peer->link->peerId = peer->id;
     peer->lastHeardUs = clock_.NowMicroseconds();
-    peer->relayBudget = settings_.RelayBytesPerSecond;
-    peer->relayBudgetAtUs = peer->lastHeardUs;
+    peer->relayBudget = TokenBucket(settings_.RelayBytesPerSecond, settings_.RelayBytesPerSecond);
     auto transport = std::make_unique<LocalTransport>(peer->link);
     peers_[peer->id] = std::move(peer);
     return transport;
@@ -425,26 +424,46 @@ void LocalCloud::Handle(Peer& peer, const cloud::Relay& m) {
     }
     std::erase(recipients, peer.id);
     if (recipients.empty()) return;
-    if (!WithinRelayBudget(peer, m.Payload.size() * recipients.size())) {
-        Drop(DropReason::OverBudget, "[LocalCloud] Dropped a relay of " + std::to_string(m.Payload.size()) +
-                                         " bytes from peer " + std::to_string(peer.id) + ": over its budget of " +
-                                         std::to_string(static_cast<std::uint64_t>(settings_.RelayBytesPerSecond)) +
-                                         " bytes per second.");
-        return;
-    }
+    if (!ChargeRelay(peer, m.Payload.size() * recipients.size())) return;
     Channel channel = m.Reliable ? Channel::Reliable : Channel::Unreliable;
     Bytes bytes = cloud::Encode(cloud::Relayed{peer.player, m.Reliable, m.Payload});
     for (int peerId : recipients) Enqueue(*peers_.at(peerId), false, channel, bytes);
 }
 
-bool LocalCloud::WithinRelayBudget(Peer& peer, std::size_t bytes) {
-    std::int64_t now = clock_.NowMicroseconds();
-    double rate = settings_.RelayBytesPerSecond;
-    peer.relayBudget = std::min(rate, peer.relayBudget + rate * static_cast<double>(now - peer.relayBudgetAtUs) * 1e-6);
-    peer.relayBudgetAtUs = now;
-    if (static_cast<double>(bytes) > peer.relayBudget) return false;
-    peer.relayBudget -= static_cast<double>(bytes);
-    return true;
+bool LocalCloud::ChargeRelay(Peer& peer, std::size_t delivered) {
+    if (peer.relayBudget.TryTake(clock_.NowSeconds(), static_cast<double>(delivered))) return true;
+    Drop(DropReason::OverBudget, "[LocalCloud] Dropped a relay of " + std::to_string(delivered) +
+                                     " bytes from peer " + std::to_string(peer.id) + ": over its budget of " +
+                                     std::to_string(static_cast<std::uint64_t>(settings_.RelayBytesPerSecond)) +
+                                     " bytes per second.");
+    return false;
+}
+
+// Each member named once gets the payload with its own suffix; the sender
+// and players not in the session get nothing. The budget counts what is
+// delivered, as for a relay to the same players.
+void LocalCloud::Handle(Peer& peer, const cloud::FanOut& m) {
+    auto it = sessions_.find(peer.session);
+    if (it == sessions_.end()) return;
+    Session& s = *it->second;
+    std::vector<std::pair<int, const Bytes*>> recipients;  // peer, suffix
+    std::set<std::int32_t> named;
+    std::size_t delivered = 0;
+    for (const auto& recipient : m.Recipients) {
+        auto member = s.members.find(recipient.Player);
+        if (member == s.members.end() || member->second == peer.id || !named.insert(recipient.Player).second) continue;
+        recipients.emplace_back(member->second, &recipient.Suffix);
+        delivered += m.Payload.size() + recipient.Suffix.size();
+    }
+    if (recipients.empty()) return;
+    if (!ChargeRelay(peer, delivered)) return;
+    Channel channel = m.Reliable ? Channel::Reliable : Channel::Unreliable;
+    cloud::Relayed relayed{peer.player, m.Reliable, m.Payload};
+    for (const auto& [peerId, suffix] : recipients) {
+        relayed.Payload.resize(m.Payload.size());
+        relayed.Payload.insert(relayed.Payload.end(), suffix->begin(), suffix->end());
+        Enqueue(*peers_.at(peerId), false, channel, cloud::Encode(relayed));
+    }
 }
 
 void LocalCloud::Handle(Peer& peer, const cloud::DisconnectPlayer& m) {
@@ -524,7 +543,7 @@ void LocalCloud::BroadcastSession(Session& s) {
 void LocalCloud::RefreshLobby() {
     std::vector<SessionInfo::Data> list;
     for (const auto& [name, s] : sessions_)
-        if (s->data.IsVisible) list.push_back(s->data);
+        if (s->data.IsVisible && list.size() < cloud::MaxSessions) list.push_back(s->data);
     for (auto& [id, peer] : peers_) {
         if (!peer->inLobby || (peer->listSent && peer->lastList == list)) continue;
         peer->listSent = true;

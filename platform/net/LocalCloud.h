@@ -42,8 +42,9 @@ struct LocalCloudSettings {
     // The largest session a host may ask for: the game's rooms hold 2 to 16
     // players plus 4 spectator places.
     int MaxPlayersPerSession = 20;
-    // What one peer may have relayed per second: payload bytes times
-    // recipients, with a burst of one second's worth. The rest is dropped.
+    // What one peer may have relayed per second: the bytes its relays
+    // deliver, summed over their recipients, with a burst of one second's
+    // worth. The rest is dropped.
     double RelayBytesPerSecond = 4 << 20;
     std::uint64_t Seed = 1;
 };
@@ -129,6 +130,7 @@ private:
     void Handle(Peer& peer, const cloud::ConnectReply& m);
     void Handle(Peer& peer, const cloud::UpdateSession& m);
     void Handle(Peer& peer, const cloud::Relay& m);
+    void Handle(Peer& peer, const cloud::FanOut& m);
     void Handle(Peer& peer, const cloud::DisconnectPlayer& m);
     void Handle(Peer& peer, const cloud::Leave& m);
     void Handle(Peer&, const cloud::KeepAlive&) {}  // being heard is all it does
@@ -143,7 +145,8 @@ private:
     void LeaveSession(Peer& peer);
     void RemovePeer(int peerId);
     void TimeOutQuietPeers(std::int64_t now);
-    bool WithinRelayBudget(Peer& peer, std::size_t bytes);
+    // Charges what a relay delivers to its sender's budget; false (dropped) when over it.
+    bool ChargeRelay(Peer& peer, std::size_t delivered);
     void RemoveMember(Session& session, std::int32_t player, ShutdownReason reason);
     void EndSession(const std::string& name, ShutdownReason reason);
     void BroadcastSession(Session& session);

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <optional>
+#include <tuple>
 
 #include "platform/core/Quaternion.h"
 #include "platform/core/Vector3.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/NetworkTypes.h"
+#include "platform/physics/CharacterController.h"
 
 namespace hs::net {
 
@@ -15,18 +17,26 @@ struct NetworkCharacterControllerState {
 };
 static_assert(WordCount<NetworkCharacterControllerState>() == 4);
 
-// The networked side of a character: its velocity and grounded flag, written
-// by the host and read on every peer, and a teleport. The object's pose
-// replicates with the object. It works while its object is inactive; the
-// game moves the capsule itself and writes velocity and grounded.
+// The networked side of a character capsule: its velocity and grounded
+// flag, written by the host and read on every peer, and a teleport. The
+// object's pose replicates with the object. The game moves the capsule
+// (Controller()->Move) and writes velocity and grounded; all of it works
+// while the object is inactive.
 class NetworkCharacterController final : public NetworkBehaviourWithState<NetworkCharacterControllerState> {
 public:
+    using RequiredComponents = std::tuple<physics::CharacterController>;
+
+    // The capsule on the same object.
+    physics::CharacterController* Controller() const { return GetComponent<physics::CharacterController>(); }
+
     Vector3 Velocity() const { return Net().Velocity; }
-    void SetVelocity(Vector3 velocity) { NetWrite().Velocity = velocity; }
+    // A non-finite velocity is stored as zero.
+    void SetVelocity(Vector3 velocity);
     bool Grounded() const { return Net().Grounded; }
     void SetGrounded(bool grounded) { NetWrite().Grounded = grounded; }
 
-    // Host: moves the object at once, keeping what is not given, and stops it.
+    // Host: moves the object at once, keeping what is not given, and stops
+    // it. A non-finite position or rotation is refused (nothing moves).
     void Teleport(std::optional<Vector3> position = {}, std::optional<Quaternion> rotation = {});
 };
 

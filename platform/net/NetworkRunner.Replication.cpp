@@ -98,41 +98,94 @@ peer::Snapshot NetworkRunner::CaptureSnapshot() {
         o->ReadWords(words);
         peer::Words& last = lastWords_[id];
         if (!last || *last != words) last = std::make_shared<const std::vector<std::uint32_t>>(words);
-        snapshot.Objects[id] = peer::ObjectState{o->IsSceneObject(), o->Template().Id, o->InputAuthority().RawEncoded, last};
+        snapshot.Objects.Append(id, {o->IsSceneObject(), o->Template().Id, o->InputAuthority().RawEncoded, last});
     }
     std::erase_if(lastWords_, [&](const auto& entry) { return !snapshot.Objects.count(entry.first); });
     return snapshot;
+}
+
+void NetworkRunner::NoteAck(ClientLink& link, int tick) {
+    if (tick <= 0) return;
+    if (tick > link.ackTick) {
+        int shift = tick - link.ackTick;
+        link.acked = (shift < 64 ? link.acked << shift : 0) | 1;
+        link.ackTick = tick;
+    } else if (link.ackTick - tick < 64) {
+        link.acked |= std::uint64_t{1} << (link.ackTick - tick);
+    }
+}
+
+// Clients on a slow or jittery link acknowledge different ticks, but most
+// hold a few ticks in common: each group gets the tick most clients share,
+// so the host encodes and sends a few messages rather than one per client.
+// A client holds every tick it acknowledged from its newest baseline on.
+std::map<int, std::vector<PlayerRef>> NetworkRunner::ChooseBaselines() {
+    const int oldest = history_.front().Tick;
+    auto holds = [&](const ClientLink& link, int tick) {
+        int age = link.ackTick - tick;
+        return tick >= oldest && tick >= link.baselineFloor && age >= 0 && age < 64 && (link.acked >> age & 1);
+    };
+    std::map<int, std::vector<PlayerRef>> groups;
+    std::vector<PlayerRef> open;
+    for (const auto& [player, link] : clients_) {
+        if (holds(link, link.ackTick)) open.push_back(player);
+        else groups[0].push_back(player);  // whole state
+    }
+    while (!open.empty()) {
+        std::map<int, int> sharing;
+        for (PlayerRef player : open) {
+            const ClientLink& link = clients_.at(player);
+            for (int tick = link.ackTick; tick > link.ackTick - 64 && tick >= oldest; --tick)
+                if (holds(link, tick)) ++sharing[tick];
+        }
+        auto best = std::max_element(sharing.begin(), sharing.end(),
+                                     [](const auto& a, const auto& b) {  // the newest of the most shared
+                                         return a.second < b.second || (a.second == b.second && a.first < b.first);
+                                     });
+        std::erase_if(open, [&](PlayerRef player) {
+            if (!holds(clients_.at(player), best->first)) return false;
+            groups[best->first].push_back(player);
+            return true;
+        });
+    }
+    return groups;
 }
 
 void NetworkRunner::SendSnapshots() {
     history_.push_back(CaptureSnapshot());
     while (history_.size() > kHistoryTicks) history_.pop_front();
     const peer::Snapshot& current = history_.back();
-    // Clients mostly acknowledge the same few ticks: one encoding per baseline.
-    std::map<int, Bytes> encoded;
-    for (const auto& [player, link] : clients_) {
-        const peer::Snapshot* baseline = nullptr;
-        if (link.ackTick > 0) {
-            auto it = std::lower_bound(history_.begin(), history_.end(), link.ackTick,
-                                       [](const peer::Snapshot& s, int tick) { return s.Tick < tick; });
-            if (it != history_.end() && it->Tick == link.ackTick) baseline = &*it;
+    auto find = [&](int tick) -> const peer::Snapshot* {
+        auto it = std::lower_bound(history_.begin(), history_.end(), tick,
+                                   [](const peer::Snapshot& s, int t) { return s.Tick < t; });
+        return tick > 0 && it != history_.end() && it->Tick == tick ? &*it : nullptr;
+    };
+    // One encoding per baseline, sent once with the clients it serves; the
+    // cloud fans it out. Each client's echo rides outside the shared bytes.
+    for (const auto& [tick, players] : ChooseBaselines()) {
+        Bytes payload = peer::EncodeSnapshot(find(tick), current);
+        std::vector<cloud::FanOutRecipient> recipients;
+        for (PlayerRef player : players) {
+            ClientLink& link = clients_.at(player);
+            if (tick > 0) link.baselineFloor = tick;
+            recipients.push_back({player.RawEncoded, peer::EncodeSnapshotEcho(link.lastSendTime)});
         }
-        auto [entry, fresh] = encoded.try_emplace(baseline ? baseline->Tick : 0);
-        if (fresh) entry->second = peer::EncodeSnapshot(baseline, current, 0);
-        Bytes message = entry->second;
-        peer::SetSnapshotEcho(message, link.lastSendTime);
-        Relay(cloud::RelayTarget::Player, player, false, std::move(message));
+        for (std::size_t at = 0; at < recipients.size(); at += cloud::MaxFanOutRecipients) {
+            auto from = recipients.begin() + static_cast<std::ptrdiff_t>(at);
+            auto to = recipients.begin() + static_cast<std::ptrdiff_t>(std::min(recipients.size(), at + cloud::MaxFanOutRecipients));
+            SendToCloud(cloud::FanOut{false, payload, {std::make_move_iterator(from), std::make_move_iterator(to)}},
+                        Channel::Unreliable);
+        }
     }
 }
 
 // --- Client replication.
 
 void NetworkRunner::ApplySnapshot(const Bytes& payload) {
-    WireReader peek(payload);
-    peek.U8();
-    peek.U8();
-    std::int32_t tick = peek.I32();
-    if (peek.Ok() && tick <= latestSnapshotTick_) {  // late or repeated
+    // A late or repeated tick is ignored: never applied, acknowledged or kept
+    // as a baseline, so the client never goes back in time.
+    auto tick = peer::PeekSnapshotTick(payload);
+    if (tick && *tick <= latestSnapshotTick_) {
         drops_.Add(DropReason::Stale);
         return;
     }
@@ -146,9 +199,11 @@ void NetworkRunner::ApplySnapshot(const Bytes& payload) {
     }
     double now = world().clock().NowSeconds();
     if (decoded->Echo > 0) roundTrip_ = std::max(0.0, now - decoded->Echo);
+    auto previous = received_.find(latestSnapshotTick_);
+    const peer::Snapshot* applied = previous == received_.end() ? nullptr : &previous->second;
     latestSnapshotTick_ = decoded->State.Tick;
+    const int baselineTick = decoded->Baseline;
     const peer::Snapshot& snapshot = received_[latestSnapshotTick_] = std::move(decoded->State);
-    std::erase_if(received_, [&](const auto& entry) { return entry.first < latestSnapshotTick_ - 128; });
 
     // Our tick runs ahead of the host's by the trip of our input to it.
     int target = latestSnapshotTick_ + static_cast<int>(std::ceil(roundTrip_ * tickRate_)) + 1;
@@ -157,15 +212,34 @@ void NetworkRunner::ApplySnapshot(const Bytes& payload) {
         tickOrigin_ = now - static_cast<double>(tick_) / tickRate_;
     }
 
-    for (NetworkObject* o : SpawnedObjects())
-        if (!snapshot.Objects.count(o->Id())) RemoveObject(*o, true);
+    ApplyObjects(applied, snapshot);
+    // Only ticks the host may still use as baselines are kept. A client's
+    // acknowledged tick only grows on the host, so what it sends after this
+    // message is against this message's baseline or a later one.
+    int keepFrom = latestSnapshotTick_ - static_cast<int>(kHistoryTicks);
+    if (baselineTick > 0) keepFrom = std::max(keepFrom, baselineTick);
+    received_.erase(received_.begin(), received_.lower_bound(keepFrom));
+    ReplayHeldRpcs();
+}
+
+// Changes the objects from the state last applied to `snapshot`: removed
+// ones go, new ones are placed, and only objects whose words or authority
+// changed are written.
+void NetworkRunner::ApplyObjects(const peer::Snapshot* applied, const peer::Snapshot& snapshot) {
+    if (applied) {
+        for (const auto& [id, state] : applied->Objects)
+            if (!snapshot.Objects.count(id))
+                if (NetworkObject* o = FindObject(id); o && o->spawned_) RemoveObject(*o, true);
+    } else {
+        for (NetworkObject* o : SpawnedObjects())
+            if (!snapshot.Objects.count(o->Id())) RemoveObject(*o, true);
+    }
 
     std::vector<NetworkObject*> fresh;
     auto& templates = NetworkTemplateTable::Of(world());
     for (const auto& [id, state] : snapshot.Objects) {
         NetworkObject* o = FindObject(id);
-        bool isNew = o == nullptr;
-        if (isNew) {
+        if (o == nullptr) {
             if (state.SceneObject) {
                 auto placed = sceneObjects_.find(id);
                 if (placed != sceneObjects_.end() && placed->second) o = placed->second.Get();
@@ -180,15 +254,18 @@ void NetworkRunner::ApplySnapshot(const Bytes& payload) {
             }
             Adopt(*o, id, NetworkPrefabRef{state.Template}, PlayerRef{state.InputAuthority});
             fresh.push_back(o);
-        } else if (o->InputAuthority().RawEncoded != state.InputAuthority) {
-            o->SetInputAuthority(PlayerRef{state.InputAuthority}, true);
+        } else {
+            const peer::ObjectState* before = applied ? applied->Objects.Find(id) : nullptr;
+            if (before && before->State == state.State && before->InputAuthority == state.InputAuthority) continue;
+            if (o->InputAuthority().RawEncoded != state.InputAuthority)
+                o->SetInputAuthority(PlayerRef{state.InputAuthority}, true);
+            if (before && before->State == state.State) continue;
         }
         if (!o->WriteWords(*state.State))
             Log::Warning("[NetworkRunner] State of object " + std::to_string(id) + " does not fit its behaviours.");
     }
     // Every object has its state before the first Spawned runs.
     for (NetworkObject* o : fresh) CallSpawned(*o);
-    ReplayHeldRpcs();
 }
 
 // --- Objects.

@@ -137,7 +137,7 @@ tasks::Task<StartGameResult> NetworkRunner::JoinSessionLobby(SessionLobby, std::
     if (state_ != State::Idle) return Refuse(ShutdownReason::AlreadyRunning, "The runner is already in a session.");
     if (lobbyPending_) return lobbySource_->Task();
     cloud::JoinLobby m{authentication ? *authentication : auth_};
-    if (!cloud::FitsLimits(m)) return Refuse(ShutdownReason::InvalidArguments, kOverLimits);
+    if (!cloud::Measure(m).Fits) return Refuse(ShutdownReason::InvalidArguments, kOverLimits);
     if (!EnsureTransport()) return Refuse(ShutdownReason::Error, "No cloud is attached to this World.");
     if (authentication) {
         auth_ = *authentication;
@@ -174,7 +174,7 @@ tasks::Task<StartGameResult> NetworkRunner::StartGame(StartGameArgs args) {
     m.Auth = args.AuthValues ? *args.AuthValues : auth_;
     m.ConnectionToken = args.ConnectionToken;
     // The cloud would drop such a start as malformed and it would never end.
-    if (!cloud::FitsLimits(m)) return Refuse(ShutdownReason::InvalidArguments, kOverLimits);
+    if (!cloud::Measure(m).Fits) return Refuse(ShutdownReason::InvalidArguments, kOverLimits);
     if (!EnsureTransport()) return Refuse(ShutdownReason::Error, "No cloud is attached to this World.");
 
     gameMode_ = args.GameMode;
@@ -286,7 +286,7 @@ bool NetworkRunner::CanWriteSession() const { return IsServer() && session_.IsVa
 bool NetworkRunner::WriteSession(std::optional<bool> open, std::optional<bool> visible,
                                  const SessionProperties& changes, const SessionProperties& merged) {
     cloud::UpdateSession update{open, visible, changes};
-    if (merged.size() > cloud::MaxProperties || !cloud::FitsLimits(update)) {
+    if (merged.size() > cloud::MaxProperties || !cloud::Measure(update).Fits) {
         Log::Warning("[NetworkRunner] Refused a session change: a session holds at most " +
                      std::to_string(cloud::MaxProperties) + " properties, with names of at most " +
                      std::to_string(cloud::MaxNameBytes) + " bytes.");
@@ -514,7 +514,7 @@ void NetworkRunner::HandleRelayed(const cloud::Relayed& relayed) {
                      "[NetworkRunner] Dropped a malformed input message from " + sender.ToString() + ".");
                 return;
             }
-            if (input->AckTick > link->second.ackTick && input->AckTick <= tick_) link->second.ackTick = input->AckTick;
+            if (input->AckTick <= tick_) NoteAck(link->second, input->AckTick);
             link->second.lastSendTime = std::max(link->second.lastSendTime, input->SendTime);
             auto& records = inputs_[sender];
             for (auto& [tick, record] : input->Records)

@@ -19,9 +19,11 @@
 #include "platform/net/AuthenticationValues.h"
 #include "platform/net/CloudProtocol.h"
 #include "platform/net/DropReason.h"
+#include "platform/net/InputMessage.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunnerCallbacks.h"
+#include "platform/net/RpcHeader.h"
 #include "platform/net/SessionInfo.h"
 #include "platform/net/ShutdownReason.h"
 #include "platform/net/Snapshot.h"
@@ -194,7 +196,9 @@ private:
         std::string userId;
     };
     struct ClientLink {
-        int ackTick = 0;
+        int ackTick = 0;        // the newest tick the client acknowledged
+        std::uint64_t acked = 0;  // bit k: ackTick - k was acknowledged too
+        int baselineFloor = 0;  // the newest baseline sent to it, which it keeps
         double lastSendTime = 0;
     };
 
@@ -226,7 +230,10 @@ private:
     void HostTick();
     void ClientTick();
     void SendSnapshots();
+    static void NoteAck(ClientLink& link, int tick);
+    std::map<int, std::vector<PlayerRef>> ChooseBaselines();
     void ApplySnapshot(const Bytes& payload);
+    void ApplyObjects(const peer::Snapshot* applied, const peer::Snapshot& snapshot);
     void ShutdownInternal(net::ShutdownReason reason, bool notify, bool destroyObject);
     void FinishPending(StartGameResult result);
 

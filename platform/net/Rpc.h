@@ -13,6 +13,7 @@
 #include "platform/core/Vector3.h"
 #include "platform/net/PlayerRef.h"
 #include "platform/net/Wire.h"
+#include "platform/net/WireArchive.h"
 
 namespace hs::net {
 
@@ -52,51 +53,49 @@ template <typename T>
 inline constexpr bool IsFloatVector =
     std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> || std::is_same_v<T, Quaternion>;
 
-template <typename T>
-void Write(WireWriter& w, const T& value) {
-    if constexpr (std::is_same_v<T, bool>) w.Bool(value);
-    else if constexpr (std::is_same_v<T, PlayerRef>) w.I32(value.RawEncoded);
-    else if constexpr (std::is_same_v<T, std::string>) w.Text(value);
-    else if constexpr (std::is_enum_v<T>) w.I64(static_cast<std::int64_t>(value));
-    else if constexpr (std::is_same_v<T, float>) w.F32(value);
-    else if constexpr (std::is_same_v<T, double>) w.F64(value);
-    else if constexpr (std::is_integral_v<T>) w.I64(static_cast<std::int64_t>(value));
+// One layout per argument type, for writing, reading and measuring; `V` is
+// const when writing or measuring.
+template <typename A, typename V>
+void Serialize(A& a, V& value) {
+    using T = std::remove_const_t<V>;
+    if constexpr (std::is_same_v<T, bool>) a.Bool(value);
+    else if constexpr (std::is_same_v<T, PlayerRef>) a.I32(value.RawEncoded);
+    else if constexpr (std::is_same_v<T, std::string>) a.Text(value, MaxTextBytes);
+    else if constexpr (std::is_enum_v<T> || std::is_integral_v<T>) {
+        using U = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
+        std::int64_t wide = static_cast<std::int64_t>(value);
+        a.I64(wide);
+        if constexpr (A::Reading) {
+            a.Check(wide >= static_cast<std::int64_t>(std::numeric_limits<U>::min()) &&
+                    (wide <= 0 || static_cast<std::uint64_t>(wide) <= static_cast<std::uint64_t>(std::numeric_limits<U>::max())));
+            value = static_cast<T>(wide);
+        }
+    } else if constexpr (std::is_same_v<T, float>) a.F32(value);
+    else if constexpr (std::is_same_v<T, double>) a.F64(value);
     else if constexpr (IsFloatVector<T>) {
         float components[sizeof(T) / sizeof(float)];
         std::memcpy(components, &value, sizeof(T));
-        for (float c : components) w.F32(c);
+        for (float& c : components) a.F32(c);
+        if constexpr (A::Reading) std::memcpy(&value, components, sizeof(T));
     } else {
         static_assert(std::is_trivially_copyable_v<T>, "RPC arguments have a fixed layout");
-        w.Raw({reinterpret_cast<const std::uint8_t*>(&value), sizeof(T)});
+        if constexpr (A::Reading) a.Raw({reinterpret_cast<std::uint8_t*>(&value), sizeof(T)});
+        else a.Raw({reinterpret_cast<const std::uint8_t*>(&value), sizeof(T)});
     }
 }
 
 template <typename T>
+void Write(WireWriter& w, const T& value) {
+    WriteArchive a(w);
+    Serialize(a, value);
+}
+
+template <typename T>
 T Read(WireReader& r) {
-    if constexpr (std::is_same_v<T, bool>) return r.Bool();
-    else if constexpr (std::is_same_v<T, PlayerRef>) return PlayerRef{r.I32()};
-    else if constexpr (std::is_same_v<T, std::string>) return r.Text(MaxTextBytes);
-    else if constexpr (std::is_enum_v<T> || std::is_integral_v<T>) {
-        std::int64_t v = r.I64();
-        using U = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
-        if (v < static_cast<std::int64_t>(std::numeric_limits<U>::min()) ||
-            (v > 0 && static_cast<std::uint64_t>(v) > static_cast<std::uint64_t>(std::numeric_limits<U>::max())))
-            r.Fail();
-        return static_cast<T>(v);
-    } else if constexpr (std::is_same_v<T, float>) return r.F32();
-    else if constexpr (std::is_same_v<T, double>) return r.F64();
-    else if constexpr (IsFloatVector<T>) {
-        float components[sizeof(T) / sizeof(float)];
-        for (float& c : components) c = r.F32();
-        T value{};
-        std::memcpy(&value, components, sizeof(T));
-        return value;
-    } else {
-        T value{};
-        auto raw = r.Raw(sizeof(T));
-        if (raw.size() == sizeof(T)) std::memcpy(&value, raw.data(), sizeof(T));
-        return value;
-    }
+    ReadArchive a(r);
+    T value{};
+    Serialize(a, value);
+    return value;
 }
 }  // namespace RpcArgs
 
@@ -149,7 +148,8 @@ public:
 
     void operator()(const Args&... args) {
         WireWriter w;
-        (RpcArgs::Write(w, args), ...);
+        WriteArchive a(w);
+        (RpcArgs::Serialize(a, args), ...);
         PlayerRef target;
         if constexpr (sizeof...(Args) > 0) {
             using First = std::decay_t<std::tuple_element_t<0, std::tuple<Args...>>>;
@@ -159,7 +159,10 @@ public:
     }
 
     bool Dispatch(const RpcInfo& info, WireReader& r) override {
-        std::tuple<std::decay_t<Args>...> values{RpcArgs::Read<std::decay_t<Args>>(r)...};
+        std::tuple<std::decay_t<Args>...> values;
+        ReadArchive a(r);
+        std::apply([&](auto&... v) { (RpcArgs::Serialize(a, v), ...); }, values);
+        // The arguments end the message: anything after them is not ours.
         if (!r.Ok() || !r.AtEnd()) return false;
         std::apply([&](auto&... a) { handler_(info, a...); }, values);
         return true;

@@ -1,36 +1,133 @@
 #include "platform/net/Snapshot.h"
 
 #include <algorithm>
+#include <limits>
+#include <stdexcept>
+#include <string>
 
-#include "platform/net/NetworkInput.h"
+#include "platform/core/Assert.h"
+
 
 namespace hs::net::peer {
 namespace {
 
-enum class Op : std::uint8_t { Whole = 0, Changed = 1, Removed = 2 };
+// A state message, after the kind and version bytes:
+//   tick, tick - baseline (0: whole state), entry count      (varints)
+//   per entry, in ascending id order: id - previous id (varint), op, then
+//     Whole:   scene flag, template, input authority, word count, words
+//     Changed: [input authority, for ChangedAuthority] run count, and per run
+//              words skipped since the previous run, run length, words
+//     Removed: nothing
+//   the echo (8 bytes), each client's own
+// Varints are 7 bits a byte, low first; signed ones zigzagged; words are
+// 4 bytes little-endian.
+enum class Op : std::uint8_t { Whole = 0, Changed = 1, Removed = 2, ChangedAuthority = 3 };
+constexpr std::size_t kEchoBytes = 8;
 
-// Runs of changed words; gaps of up to two equal words are sent inside a run
-// because a run header costs four bytes.
+void WriteVar(WireWriter& w, std::uint32_t v) {
+    while (v >= 0x80) {
+        w.U8(static_cast<std::uint8_t>(v | 0x80));
+        v >>= 7;
+    }
+    w.U8(static_cast<std::uint8_t>(v));
+}
+
+// Refuses overlong and over-wide encodings, so each value has one form.
+std::uint32_t ReadVar(WireReader& r) {
+    std::uint32_t v = 0;
+    for (int shift = 0; shift <= 28; shift += 7) {
+        std::uint8_t b = r.U8();
+        if (!r.Ok() || (shift == 28 && b > 0x0F) || (shift > 0 && b == 0)) break;
+        v |= static_cast<std::uint32_t>(b & 0x7F) << shift;
+        if ((b & 0x80) == 0) return v;
+    }
+    r.Fail();
+    return 0;
+}
+
+void WriteSigned(WireWriter& w, std::int32_t v) {
+    auto u = static_cast<std::uint32_t>(v);
+    WriteVar(w, (u << 1) ^ (v < 0 ? 0xFFFFFFFFu : 0u));
+}
+
+std::int32_t ReadSigned(WireReader& r) {
+    std::uint32_t u = ReadVar(r);
+    return static_cast<std::int32_t>((u >> 1) ^ (0u - (u & 1)));
+}
+
+bool ReadWords(WireReader& r, std::size_t count, std::uint32_t* out) {
+    if (count > r.Remaining() / 4) {
+        r.Fail();
+        return false;
+    }
+    auto raw = r.Raw(count * 4);
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = static_cast<std::uint32_t>(raw[4 * i]) | static_cast<std::uint32_t>(raw[4 * i + 1]) << 8 |
+                 static_cast<std::uint32_t>(raw[4 * i + 2]) << 16 | static_cast<std::uint32_t>(raw[4 * i + 3]) << 24;
+    return r.Ok();
+}
+
+// Runs of changed words. A run header is two bytes at most sizes, less than
+// one word, so equal words never ride inside a run.
 void WriteRuns(WireWriter& w, const std::vector<std::uint32_t>& before, const std::vector<std::uint32_t>& after) {
-    std::vector<std::pair<std::size_t, std::size_t>> runs;
-    std::size_t n = after.size();
+    const std::size_t n = after.size();
+    std::uint32_t runs = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (before[i] != after[i] && (i == 0 || before[i - 1] == after[i - 1])) ++runs;
+    WriteVar(w, runs);
+    std::size_t end = 0;  // of the previous run
     for (std::size_t i = 0; i < n;) {
         if (before[i] == after[i]) {
             ++i;
             continue;
         }
-        std::size_t lastDiff = i;
-        for (std::size_t j = i + 1; j < n && j - lastDiff <= 3; ++j)
-            if (before[j] != after[j]) lastDiff = j;
-        runs.emplace_back(i, lastDiff - i + 1);
-        i = lastDiff + 1;
+        std::size_t start = i;
+        while (i < n && before[i] != after[i]) ++i;
+        WriteVar(w, static_cast<std::uint32_t>(start - end));
+        WriteVar(w, static_cast<std::uint32_t>(i - start));
+        w.Words({after.data() + start, i - start});
+        end = i;
     }
-    w.U16(static_cast<std::uint16_t>(runs.size()));
-    for (auto [start, count] : runs) {
-        w.U16(static_cast<std::uint16_t>(start));
-        w.U16(static_cast<std::uint16_t>(count));
-        w.Words({after.data() + start, count});
+}
+
+bool ReadRuns(WireReader& r, std::vector<std::uint32_t>& words) {
+    std::uint32_t runs = ReadVar(r);
+    std::size_t at = 0;
+    for (std::uint32_t i = 0; i < runs && r.Ok(); ++i) {
+        std::size_t skip = ReadVar(r), length = ReadVar(r);
+        if (!r.Ok() || length == 0 || skip > words.size() - at || length > words.size() - at - skip) return false;
+        at += skip;
+        if (!ReadWords(r, length, words.data() + at)) return false;
+        at += length;
     }
+    return r.Ok();
+}
+
+bool SameShape(const ObjectState& a, const ObjectState& b) {
+    return a.SceneObject == b.SceneObject && a.Template == b.Template && a.State->size() == b.State->size();
+}
+
+void WriteEntry(WireWriter& w, NetworkId& previous, NetworkId id, Op op) {
+    WriteVar(w, id - previous);
+    w.U8(static_cast<std::uint8_t>(op));
+    previous = id;
+}
+
+void WriteChange(WireWriter& w, NetworkId& previous, NetworkId id, const ObjectState* old, const ObjectState& now) {
+    if (old && old->State == now.State && old->InputAuthority == now.InputAuthority) return;
+    if (old && SameShape(*old, now)) {
+        bool authority = old->InputAuthority != now.InputAuthority;
+        WriteEntry(w, previous, id, authority ? Op::ChangedAuthority : Op::Changed);
+        if (authority) WriteSigned(w, now.InputAuthority);
+        WriteRuns(w, *old->State, *now.State);
+        return;
+    }
+    WriteEntry(w, previous, id, Op::Whole);
+    w.Bool(now.SceneObject);
+    WriteSigned(w, now.Template);
+    WriteSigned(w, now.InputAuthority);
+    WriteVar(w, static_cast<std::uint32_t>(now.State->size()));
+    w.Words(*now.State);
 }
 
 void WriteHeader(WireWriter& w, Kind kind) {
@@ -38,172 +135,161 @@ void WriteHeader(WireWriter& w, Kind kind) {
     w.U8(Version);
 }
 
-// Kind, version, tick and baseline tick come before the echo.
-constexpr std::size_t kEchoOffset = 10;
+std::optional<ObjectState> ReadWhole(WireReader& r, NetworkId id) {
+    ObjectState state;
+    state.SceneObject = r.Bool();
+    state.Template = ReadSigned(r);
+    state.InputAuthority = ReadSigned(r);
+    std::uint32_t count = ReadVar(r);
+    if (!r.Ok() || count > MaxObjectWords || state.SceneObject != (id >= SceneObjectIdBase)) return std::nullopt;
+    auto words = std::make_shared<std::vector<std::uint32_t>>(count);
+    if (!ReadWords(r, count, words->data())) return std::nullopt;
+    state.State = std::move(words);
+    return state;
+}
+
+std::optional<ObjectState> ReadChange(WireReader& r, Op op, const ObjectState& old) {
+    ObjectState state = old;
+    if (op == Op::ChangedAuthority) state.InputAuthority = ReadSigned(r);
+    auto words = std::make_shared<std::vector<std::uint32_t>>(*old.State);
+    if (!ReadRuns(r, *words)) return std::nullopt;
+    state.State = std::move(words);
+    return state;
+}
 
 }  // namespace
 
-std::optional<Kind> PeekKind(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < 2 || bytes[1] != Version) return std::nullopt;
-    if (bytes[0] < 1 || bytes[0] > 3) return std::nullopt;
-    return static_cast<Kind>(bytes[0]);
+ObjectState& ObjectMap::operator[](NetworkId id) {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
+                               [](const Entry& e, NetworkId key) { return e.first < key; });
+    if (it == entries_.end() || it->first != id) it = entries_.insert(it, Entry{id, ObjectState{}});
+    return it->second;
+}
+
+const ObjectState* ObjectMap::Find(NetworkId id) const {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
+                               [](const Entry& e, NetworkId key) { return e.first < key; });
+    return it != entries_.end() && it->first == id ? &it->second : nullptr;
+}
+
+const ObjectState& ObjectMap::at(NetworkId id) const {
+    const ObjectState* found = Find(id);
+    if (!found) throw std::out_of_range("no object " + std::to_string(id));
+    return *found;
+}
+
+std::size_t ObjectMap::erase(NetworkId id) {
+    return std::erase_if(entries_, [&](const Entry& e) { return e.first == id; });
+}
+
+void ObjectMap::Append(NetworkId id, ObjectState state) {
+    HS_ASSERT(entries_.empty() || entries_.back().first < id, "objects are appended in id order");
+    entries_.emplace_back(id, std::move(state));
+}
+
+Bytes EncodeSnapshot(const Snapshot* baseline, const Snapshot& current) {
+    WireWriter w;
+    w.Reserve(16 + 8 * current.Objects.size());
+    WriteHeader(w, Kind::Snapshot);
+    WriteVar(w, static_cast<std::uint32_t>(current.Tick));
+    WriteVar(w, baseline ? static_cast<std::uint32_t>(current.Tick - baseline->Tick) : 0);
+    // The count goes before the entries, so they are written to a second writer.
+    WireWriter entries;
+    entries.Reserve(64 * current.Objects.size());
+    std::uint32_t count = 0;
+    NetworkId previous = 0;
+    auto old = baseline ? baseline->Objects.begin() : current.Objects.end();
+    auto oldEnd = baseline ? baseline->Objects.end() : current.Objects.end();
+    for (const auto& [id, object] : current.Objects) {
+        for (; old != oldEnd && old->first < id; ++old, ++count) WriteEntry(entries, previous, old->first, Op::Removed);
+        const ObjectState* before = nullptr;
+        if (old != oldEnd && old->first == id) before = &(old++)->second;
+        std::size_t size = entries.Size();
+        WriteChange(entries, previous, id, before, object);
+        if (entries.Size() != size) ++count;
+    }
+    for (; old != oldEnd; ++old, ++count) WriteEntry(entries, previous, old->first, Op::Removed);
+    WriteVar(w, count);
+    w.Raw(entries.Data());
+    return w.Take();
+}
+
+Bytes EncodeSnapshotEcho(double echo) {
+    WireWriter w;
+    w.F64(echo);
+    return w.Take();
 }
 
 Bytes EncodeSnapshot(const Snapshot* baseline, const Snapshot& current, double echo) {
-    WireWriter w;
-    WriteHeader(w, Kind::Snapshot);
-    w.I32(current.Tick);
-    w.I32(baseline ? baseline->Tick : 0);
-    w.F64(echo);
-    std::size_t countAt = w.Size();
-    w.U32(0);
-    std::uint32_t entries = 0;
-    for (const auto& [id, object] : current.Objects) {
-        const ObjectState* old = nullptr;
-        if (baseline) {
-            auto it = baseline->Objects.find(id);
-            if (it != baseline->Objects.end() && it->second.SceneObject == object.SceneObject &&
-                it->second.Template == object.Template && it->second.State->size() == object.State->size())
-                old = &it->second;
-        }
-        if (old && old->State == object.State && old->InputAuthority == object.InputAuthority) continue;
-        ++entries;
-        w.U32(id);
-        if (old) {
-            w.U8(static_cast<std::uint8_t>(Op::Changed));
-            w.I32(object.InputAuthority);
-            WriteRuns(w, *old->State, *object.State);
-        } else {
-            w.U8(static_cast<std::uint8_t>(Op::Whole));
-            w.Bool(object.SceneObject);
-            w.I32(object.Template);
-            w.I32(object.InputAuthority);
-            w.U32(static_cast<std::uint32_t>(object.State->size()));
-            w.Words(*object.State);
-        }
-    }
-    if (baseline) {
-        for (const auto& [id, object] : baseline->Objects) {
-            if (current.Objects.count(id)) continue;
-            ++entries;
-            w.U32(id);
-            w.U8(static_cast<std::uint8_t>(Op::Removed));
-        }
-    }
-    Bytes bytes = w.Take();
-    for (int i = 0; i < 4; ++i) bytes[countAt + i] = static_cast<std::uint8_t>(entries >> (8 * i));
+    Bytes bytes = EncodeSnapshot(baseline, current);
+    Bytes tail = EncodeSnapshotEcho(echo);
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
     return bytes;
 }
 
-void SetSnapshotEcho(Bytes& snapshot, double echo) {
-    WireWriter w;
-    w.F64(echo);
-    std::copy(w.Data().begin(), w.Data().end(), snapshot.begin() + kEchoOffset);
+std::optional<std::int32_t> PeekSnapshotTick(std::span<const std::uint8_t> bytes) {
+    WireReader r(bytes);
+    if (r.U8() != static_cast<std::uint8_t>(Kind::Snapshot) || r.U8() != Version) return std::nullopt;
+    std::uint32_t tick = ReadVar(r);
+    if (!r.Ok() || tick == 0 || tick > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()))
+        return std::nullopt;
+    return static_cast<std::int32_t>(tick);
 }
 
 std::optional<DecodedSnapshot> DecodeSnapshot(std::span<const std::uint8_t> bytes,
                                               const std::function<const Snapshot*(std::int32_t)>& findBaseline) {
-    WireReader r(bytes);
-    if (r.U8() != static_cast<std::uint8_t>(Kind::Snapshot) || r.U8() != Version) return std::nullopt;
+    auto tick = PeekSnapshotTick(bytes);
+    if (!tick || bytes.size() < kEchoBytes) return std::nullopt;
     DecodedSnapshot out;
-    out.State.Tick = r.I32();
-    out.Baseline = r.I32();
-    out.Echo = r.F64();
-    if (!r.Ok() || out.State.Tick <= 0 || out.Baseline < 0 || out.Baseline >= out.State.Tick) return std::nullopt;
-    const Snapshot* baseline = nullptr;
-    if (out.Baseline != 0) {
-        baseline = findBaseline(out.Baseline);
-        if (!baseline) return std::nullopt;
-        out.State.Objects = baseline->Objects;
-    }
-    std::uint32_t entries = r.Count(5);
-    if (entries > 2 * MaxObjects) return std::nullopt;
-    std::vector<std::uint32_t> words;
-    for (std::uint32_t e = 0; e < entries && r.Ok(); ++e) {
-        NetworkId id = r.U32();
+    WireReader echo(bytes.last(kEchoBytes));
+    out.Echo = echo.F64();
+    if (!echo.Ok()) return std::nullopt;
+
+    WireReader r(bytes.first(bytes.size() - kEchoBytes));
+    r.U8();
+    r.U8();
+    ReadVar(r);
+    out.State.Tick = *tick;
+    std::uint32_t age = ReadVar(r);
+    if (!r.Ok() || age >= static_cast<std::uint32_t>(*tick)) return std::nullopt;
+    out.Baseline = age == 0 ? 0 : *tick - static_cast<std::int32_t>(age);
+    static const Snapshot kEmpty;
+    const Snapshot* baseline = &kEmpty;
+    if (out.Baseline != 0 && !(baseline = findBaseline(out.Baseline))) return std::nullopt;
+
+    std::uint32_t entries = ReadVar(r);
+    if (!r.Ok() || entries > 2 * MaxObjects || entries > r.Remaining() / 2) return std::nullopt;
+    ObjectMap& objects = out.State.Objects;
+    objects.reserve(baseline->Objects.size() + entries);
+    auto old = baseline->Objects.begin();
+    const auto oldEnd = baseline->Objects.end();
+    NetworkId id = 0;
+    for (std::uint32_t e = 0; e < entries; ++e) {
+        std::uint32_t step = ReadVar(r);
         auto op = static_cast<Op>(r.U8());
-        if (op == Op::Removed) {
-            if (!out.State.Objects.erase(id)) return std::nullopt;
-        } else if (op == Op::Whole) {
-            ObjectState state;
-            state.SceneObject = r.Bool();
-            state.Template = r.I32();
-            state.InputAuthority = r.I32();
-            std::uint32_t count = r.U32();
-            if (!r.Ok() || count > MaxObjectWords || !r.Words(count, words)) return std::nullopt;
-            if (state.SceneObject != (id >= SceneObjectIdBase)) return std::nullopt;
-            state.State = std::make_shared<const std::vector<std::uint32_t>>(words);
-            out.State.Objects[id] = std::move(state);
-        } else if (op == Op::Changed) {
-            auto it = out.State.Objects.find(id);
-            if (it == out.State.Objects.end()) return std::nullopt;
-            it->second.InputAuthority = r.I32();
-            auto changed = std::make_shared<std::vector<std::uint32_t>>(*it->second.State);
-            std::uint16_t runs = r.U16();
-            for (std::uint16_t i = 0; i < runs && r.Ok(); ++i) {
-                std::size_t start = r.U16(), count = r.U16();
-                if (!r.Ok() || start + count > changed->size() || !r.Words(count, words)) return std::nullopt;
-                std::copy(words.begin(), words.end(), changed->begin() + static_cast<std::ptrdiff_t>(start));
-            }
-            it->second.State = std::move(changed);
-        } else {
-            return std::nullopt;
+        if (!r.Ok() || step == 0 || step > std::numeric_limits<NetworkId>::max() - id) return std::nullopt;
+        id += step;
+        for (; old != oldEnd && old->first < id; ++old) objects.Append(old->first, old->second);
+        const ObjectState* before = old != oldEnd && old->first == id ? &(old++)->second : nullptr;
+        std::optional<ObjectState> state;
+        switch (op) {
+            case Op::Removed:
+                if (!before) return std::nullopt;
+                continue;
+            case Op::Whole: state = ReadWhole(r, id); break;
+            case Op::Changed:
+            case Op::ChangedAuthority:
+                if (!before) return std::nullopt;
+                state = ReadChange(r, op, *before);
+                break;
+            default: return std::nullopt;
         }
-        if (out.State.Objects.size() > MaxObjects) return std::nullopt;
+        if (!state) return std::nullopt;
+        objects.Append(id, std::move(*state));
     }
-    if (!r.Ok() || !r.AtEnd()) return std::nullopt;
+    for (; old != oldEnd; ++old) objects.Append(old->first, old->second);
+    if (!r.Ok() || !r.AtEnd() || objects.size() > MaxObjects) return std::nullopt;
     return out;
-}
-
-Bytes EncodeInput(const InputMessage& message) {
-    WireWriter w;
-    WriteHeader(w, Kind::Input);
-    w.I32(message.AckTick);
-    w.F64(message.SendTime);
-    w.U8(static_cast<std::uint8_t>(message.Records.size()));
-    for (const auto& [tick, record] : message.Records) {
-        w.I32(tick);
-        w.Blob(record);
-    }
-    return w.Take();
-}
-
-std::optional<InputMessage> DecodeInput(std::span<const std::uint8_t> bytes) {
-    WireReader r(bytes);
-    if (r.U8() != static_cast<std::uint8_t>(Kind::Input) || r.U8() != Version) return std::nullopt;
-    InputMessage m;
-    m.AckTick = r.I32();
-    m.SendTime = r.F64();
-    std::uint8_t count = r.U8();
-    if (count > MaxInputRecords) return std::nullopt;
-    for (std::uint8_t i = 0; i < count && r.Ok(); ++i) {
-        std::int32_t tick = r.I32();
-        m.Records.emplace_back(tick, r.Blob(NetworkInput::MaxBytes));
-    }
-    if (!r.Ok() || !r.AtEnd() || m.AckTick < 0) return std::nullopt;
-    return m;
-}
-
-Bytes EncodeRpc(const RpcHeader& header, std::span<const std::uint8_t> args) {
-    WireWriter w;
-    WriteHeader(w, Kind::Rpc);
-    w.U32(header.Object);
-    w.U16(header.Behaviour);
-    w.U16(header.Rpc);
-    w.I32(header.Tick);
-    w.Raw(args);
-    return w.Take();
-}
-
-std::optional<RpcHeader> DecodeRpc(WireReader& r) {
-    if (r.U8() != static_cast<std::uint8_t>(Kind::Rpc) || r.U8() != Version) return std::nullopt;
-    RpcHeader h;
-    h.Object = r.U32();
-    h.Behaviour = r.U16();
-    h.Rpc = r.U16();
-    h.Tick = r.I32();
-    if (!r.Ok() || h.Tick < 0) return std::nullopt;
-    return h;
 }
 
 }  // namespace hs::net::peer

@@ -2,20 +2,17 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/net/NetworkObject.h"
+#include "platform/net/PeerMessage.h"
 #include "platform/net/Wire.h"
 
-// Messages between runners, carried inside cloud relays. The first byte is
-// the kind, the second the version of this layout.
+// The host's state messages to its clients.
 namespace hs::net::peer {
 
-inline constexpr std::uint8_t Version = 1;
-enum class Kind : std::uint8_t { Snapshot = 1, Input = 2, Rpc = 3 };
 inline constexpr std::size_t MaxObjects = 4096;
 inline constexpr std::size_t MaxObjectWords = 16384;
 
@@ -28,19 +25,47 @@ struct ObjectState {
     Words State;
 };
 
-// Every live object of one tick, by id.
-struct Snapshot {
-    std::int32_t Tick = 0;
-    std::map<NetworkId, ObjectState> Objects;
+// Objects by id, kept as one sorted array: a decode builds the next tick's
+// set in one pass over its baseline's, sharing the unchanged words.
+class ObjectMap {
+public:
+    using Entry = std::pair<NetworkId, ObjectState>;
+    using const_iterator = std::vector<Entry>::const_iterator;
+
+    ObjectState& operator[](NetworkId id);
+    const ObjectState* Find(NetworkId id) const;
+    const ObjectState& at(NetworkId id) const;
+    std::size_t count(NetworkId id) const { return Find(id) ? 1 : 0; }
+    std::size_t erase(NetworkId id);
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    const_iterator begin() const { return entries_.begin(); }
+    const_iterator end() const { return entries_.end(); }
+    void reserve(std::size_t n) { entries_.reserve(n); }
+    // For building in id order: `id` is above every id held.
+    void Append(NetworkId id, ObjectState state);
+
+private:
+    std::vector<Entry> entries_;
 };
 
-// The host's message to one client: `current` as changes against
-// `baseline` (the client's last acknowledged tick), or whole without one.
-// `echo` returns the client's latest input send time for its round trip.
+// Every live object of one tick.
+struct Snapshot {
+    std::int32_t Tick = 0;
+    ObjectMap Objects;
+};
+
+// A state message is the host's changes of `current` against `baseline` (a
+// tick the clients acknowledged), or the whole state without one, shared by
+// every client it goes to, followed by each client's own echo: the send time
+// of its latest input, for its round trip.
+Bytes EncodeSnapshot(const Snapshot* baseline, const Snapshot& current);
+Bytes EncodeSnapshotEcho(double echo);
+// The shared part and one echo, as a client receives them.
 Bytes EncodeSnapshot(const Snapshot* baseline, const Snapshot& current, double echo);
-// Replaces the echo of an encoded state message, so that one encoding serves
-// every client acknowledging the same tick.
-void SetSnapshotEcho(Bytes& snapshot, double echo);
+
+// The tick of a state message, without decoding it.
+std::optional<std::int32_t> PeekSnapshotTick(std::span<const std::uint8_t> bytes);
 
 struct DecodedSnapshot {
     peer::Snapshot State;
@@ -48,34 +73,9 @@ struct DecodedSnapshot {
     double Echo = 0;
 };
 // `findBaseline` gives the client's copy of a tick it acknowledged. Empty
-// when the bytes are malformed or refer to a baseline or object it lacks.
+// when the bytes are not exactly one state message or refer to a baseline
+// or object it lacks.
 std::optional<DecodedSnapshot> DecodeSnapshot(std::span<const std::uint8_t> bytes,
                                               const std::function<const Snapshot*(std::int32_t)>& findBaseline);
-
-// A client's input message: its acknowledged tick, its send time, and the
-// records of its last few ticks (newest last).
-struct InputMessage {
-    std::int32_t AckTick = 0;
-    double SendTime = 0;
-    std::vector<std::pair<std::int32_t, Bytes>> Records;
-};
-inline constexpr std::size_t MaxInputRecords = 8;
-Bytes EncodeInput(const InputMessage& message);
-std::optional<InputMessage> DecodeInput(std::span<const std::uint8_t> bytes);
-
-// An RPC call: object, behaviour, RPC number, the tick whose state it
-// follows, then the arguments.
-struct RpcHeader {
-    NetworkId Object = 0;
-    std::uint16_t Behaviour = 0;
-    std::uint16_t Rpc = 0;
-    std::int32_t Tick = 0;
-};
-Bytes EncodeRpc(const RpcHeader& header, std::span<const std::uint8_t> args);
-// The header, with `args` left at the arguments.
-std::optional<RpcHeader> DecodeRpc(WireReader& reader);
-
-// The kind of a payload, if it has our version.
-std::optional<Kind> PeekKind(std::span<const std::uint8_t> bytes);
 
 }  // namespace hs::net::peer

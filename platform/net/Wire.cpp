@@ -1,5 +1,6 @@
 #include "platform/net/Wire.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -34,7 +35,16 @@ void WireWriter::Text(std::string_view text) {
 void WireWriter::Raw(std::span<const std::uint8_t> data) { bytes_.insert(bytes_.end(), data.begin(), data.end()); }
 
 void WireWriter::Words(std::span<const std::uint32_t> words) {
-    for (std::uint32_t w : words) U32(w);
+    std::size_t at = bytes_.size();
+    Reserve(4 * words.size());
+    bytes_.resize(at + 4 * words.size());
+    for (std::uint32_t w : words)
+        for (int i = 0; i < 4; ++i) bytes_[at++] = static_cast<std::uint8_t>(w >> (8 * i));
+}
+
+void WireWriter::Reserve(std::size_t bytes) {
+    std::size_t need = bytes_.size() + bytes;
+    if (need > bytes_.capacity()) bytes_.reserve(std::max(need, 2 * bytes_.capacity()));
 }
 
 bool WireReader::Take(std::size_t count) {

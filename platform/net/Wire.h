@@ -30,6 +30,8 @@ public:
     void Raw(std::span<const std::uint8_t> data);
     void Words(std::span<const std::uint32_t> words);
 
+    // Room for `bytes` more; repeated calls still grow geometrically.
+    void Reserve(std::size_t bytes);
     std::size_t Size() const { return bytes_.size(); }
     const Bytes& Data() const { return bytes_; }
     Bytes Take() { return std::move(bytes_); }

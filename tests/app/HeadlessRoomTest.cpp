@@ -70,6 +70,9 @@ TEST(HeadlessRoomTest, APrivateRoomRunsFromSignInToTheLastLeave) {
     EXPECT_TRUE(Has(text, "Ava (host): created a private room, code ")) << text;
     EXPECT_TRUE(Has(text, "Ben: loading overlay: Checking the room code...")) << text;
     EXPECT_TRUE(Has(text, "Cai: sees Ava (the host) in the room")) << text;
+    // Each stands on the lobby's floor, as every peer's own physics finds it.
+    EXPECT_TRUE(Has(text, "Cai: sees Ava (the host) in the room, on the Floor")) << text;
+    EXPECT_FALSE(Has(text, "standing on nothing")) << text;
     // Players are first seen under the names they chose.
     EXPECT_TRUE(Has(text, "Ava (host): sees Cai in the room")) << text;
     EXPECT_FALSE(Has(text, "now named")) << text;

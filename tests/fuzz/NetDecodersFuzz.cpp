@@ -1,7 +1,8 @@
 // The decoders of what a peer receives from the network: cloud messages,
 // the host's state messages, input records, RPC arguments, and the identity
-// token the cloud checks. None may read out of bounds, and whatever decodes
-// must encode back to bytes that decode.
+// token the cloud checks. None may read out of bounds, whatever decodes
+// must encode back to bytes that decode, and its measure must say it fits
+// at the size it arrived with.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,8 @@
 #include "platform/net/CloudProtocol.h"
 #include "platform/net/NetworkTypes.h"
 #include "platform/net/Rpc.h"
+#include "platform/net/InputMessage.h"
+#include "platform/net/RpcHeader.h"
 #include "platform/net/Snapshot.h"
 
 using namespace hs::net;
@@ -62,7 +65,12 @@ void Peer(std::span<const std::uint8_t> bytes) {
         const peer::Snapshot* base = snapshot->Baseline ? &Baseline() : nullptr;
         Require(peer::DecodeSnapshot(peer::EncodeSnapshot(base, snapshot->State, snapshot->Echo), find).has_value());
     }
-    if (auto input = peer::DecodeInput(bytes)) Require(peer::DecodeInput(peer::EncodeInput(*input)).has_value());
+    if (auto input = peer::DecodeInput(bytes)) {
+        // One layout: what decodes measures as fitting, at its own size.
+        auto measured = peer::Measure(*input);
+        Require(measured.Fits && measured.Bytes == bytes.size());
+        Require(peer::DecodeInput(peer::EncodeInput(*input)).has_value());
+    }
     WireReader reader(bytes);
     if (peer::DecodeRpc(reader)) {
         std::tuple<PlayerRef, std::int32_t, float, bool, std::string, hs::Vector3, NetworkString<32>, Small,
@@ -85,9 +93,18 @@ void Peer(std::span<const std::uint8_t> bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::span<const std::uint8_t> bytes(data, size);
     if (auto message = cloud::Decode(bytes)) {
+        auto measured = cloud::Measure(*message);
+        Require(measured.Fits && measured.Bytes == bytes.size());
         Require(cloud::Decode(cloud::Encode(*message)).has_value());
         if (const auto* relayed = std::get_if<cloud::Relayed>(&*message)) Peer(relayed->Payload);
         if (const auto* relay = std::get_if<cloud::Relay>(&*message)) Peer(relay->Payload);
+        if (const auto* fanOut = std::get_if<cloud::FanOut>(&*message)) {
+            for (const auto& recipient : fanOut->Recipients) {
+                Bytes received = fanOut->Payload;
+                received.insert(received.end(), recipient.Suffix.begin(), recipient.Suffix.end());
+                Peer(received);
+            }
+        }
         if (const auto* start = std::get_if<cloud::StartSession>(&*message)) Identity(start->Auth);
         if (const auto* lobby = std::get_if<cloud::JoinLobby>(&*message)) Identity(lobby->Auth);
     }

@@ -65,6 +65,32 @@ TEST(Input, KeysAndButtonsShowDownHeldUpFrameByFrame) {
     }
 }
 
+TEST(Input, KeyboardAxesFollowTheKeysHeld) {
+    struct Case {
+        std::vector<KeyCode> held;
+        float horizontal;
+        float vertical;
+    };
+    const Case cases[] = {
+        {{}, 0, 0},
+        {{KeyCode::D}, 1, 0},
+        {{KeyCode::LeftArrow}, -1, 0},
+        {{KeyCode::A, KeyCode::D}, 0, 0},
+        {{KeyCode::W, KeyCode::RightArrow}, 1, 1},
+        {{KeyCode::S, KeyCode::UpArrow}, 0, 0},
+        {{KeyCode::DownArrow}, 0, -1},
+    };
+    for (const auto& c : cases) {
+        InputState in;
+        for (KeyCode key : c.held) in.PressKey(key);
+        in.BeginFrame();
+        EXPECT_EQ(in.GetAxis("Horizontal"), c.horizontal);
+        EXPECT_EQ(in.GetAxis("Vertical"), c.vertical);
+    }
+    InputState in;
+    EXPECT_THROW(in.GetAxis("Mouse X"), ArgumentException);
+}
+
 TEST(Input, EventsBetweenFramesWaitForTheNextFrame) {
     InputState in;
     in.BeginFrame();

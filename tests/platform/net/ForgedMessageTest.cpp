@@ -92,7 +92,6 @@ TEST_F(ForgedMessageTest, AnRpcForAnUnknownObjectHoldsUpNoOneElse) {
     auto room = Room(2);
     Peer &host = *room[0], &a = *room[1], &b = *room[2];
     auto rogue = JoinRogue();  // player 4
-    NetworkId board = host.SceneCounter()->Object()->Id();
     const NetworkId nowhere = 999999;
     // One naming a tick the others have, so its object can no longer come,
     // and one naming a tick ahead of them, whose object might still come.

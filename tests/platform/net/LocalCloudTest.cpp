@@ -250,6 +250,52 @@ TEST_F(LocalCloudTest, RelayStampsTheSenderAndKeepsReliableOrderUnderFaults) {
     EXPECT_GT(unreliable, 20);
 }
 
+TEST_F(LocalCloudTest, FanOutReachesEachNamedMemberOnceWithItsOwnSuffix) {
+    Peer host = NewPeer(), a = NewPeer(), b = NewPeer();
+    HostAndClient(host, a);
+    b.Send(Start(false, "Room"));
+    Step();
+    host.Send(cloud::ConnectReply{host.Take<cloud::ConnectRequest>().at(0).RequestId, true});
+    Step();
+    ASSERT_EQ(b.Take<cloud::StartReply>().at(0).LocalPlayer, 3);
+
+    // Player 2 names the host, player 3 twice, itself and a player not in the session.
+    a.Send(cloud::FanOut{false, Bytes{7, 7}, {{1, Bytes{1}}, {3, Bytes{3, 3}}, {3, Bytes{4}}, {2, Bytes{2}}, {9, {}}}},
+           Channel::Unreliable);
+    Step();
+    Step();
+    auto atHost = host.Take<cloud::Relayed>();
+    auto atB = b.Take<cloud::Relayed>();
+    ASSERT_EQ(atHost.size(), 1u);
+    ASSERT_EQ(atB.size(), 1u);
+    EXPECT_EQ(atHost[0].Sender, 2);
+    EXPECT_EQ(atHost[0].Payload, (Bytes{7, 7, 1}));
+    EXPECT_EQ(atB[0].Payload, (Bytes{7, 7, 3, 3}));
+    EXPECT_TRUE(a.Take<cloud::Relayed>().empty());
+}
+
+TEST_F(LocalCloudTest, FanOutIsMeasuredAsEncodedAndRefusedPastItsLimits) {
+    cloud::FanOut m{true, Bytes(100, 1), {{2, Bytes(8, 0)}, {3, {}}}};
+    EXPECT_EQ(cloud::Measure(m).Bytes, cloud::Encode(m).size());
+    EXPECT_TRUE(cloud::Measure(m).Fits);
+    auto back = cloud::Decode(cloud::Encode(m));
+    ASSERT_TRUE(back);
+    const auto& read = std::get<cloud::FanOut>(*back);
+    EXPECT_EQ(read.Payload, m.Payload);
+    ASSERT_EQ(read.Recipients.size(), 2u);
+    EXPECT_EQ(read.Recipients[0].Suffix, Bytes(8, 0));
+    EXPECT_EQ(read.Recipients[1].Player, 3);
+
+    cloud::FanOut longSuffix = m;
+    longSuffix.Recipients[0].Suffix.assign(cloud::MaxSuffixBytes + 1, 0);
+    cloud::FanOut crowded = m;
+    crowded.Recipients.assign(cloud::MaxFanOutRecipients + 1, {2, {}});
+    for (const auto& over : {longSuffix, crowded}) {
+        EXPECT_FALSE(cloud::Measure(over).Fits);
+        EXPECT_FALSE(cloud::Decode(cloud::Encode(over)));
+    }
+}
+
 TEST_F(LocalCloudTest, PeerFaultsApplyToThatPeerOnly) {
     Peer host = NewPeer(), client = NewPeer();
     HostAndClient(host, client);
@@ -401,6 +447,14 @@ TEST_F(LocalCloudTest, RelaysPastAPeersBudgetAreDropped) {
     small.Pump();
     EXPECT_EQ(b.Take<cloud::Relayed>().size(), 1u);
     EXPECT_EQ(host.Take<cloud::Relayed>().size(), 1u);
+
+    // A fan-out costs what it delivers, as a relay to the same players would.
+    clock.AdvanceSeconds(1);
+    for (int i = 0; i < 3; ++i) a.Send(cloud::FanOut{true, Bytes(2000, 1), {{1, Bytes(8, 0)}, {3, Bytes(8, 0)}}});
+    small.Pump();
+    EXPECT_EQ(b.Take<cloud::Relayed>().size(), 2u);
+    EXPECT_EQ(host.Take<cloud::Relayed>().size(), 2u);
+    EXPECT_EQ(small.DroppedMessages(DropReason::OverBudget), 2u);
 }
 
 TEST_F(LocalCloudTest, HeldIdentityCommitArrivesOnRelease) {
@@ -491,6 +545,30 @@ TEST_F(LocalCloudTest, APeerJoinsOneSessionOnceAtATime) {
     cloud.CloseSession("Other", ShutdownReason::GameClosed);
     Step();
     EXPECT_EQ(cloud.Sessions().size(), 1u);
+}
+
+TEST_F(LocalCloudTest, WhatOnlyAHostOrTheCloudMaySayIsDroppedFromAClient) {
+    Peer host = NewPeer(), client = NewPeer();
+    HostAndClient(host, client);
+    cloud::UpdateSession close;
+    close.IsOpen = false;
+    close.Properties = {{"GameState", 2}};
+    std::vector<std::pair<const char*, cloud::Message>> cases{
+        {"session change", close},
+        {"disconnect of the host", cloud::DisconnectPlayer{1}},
+        {"a cloud message", cloud::PlayerLeft{1}},
+        {"a removal", cloud::Removed{5}},
+    };
+    for (const auto& [name, message] : cases) client.Send(message);
+    Step();
+    EXPECT_EQ(cloud.DroppedMessages(DropReason::NotAllowed), cases.size());
+    auto session = cloud.FindSession("Room");
+    ASSERT_TRUE(session);
+    EXPECT_TRUE(session->IsOpen);
+    EXPECT_TRUE(session->Properties.empty());
+    EXPECT_EQ(session->PlayerCount, 2);
+    EXPECT_TRUE(host.Take<cloud::PlayerLeft>().empty());
+    EXPECT_TRUE(host.Take<cloud::Removed>().empty());
 }
 
 TEST_F(LocalCloudTest, MalformedMessageIsDroppedAndLogged) {

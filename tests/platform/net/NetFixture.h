@@ -34,6 +34,7 @@ class Counter final : public NetworkBehaviourWithState<CounterState> {
 public:
     int spawned = 0;
     int scoreChanges = 0;
+    std::vector<int> renderedScores;  // the score at each change callback
     int ticks = 0;
     std::string nameAtSpawn;
     int scoreAtSpawn = -1;
@@ -63,7 +64,10 @@ public:
 
 protected:
     void Awake() override {
-        OnChanged(&CounterState::Score, [this] { ++scoreChanges; });
+        OnChanged(&CounterState::Score, [this] {
+            ++scoreChanges;
+            renderedScores.push_back(Net().Score);
+        });
     }
     void Spawned() override {
         ++spawned;

@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/mobile/IdentityServiceHeadless.h"
 #include "platform/net/NetworkCharacterController.h"
+#include "platform/physics/Physics.h"
 #include "platform/tasks/FireAndForget.h"
 
 namespace hs::net::fixture {
@@ -716,6 +717,32 @@ TEST_F(NetworkRunnerTest, ClientsOfAHostThatGoesAwayAreToldTheRoomIsGone) {
     }
 }
 
+TEST_F(NetworkRunnerTest, AnAppKilledInARoomIsNoticedAtTheTimeOutAndComesBackInANewWorld) {
+    auto room = Room(1);
+    Peer &host = *room[0], &a = *room[1];
+    {
+        WorldScope scope(*a.world);
+        a.world->playerPrefs().SetString("Kept", "yes");
+        a.world->playerPrefs().Save();
+    }
+    // A phone's app is killed: its World ends and the cloud hears nothing.
+    cloud().Vanish(a.runner->CloudPeerId());
+    sim.RemoveWorld(*a.world);
+    sim.StepFrames(90, 0.1);
+    EXPECT_TRUE(host.recorder.left.empty());
+    sim.StepFrames(20, 0.1);
+    EXPECT_EQ(host.recorder.left, std::vector<PlayerRef>{PlayerRef{2}});
+
+    // Started again: the same files, a new player.
+    Peer& again = AddPeer("a");
+    {
+        WorldScope scope(*again.world);
+        EXPECT_EQ(again.world->playerPrefs().GetString("Kept"), "yes");
+    }
+    ASSERT_TRUE(StartClient(again).Ok);
+    EXPECT_EQ(again.runner->LocalPlayer(), PlayerRef{3});
+}
+
 TEST_F(NetworkRunnerTest, ClosedSessionEndsEveryMember) {
     auto room = Room(1);
     Peer &host = *room[0], &a = *room[1];
@@ -797,6 +824,36 @@ TEST_F(NetworkRunnerTest, CharacterTeleportStopsItAndEveryPeerSeesIt) {
         copy->Teleport(Vector3{9, 9, 9});  // refused on a client
     }
     EXPECT_EQ(copy->transform()->position(), (Vector3{5, 0, 5}));
+}
+
+TEST_F(NetworkRunnerTest, CharacterSitsOnItsCapsuleAndRefusesNonFiniteValues) {
+    NetworkPrefabRef character = templates->Register(engine::ObjectTemplate("Character", [](engine::GameObject& root) {
+        root.AddComponent<NetworkObject>();
+        root.AddComponent<NetworkCharacterController>();
+    }));
+    auto room = Room(1);
+    Peer &host = *room[0], &a = *room[1];
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    NetworkCharacterController* onHost;
+    {
+        WorldScope scope(*host.world);
+        onHost = host.runner->Spawn(character, Vector3{0, 0, 0})->gameObject()->GetComponent<NetworkCharacterController>();
+        ASSERT_NE(onHost->Controller(), nullptr);
+        onHost->Teleport(Vector3{5, 0, 5});
+        onHost->Teleport(Vector3{nan, 0, 0});
+        onHost->Teleport({}, Quaternion(nan, 0, 0, 1));
+        onHost->SetVelocity(Vector3{1, nan, 0});
+        EXPECT_EQ(onHost->Velocity(), Vector3{});
+        EXPECT_EQ(onHost->transform()->position(), (Vector3{5, 0, 5}));
+        // The capsule went along: queries meet it where the object now is.
+        physics::RaycastHit hit;
+        ASSERT_TRUE(physics::Physics::Raycast({5, 10, 5}, Vector3::down, hit));
+        EXPECT_EQ(hit.collider, onHost->Controller());
+    }
+    Frames();
+    auto* copy = a.runner->FindObject(onHost->Object()->Id())->gameObject()->GetComponent<NetworkCharacterController>();
+    EXPECT_EQ(copy->transform()->position(), (Vector3{5, 0, 5}));
+    EXPECT_EQ(copy->Velocity(), Vector3{});
 }
 
 TEST_F(NetworkRunnerTest, TickTimersRunOnTheNetworkTick) {

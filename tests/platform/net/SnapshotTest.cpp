@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/net/InputMessage.h"
 #include "platform/net/Snapshot.h"
 
 namespace hs::net::peer {
@@ -44,8 +45,9 @@ TEST(SnapshotTest, DeltasCarryOnlyChangedWordsAndRebuildTheWholeState) {
     EXPECT_EQ(*objects.at(SceneObjectIdBase + 1).State, std::vector<std::uint32_t>{1});
 
     // One encoding serves another client with its own echo.
-    Bytes other = delta;
-    SetSnapshotEcho(other, 4.25);
+    Bytes other = EncodeSnapshot(&base, next);
+    Bytes echo = EncodeSnapshotEcho(4.25);
+    other.insert(other.end(), echo.begin(), echo.end());
     auto reechoed = DecodeSnapshot(other, find);
     ASSERT_TRUE(reechoed);
     EXPECT_EQ(reechoed->Echo, 4.25);
@@ -54,6 +56,46 @@ TEST(SnapshotTest, DeltasCarryOnlyChangedWordsAndRebuildTheWholeState) {
     // Without the baseline the delta does not apply; whole state always does.
     EXPECT_FALSE(DecodeSnapshot(delta, [](std::int32_t) -> const Snapshot* { return nullptr; }));
     EXPECT_TRUE(DecodeSnapshot(whole, [](std::int32_t) -> const Snapshot* { return nullptr; }));
+}
+
+// Kind, version, tick, age and count take a byte each at these sizes; an
+// entry's id step, op and run count too, and a run's skip and length.
+TEST(SnapshotTest, DeltasSendNothingThatDidNotChange) {
+    Snapshot base;
+    base.Tick = 100;
+    base.Objects[1] = ObjectState{false, 1, 2, W(std::vector<std::uint32_t>(200, 0))};
+    base.Objects[2] = ObjectState{false, 1, 3, W(std::vector<std::uint32_t>(200, 0))};
+    auto changed = [&](auto change) {
+        Snapshot next = base;
+        next.Tick = 101;
+        change(next);
+        return EncodeSnapshot(&base, next).size();
+    };
+    EXPECT_EQ(changed([](Snapshot&) {}), 5u);
+    EXPECT_EQ(changed([](Snapshot& s) { s.Objects[2].InputAuthority = 4; }), 5u + 4u);
+    EXPECT_EQ(changed([](Snapshot& s) {
+                  std::vector<std::uint32_t> words(200, 0);
+                  words[100] = words[101] = 1;
+                  s.Objects[2].State = W(words);
+              }),
+              5u + 3u + 2u + 8u);
+    EXPECT_EQ(changed([](Snapshot& s) { s.Objects.erase(1); }), 5u + 2u);
+}
+
+TEST(SnapshotTest, AStateMessageWithBytesAfterItsEndIsRefused) {
+    Snapshot base;
+    base.Tick = 3;
+    base.Objects[1] = ObjectState{false, 1, 2, W({1, 2, 3})};
+    Snapshot next = base;
+    next.Tick = 4;
+    next.Objects[1].State = W({1, 9, 3});
+    auto find = [&](std::int32_t tick) { return tick == 3 ? &base : nullptr; };
+    for (const Snapshot* baseline : std::initializer_list<const Snapshot*>{nullptr, &base}) {
+        Bytes bytes = EncodeSnapshot(baseline, next, 1);
+        ASSERT_TRUE(DecodeSnapshot(bytes, find));
+        bytes.push_back(0);
+        EXPECT_FALSE(DecodeSnapshot(bytes, find));
+    }
 }
 
 TEST(SnapshotTest, InputMessagesRoundTripAndRefuseTooManyRecords) {

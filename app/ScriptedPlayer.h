@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "platform/core/Vector3.h"
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/World.h"
+#include "player/LocalCameraAim.h"
+
+namespace hs {
+
+class PlayerSpawner;
+
+// A person at a phone's keyboard, from a seed: it looks around, walks to
+// places, sprints, crouches, jumps, and now and then goes to a wall and
+// clings to it, climbs, slides along and lets go. It presses the World's
+// keys and is the local camera (its yaw and pitch feed each input record),
+// so everything it does travels as a real player's input does.
+class ScriptedPlayer final : public engine::Behaviour, public ILocalCameraAimSource {
+public:
+    struct Settings {
+        std::uint64_t seed = 1;
+        // Where to stand to cling, and the yaw that faces the wall from there.
+        Vector3 clingSpot;
+        float clingYaw = 0;
+        // A waypoint on the way to the spot, clear of obstacles.
+        Vector3 clingApproach;
+        // Walks go to points within this distance of the middle.
+        float roamRadius = 7;
+        // Seconds before the first visit to the wall.
+        float firstClingAfter = 2;
+    };
+
+    // Adds one to `world`, on an object kept across its scenes.
+    static ScriptedPlayer* AddTo(engine::World& world, const Settings& settings);
+
+    LocalCameraAim GetLocalCameraAim() const override;
+
+    // How many times its character clung to something.
+    int Clings() const { return clings; }
+    // What it is doing now, in a word or two.
+    const std::string& Doing() const { return doing; }
+    // This World's own player object, if it has one.
+    static PlayerSpawner* LocalPlayer();
+
+protected:
+    void Update() override;
+    // Lets go of every key it holds.
+    void OnDestroy() override;
+
+private:
+    enum class Step {
+        Choose,
+        Walk,
+        Turn,
+        Sprint,
+        Crouch,
+        Jump,
+        ToWallApproach,
+        ToWallSpot,
+        FaceWall,
+        Leap,
+        Climb,
+        Slide,
+        LetGo,
+    };
+
+    void Begin(Step step, float seconds, std::string what);
+    void ChooseNext();
+    bool WalkToward(Vector3 target, float within);
+    void Hold(engine::KeyCode key, bool held);
+    void Tap(engine::KeyCode key);
+    void ReleaseAll();
+    bool IsClinging() const;
+    float Random(float from, float to);
+
+    Settings settings;
+    std::mt19937_64 random;
+    Step step = Step::Choose;
+    float left = 0;
+    float sinceStart = 0;
+    bool clingDue = false;
+    float yaw = 0;
+    float yawTarget = 0;
+    float pitch = 0;
+    Vector3 target;
+    Vector3 lastAt;
+    float stuckFor = 0;
+    int clings = 0;
+    std::string doing = "waiting";
+    engine::KeyCode tapped = engine::KeyCode::None;
+    bool held[static_cast<int>(engine::KeyCode::Count)] = {};
+};
+
+}  // namespace hs

@@ -1,0 +1,223 @@
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "platform/core/Mathf.h"
+#include "platform/engine/Transform.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/detail/BulletMath.h"
+#include "platform/physics/detail/Queries.h"
+
+namespace hs::physics {
+
+namespace {
+
+// How far short of what it meets a sweep stops, so the next one starts free.
+constexpr float kContactOffset = 1e-3f;
+constexpr int kIterations = 4;
+// A hit whose normal points down at least this much is a ceiling.
+constexpr float kCeilingNormalY = -0.1f;
+// The surface-normal probe: its height above a contact and how far beyond
+// it, so that an edge reads as the face beside it.
+constexpr float kProbeHeight = 0.05f;
+constexpr float kProbeNudge = 0.02f;
+
+Vector3 Horizontal(Vector3 v) { return {v.x, 0, v.z}; }
+
+// One move's sweeps: the capsule grown by the skin, against what the
+// controller's layer collides with, itself and triggers left out.
+class Mover {
+public:
+    Mover(detail::Scenes scenes, const detail::QueryFilter& filter, float radius, float cylinder, float slopeLimit)
+        : scenes_(scenes), filter_(filter), shape_(radius, cylinder), bottom_(radius + cylinder * 0.5f),
+          minGroundY_(std::cos(slopeLimit * Mathf::Deg2Rad) - 1e-4f) {}
+
+    // The lowest point of the capsule centred at `p`.
+    float Bottom(Vector3 p) const { return p.y - bottom_; }
+
+    bool Walkable(Vector3 normal) const { return normal.y >= minGroundY_ && normal.y > 0; }
+
+    // Pushes the capsule at `p` out of whatever it is sunk in.
+    void Recover(Vector3& p) {
+        for (int i = 0; i < kIterations; ++i) {
+            auto pen = detail::DeepestPenetration(scenes_, shape_, Pose(p), filter_);
+            if (!pen || pen->depth < 1e-5f) return;
+            p += pen->normal * (pen->depth + kContactOffset);
+        }
+    }
+
+    // Moves `p` by `motion` until something stops it; the hit's distance is
+    // then the distance travelled.
+    std::optional<RaycastHit> Advance(Vector3& p, Vector3 motion) {
+        float length = motion.magnitude();
+        if (length < 1e-6f) return std::nullopt;
+        Vector3 direction = motion / length;
+        hits_.clear();
+        detail::CollectSweep(scenes_, shape_, Pose(p), direction, length + kContactOffset, filter_, true, true, hits_);
+        if (hits_.empty()) {
+            p += motion;
+            return std::nullopt;
+        }
+        RaycastHit hit = hits_.front();
+        hit.distance = std::clamp(hit.distance - kContactOffset, 0.0f, length);
+        p += direction * hit.distance;
+        return hit;
+    }
+
+    // The normal of the face under a contact (a sweep meeting an edge reports
+    // the edge's normal, which is no guide to whether one can stand there):
+    // probed just beyond the contact, away from the capsule's axis, where the
+    // face the capsule rests on lies.
+    Vector3 SurfaceNormal(const RaycastHit& hit, Vector3 centre) {
+        Vector3 outward = Horizontal(hit.point - centre);
+        Vector3 nudge = outward.sqrMagnitude() > 1e-12f ? outward.normalized() * kProbeNudge : Vector3::zero;
+        Vector3 origin = hit.point + nudge + Vector3::up * kProbeHeight;
+        hits_.clear();
+        detail::CollectRay(scenes_, origin, Vector3::down, 2 * kProbeHeight, filter_, true, hits_);
+        return hits_.empty() ? hit.normal : hits_.front().normal;
+    }
+
+    // Slides along what it meets; walls, slopes too steep to climb and
+    // anything touched above `climbLimit` (the highest the step lets the
+    // feet reach) block like walls: the slide stays level.
+    void Slide(Vector3& p, Vector3 motion, float climbLimit, CollisionFlags& flags) {
+        Vector3 remaining = motion;
+        std::optional<Vector3> firstPlane;
+        for (int i = 0; i < kIterations && remaining.sqrMagnitude() > 1e-12f; ++i) {
+            float length = remaining.magnitude();
+            auto hit = Advance(p, remaining);
+            if (!hit) return;
+            Vector3 left = remaining * (1 - hit->distance / length);
+            Vector3 plane = hit->normal;
+            if (!Walkable(plane) || hit->point.y > climbLimit) {
+                flags |= plane.y < kCeilingNormalY ? CollisionFlags::Above : CollisionFlags::Sides;
+                Vector3 level = Horizontal(plane);
+                if (level.sqrMagnitude() > 1e-8f) plane = level.normalized();
+            }
+            Vector3 next = left - plane * Vector3::Dot(left, plane);
+            // In a corner, follow the crease of the two planes.
+            if (firstPlane && Vector3::Dot(next, *firstPlane) < 0) {
+                Vector3 crease = Vector3::Cross(*firstPlane, plane);
+                next = crease.sqrMagnitude() > 1e-8f ? crease.normalized() * Vector3::Dot(left, crease.normalized())
+                                                     : Vector3::zero;
+            }
+            firstPlane = plane;
+            remaining = next;
+        }
+    }
+
+    // Comes down by `distance`, landing on ground or sliding off what is too
+    // steep to stand on, or touched above `climbLimit` (a ledge edge the
+    // rounded bottom would otherwise ride up). Answers whether it met such.
+    bool Descend(Vector3& p, float distance, float climbLimit, CollisionFlags& flags) {
+        Vector3 remaining = Vector3::down * distance;
+        bool steep = false;
+        for (int i = 0; i < kIterations && remaining.sqrMagnitude() > 1e-12f; ++i) {
+            float length = remaining.magnitude();
+            auto hit = Advance(p, remaining);
+            if (!hit) break;
+            if (hit->point.y <= climbLimit && Walkable(SurfaceNormal(*hit, p))) {
+                flags |= CollisionFlags::Below;
+                break;
+            }
+            flags |= CollisionFlags::Sides;
+            steep = true;
+            Vector3 left = remaining * (1 - hit->distance / length);
+            remaining = left - hit->normal * Vector3::Dot(left, hit->normal);
+            if (remaining.y >= 0) break;
+        }
+        return steep;
+    }
+
+private:
+    static btTransform Pose(Vector3 p) { return detail::ToBt(p, Quaternion::identity); }
+
+    detail::Scenes scenes_;
+    const detail::QueryFilter& filter_;
+    btCapsuleShape shape_;
+    float bottom_;
+    float minGroundY_;
+    std::vector<RaycastHit>& hits_ = Scratch();
+
+    // Reused by every move of the thread: a move allocates nothing once warm.
+    static std::vector<RaycastHit>& Scratch() {
+        thread_local std::vector<RaycastHit> hits;
+        return hits;
+    }
+};
+
+// Up by the rise (the move's own plus the step), across, then down by the
+// step and the move's own fall.
+CollisionFlags MoveOnce(Mover& mover, Vector3& p, Vector3 motion, float step, bool& steppedOntoSteep) {
+    CollisionFlags flags = CollisionFlags::None;
+    float feet = mover.Bottom(p);
+    float up = std::max(motion.y, 0.0f);
+    float down = std::max(-motion.y, 0.0f);
+    Vector3 across = Horizontal(motion);
+    if (across.sqrMagnitude() < 1e-12f) step = 0;
+
+    float rise = 0;
+    if (up + step > 0) {
+        float before = p.y;
+        auto hit = mover.Advance(p, Vector3::up * (up + step));
+        rise = p.y - before;
+        if (hit && rise < up) flags |= CollisionFlags::Above;
+    }
+    float stepped = std::max(rise - up, 0.0f);
+    mover.Slide(p, across, feet + step, flags);
+    bool steep = mover.Descend(p, stepped + down, feet + step, flags);
+    steppedOntoSteep = stepped > 0 && steep;
+    return flags;
+}
+
+}  // namespace
+
+CollisionFlags CharacterController::Move(Vector3 motion) {
+    if (!isActiveAndEnabled() || !detail::Finite(motion)) return CollisionFlags::None;
+    if (motion.magnitude() < minMoveDistance_) return CollisionFlags::None;
+    PhysicsWorld& world = PhysicsWorld::Of(this->world());
+    const std::vector<PhysicsScene*>& scenes = world.SyncAll();
+    if (!physicsScene()) return CollisionFlags::None;
+
+    detail::QueryFilter filter;
+    filter.layerMask = static_cast<std::uint32_t>(world.CollisionMaskOf(layer()));
+    filter.hitTriggers = false;
+    filter.hitBackfaces = true;
+    filter.exclude = this;
+
+    float radius = worldRadius();
+    float cylinder = std::max(worldHeight() - 2 * radius, 0.0f);
+    Mover mover(scenes, filter, radius + skinWidth_, cylinder, slopeLimit_);
+
+    Vector3 start = worldCenter();
+    Vector3 p = start;
+    if (enableOverlapRecovery) mover.Recover(p);
+    Vector3 from = p;
+    float step = std::min(stepOffset_, worldHeight());
+    bool steppedOntoSteep = false;
+    CollisionFlags flags = MoveOnce(mover, p, motion, step, steppedOntoSteep);
+    // A step is not taken when it lands on a slope too steep to stand on, or
+    // when it lifted the capsule into something it could have passed under.
+    if (step > 0 && (steppedOntoSteep || HasAny(flags, CollisionFlags::Sides | CollisionFlags::Above))) {
+        Vector3 level = from;
+        bool unused = false;
+        CollisionFlags levelFlags = MoveOnce(mover, level, motion, 0, unused);
+        float stepGain = Horizontal(p - from).sqrMagnitude();
+        float levelGain = Horizontal(level - from).sqrMagnitude();
+        if (steppedOntoSteep || levelGain > stepGain + 1e-8f) {
+            p = level;
+            flags = levelFlags;
+        }
+    }
+
+    Vector3 moved = p - start;
+    if (!detail::Finite(moved)) return CollisionFlags::None;
+    transform()->SetPosition(transform()->position() + moved);
+    lastMotion_ = moved;
+    collisionFlags_ = flags;
+    return flags;
+}
+
+}  // namespace hs::physics

@@ -1,0 +1,80 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include "platform/core/Exception.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsScene.h"
+#include "platform/physics/detail/ColliderBody.h"
+#include "platform/physics/detail/SceneWorld.h"
+
+namespace hs::physics {
+
+PhysicsWorld::PhysicsWorld() { collisionMasks_.fill(~0u); }
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+PhysicsWorld& PhysicsWorld::Of(engine::World& world) { return world.Slot<PhysicsWorld>(); }
+
+PhysicsWorld& PhysicsWorld::Current() { return Of(engine::World::Current()); }
+
+PhysicsScene& PhysicsWorld::SceneFor(const engine::Scene& scene) {
+    for (auto& existing : scenes_)
+        if (&existing->scene() == &scene) return *existing;
+    // Each load makes a new scene: the empty worlds of unloaded ones go.
+    std::erase_if(scenes_, [](const std::unique_ptr<PhysicsScene>& old) {
+        return old->colliderCount() == 0 && !old->scene().isLoaded();
+    });
+    return *scenes_.emplace_back(std::make_unique<PhysicsScene>(scene));
+}
+
+const std::vector<PhysicsScene*>& PhysicsWorld::ActiveScenes() {
+    active_.clear();
+    for (auto& scene : scenes_)
+        if (scene->colliderCount() > 0) active_.push_back(scene.get());
+    return active_;
+}
+
+const std::vector<PhysicsScene*>& PhysicsWorld::SyncAll() {
+    const std::vector<PhysicsScene*>& scenes = ActiveScenes();
+    moved_.clear();
+    for (PhysicsScene* scene : scenes) {
+        for (Collider* collider : scene->impl().colliders) {
+            const engine::Scene* now = collider->gameObject()->scene();
+            if (now != &scene->scene()) moved_.push_back(collider);
+            else detail::ColliderAccess::Body(*collider).Sync();
+        }
+    }
+    if (moved_.empty()) return scenes;
+    // A hierarchy that changed scene (kept across loads, or re-parented
+    // under another scene's object) takes its colliders along.
+    for (Collider* collider : moved_) {
+        if (const engine::Scene* now = collider->gameObject()->scene()) SceneFor(*now).Add(*collider);
+    }
+    return ActiveScenes();
+}
+
+void PhysicsWorld::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
+    if (layer1 < 0 || layer1 > 31) throw ArgumentOutOfRangeException("layer1", "a layer is 0..31");
+    if (layer2 < 0 || layer2 > 31) throw ArgumentOutOfRangeException("layer2", "a layer is 0..31");
+    if (ignore) {
+        collisionMasks_[layer1] &= ~(1u << layer2);
+        collisionMasks_[layer2] &= ~(1u << layer1);
+    } else {
+        collisionMasks_[layer1] |= 1u << layer2;
+        collisionMasks_[layer2] |= 1u << layer1;
+    }
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int layer1, int layer2) const {
+    if (layer1 < 0 || layer1 > 31 || layer2 < 0 || layer2 > 31) return false;
+    return (collisionMasks_[layer1] >> layer2 & 1u) == 0;
+}
+
+int PhysicsWorld::CollisionMaskOf(int layer) const {
+    if (layer < 0 || layer > 31) return 0;
+    return static_cast<int>(collisionMasks_[layer]);
+}
+
+}  // namespace hs::physics

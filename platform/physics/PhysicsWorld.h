@@ -1,0 +1,54 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace hs::engine {
+class Scene;
+class World;
+}  // namespace hs::engine
+
+namespace hs::physics {
+
+class Collider;
+class PhysicsScene;
+
+// The physics of one engine World (a World slot): the collision world of
+// each scene that has held a collider, and the settings queries read.
+class PhysicsWorld {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld();
+
+    // The World's physics, made on first use.
+    static PhysicsWorld& Of(engine::World& world);
+    static PhysicsWorld& Current();
+
+    // The collision world of a scene, made on first use.
+    PhysicsScene& SceneFor(const engine::Scene& scene);
+    // Collision worlds kept (those of unloaded scenes go once empty).
+    int sceneCount() const { return static_cast<int>(scenes_.size()); }
+    // The worlds that hold colliders, in the order they were made.
+    const std::vector<PhysicsScene*>& ActiveScenes();
+    // The same after bringing every collider to its object's pose, layer
+    // and scene; every query starts with it.
+    const std::vector<PhysicsScene*>& SyncAll();
+
+    // Settings (see Physics).
+    bool queriesHitTriggers = true;
+    bool queriesHitBackfaces = false;
+    void IgnoreLayerCollision(int layer1, int layer2, bool ignore);
+    bool GetIgnoreLayerCollision(int layer1, int layer2) const;
+    // The layers that objects on `layer` collide with.
+    int CollisionMaskOf(int layer) const;
+
+private:
+    std::vector<std::unique_ptr<PhysicsScene>> scenes_;
+    std::vector<PhysicsScene*> active_;
+    std::vector<Collider*> moved_;
+    std::array<std::uint32_t, 32> collisionMasks_;
+};
+
+}  // namespace hs::physics

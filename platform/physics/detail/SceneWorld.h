@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <btBulletCollisionCommon.h>
+
+namespace hs::physics {
+class Collider;
+}
+
+namespace hs::physics::detail {
+
+// One Bullet collision world with its broadphase and dispatcher, and the
+// colliders in it by arrival.
+struct SceneWorld {
+    SceneWorld();
+    ~SceneWorld();
+
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher;
+    btNullPairCache pairCache;  // nothing simulates: found pairs would only cost memory
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world;
+    std::vector<Collider*> colliders;
+};
+
+}  // namespace hs::physics::detail

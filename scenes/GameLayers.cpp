@@ -1,0 +1,10 @@
+#include "scenes/GameLayers.h"
+
+namespace hs {
+
+void GameLayers::Register(engine::World& world) {
+    world.SetLayerName(IgnoreRaycast, "Ignore Raycast");
+    world.SetLayerName(Player, "Player");
+}
+
+}  // namespace hs

@@ -1,0 +1,164 @@
+#include "scenes/PlayerTemplate.h"
+
+#include <string>
+
+#include "platform/engine/World.h"
+#include "platform/net/NetworkCharacterController.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/physics/CharacterController.h"
+#include "player/AttachToWalls.h"
+#include "player/AttachedPersonController.h"
+#include "player/CeilingDetector.h"
+#include "player/CharacterMovementStateHandler.h"
+#include "player/ColliderHeightManager.h"
+#include "player/PlayerSpawner.h"
+#include "player/StandHeightCheck.h"
+#include "player/ThirdPersonController.h"
+#include "scenes/GameLayers.h"
+
+namespace hs {
+
+namespace {
+
+constexpr PlayerTemplate::CharacterTuning kHider{
+    .standHeight = 0.9f,
+    .crouchHeight = 0.5f,
+    .radius = 0.25f,
+    .forwardSpeed = 3.5f,
+    .strafeSpeed = 3.0f,
+    .jumpHeight = 1.0f,
+    .mass = 1.0f,
+    .attachedSpeed = 1.5f,
+    .climbSpeed = 1.5f,
+    .rotationSmoothing = 10,
+    .attachProbeHeight = 0.5f,
+    .minAttachHeight = 0.55f,
+    .detectRadius = 0.5f,
+    .standCheckHeight = 0.3f,
+    .standCheckDistance = 0.4f,
+    .ceilingRayDistance = 0.3f,
+};
+
+constexpr PlayerTemplate::CharacterTuning kHunter{
+    .standHeight = 1.8f,
+    .crouchHeight = 1.0f,
+    .radius = 0.4f,
+    .forwardSpeed = 4.0f,
+    .strafeSpeed = 3.5f,
+    .jumpHeight = 1.0f,
+    .mass = 1.0f,
+    .attachedSpeed = 1.2f,
+    .climbSpeed = 1.2f,
+    .rotationSmoothing = 10,
+    .attachProbeHeight = 1.0f,
+    .minAttachHeight = 1.05f,
+    .detectRadius = 0.55f,
+    .standCheckHeight = 0.8f,
+    .standCheckDistance = 0.75f,
+    .ceilingRayDistance = 0.3f,
+};
+
+engine::GameObject* Child(engine::GameObject& parent, const std::string& name, float height = 0) {
+    engine::GameObject* child = engine::World::Current().CreateGameObject(name, parent.transform());
+    child->transform()->SetLocalPosition(Vector3{0, height, 0});
+    return child;
+}
+
+struct BuiltSet {
+    engine::GameObject* object;
+    ThirdPersonController* controller;
+    CeilingDetector* ceiling;
+};
+
+template <class Controller, class Attached>
+BuiltSet BuildSet(engine::GameObject& root, const std::string& name, const PlayerTemplate::CharacterTuning& tuning,
+                  physics::CharacterController* capsule) {
+    engine::GameObject* set = Child(root, name);
+    set->SetActive(false);
+    auto* handler = set->AddComponent<CharacterMovementStateHandler>();
+
+    auto* controller = set->AddComponent<Controller>();
+    controller->characterMovementStateHandler = handler;
+    controller->characterController = capsule;
+    controller->forwardSpeed = tuning.forwardSpeed;
+    controller->strafeSpeed = tuning.strafeSpeed;
+    controller->jumpHeight = tuning.jumpHeight;
+    controller->mass = tuning.mass;
+    controller->rotationSmoothing = tuning.rotationSmoothing;
+
+    auto* attached = set->AddComponent<Attached>();
+    attached->characterMovementStateHandler = handler;
+    attached->characterController = capsule;
+    attached->movementSpeed = tuning.attachedSpeed;
+    attached->verticalSpeed = tuning.climbSpeed;
+    attached->rotationSmoothing = tuning.rotationSmoothing;
+
+    engine::GameObject* probe = Child(*set, "AttachProbe", tuning.attachProbeHeight);
+    engine::GameObject* sphere = Child(*probe, "DetectSphere");
+    sphere->SetActive(false);
+    auto* walls = probe->AddComponent<AttachToWalls>();
+    walls->movementStateHandler = handler;
+    walls->detectSphere = sphere;
+    walls->detectRadius = tuning.detectRadius;
+    walls->minAttachHeight = tuning.minAttachHeight;
+    walls->wallLayer = GameLayers::SceneryMask;
+
+    auto* check = Child(*set, "StandCheck", tuning.standCheckHeight)->AddComponent<StandHeightCheck>();
+    check->characterController = capsule;
+    check->checkDistance = tuning.standCheckDistance;
+    controller->heightCheck = check;
+
+    engine::GameObject* watch = Child(*set, "CeilingDetector");
+    auto* ceiling = watch->AddComponent<CeilingDetector>();
+    ceiling->characterMovementStateHandler = handler;
+    ceiling->playerCollider = capsule;
+    ceiling->playerController = capsule;
+    ceiling->attachToWalls = walls;
+    ceiling->detachRayCenterTransform = Child(*watch, "CeilingRayStart", tuning.standHeight)->transform();
+    ceiling->layerMask = GameLayers::SceneryMask;
+    ceiling->detachRayDistance = tuning.ceilingRayDistance;
+    return {set, controller, ceiling};
+}
+
+}  // namespace
+
+const PlayerTemplate::CharacterTuning& PlayerTemplate::Hider() { return kHider; }
+const PlayerTemplate::CharacterTuning& PlayerTemplate::Hunter() { return kHunter; }
+
+void PlayerTemplate::Build(engine::GameObject& root) {
+    root.SetLayer(GameLayers::Player);
+    root.AddComponent<net::NetworkObject>();
+    auto* spawner = root.AddComponent<PlayerSpawner>();
+    auto* capsule = root.AddComponent<physics::CharacterController>();
+    capsule->SetHeight(kHider.standHeight);
+    capsule->SetRadius(kHider.radius);
+    capsule->SetCenter(Vector3{0, kHider.standHeight / 2, 0});
+    capsule->SetStepOffset(StepOffset);
+    capsule->SetSlopeLimit(SlopeLimit);
+    capsule->SetSkinWidth(SkinWidth);
+    root.AddComponent<net::NetworkCharacterController>();
+
+    BuiltSet hider = BuildSet<ThirdPersonController, AttachedPersonController>(root, "HiderEnsemble", kHider, capsule);
+    BuiltSet hunter =
+        BuildSet<HunterThirdPersonController, AttachedHunterPersonController>(root, "HunterEnsemble", kHunter, capsule);
+    spawner->hiderEnsemble = hider.object;
+    spawner->hunterEnsemble = hunter.object;
+
+    auto* heights = root.AddComponent<ColliderHeightManager>();
+    heights->hiderController = hider.controller;
+    heights->hunterController = hunter.controller;
+    heights->playerSpawner = spawner;
+    heights->ceilingDetector = hider.ceiling;
+    heights->normalHeightHider = kHider.standHeight;
+    heights->crouchHeightHider = kHider.crouchHeight;
+    heights->normalCenterHider = kHider.standHeight / 2;
+    heights->crouchCenterHider = kHider.crouchHeight / 2;
+    heights->normalHeightHunter = kHunter.standHeight;
+    heights->crouchHeightHunter = kHunter.crouchHeight;
+    heights->normalCenterHunter = kHunter.standHeight / 2;
+    heights->crouchCenterHunter = kHunter.crouchHeight / 2;
+    heights->radiusHider = kHider.radius;
+    heights->radiusHunter = kHunter.radius;
+}
+
+}  // namespace hs

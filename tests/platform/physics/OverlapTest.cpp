@@ -1,0 +1,105 @@
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <limits>
+#include <set>
+
+#include "tests/platform/physics/PhysicsFixture.h"
+
+namespace hs::physics::test {
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr int kPropLayer = 9;
+
+// A floor (top y = 0), a box whose -x face is at x = 2, a ball round
+// (0, 1, 3) on layer 9, a trigger ball round (0, 1, -3), a capsule along x
+// round (-3, 1, 0) and a mesh square at y = 2.
+class OverlapTest : public PhysicsTest {
+protected:
+    OverlapTest() {
+        Floor();
+        Box("Box", {2.5f, 0.5f, 0}, {1, 1, 1});
+        Sphere("Prop", {0, 1, 3}, 0.5f, kPropLayer);
+        Sphere("Trigger", {0, 1, -3}, 0.5f)->SetIsTrigger(true);
+        auto* capsule = Object("Capsule", {-3, 1, 0})->AddComponent<CapsuleCollider>();
+        capsule->SetDirection(0);
+        capsule->SetRadius(0.25f);
+        capsule->SetHeight(2);
+        Quad("Quad", 2);
+    }
+};
+
+std::set<std::string> Names(std::span<Collider* const> found) {
+    std::set<std::string> names;
+    for (Collider* collider : found) names.insert(collider->name());
+    return names;
+}
+
+struct OverlapCase {
+    const char* name;
+    std::function<std::vector<Collider*>()> query;
+    std::set<std::string> expected;
+};
+
+TEST_F(OverlapTest, EveryColliderTouchedIsReported) {
+    using Q = QueryTriggerInteraction;
+    const OverlapCase cases[] = {
+        {"a sphere resting on the floor touches it", [] { return Physics::OverlapSphere({0, 0.5f, 0}, 0.5f); },
+         {"Floor"}},
+        {"a sphere above the floor touches nothing", [] { return Physics::OverlapSphere({0, 0.6f, 0}, 0.5f); }, {}},
+        {"a sphere reaching the box's face and the floor",
+         [] { return Physics::OverlapSphere({1.5f, 0.5f, 0}, 0.5f); }, {"Floor", "Box"}},
+        {"a big sphere, everything", [] { return Physics::OverlapSphere({0, 1, 0}, 6); },
+         {"Floor", "Box", "Prop", "Trigger", "Capsule", "Quad"}},
+        {"a big sphere, triggers ignored",
+         [] { return Physics::OverlapSphere({0, 1, 0}, 6, Physics::AllLayers, Q::Ignore); },
+         {"Floor", "Box", "Prop", "Capsule", "Quad"}},
+        {"a big sphere, the prop's layer only",
+         [] { return Physics::OverlapSphere({0, 1, 0}, 6, 1 << kPropLayer); }, {"Prop"}},
+        {"a sphere within the capsule's length", [] { return Physics::OverlapSphere({-3.9f, 1, 0}, 0.1f); },
+         {"Capsule"}},
+        {"a box turned to reach the prop",
+         [] {
+             return Physics::OverlapBox({0, 1, 1.5f}, {0.1f, 0.1f, 1.2f}, Quaternion::identity);
+         },
+         {"Prop"}},
+        {"the same box turned across", [] {
+             return Physics::OverlapBox({0, 1, 1.5f}, {0.1f, 0.1f, 1.2f}, Quaternion::Euler(0, 90, 0));
+         },
+         {}},
+        {"a capsule lying through the box and the prop",
+         [] { return Physics::OverlapCapsule({2.5f, 1.2f, 0}, {0, 1.2f, 3}, 0.3f); }, {"Box", "Prop"}},
+        {"a sphere crossing the mesh's plane",
+         [] { return Physics::OverlapSphere({0.5f, 2.1f, 0.5f}, 0.2f); }, {"Quad"}},
+        {"NaN centre", [] { return Physics::OverlapSphere({kNaN, 0, 0}, 6); }, {}},
+        {"NaN radius", [] { return Physics::OverlapSphere({0, 0, 0}, kNaN); }, {}},
+        {"negative radius", [] { return Physics::OverlapSphere({0, 0, 0}, -1); }, {}},
+        {"NaN half extents", [] { return Physics::OverlapBox({0, 1, 0}, {kNaN, 1, 1}); }, {}},
+        {"zero rotation", [] { return Physics::OverlapBox({0, 1, 0}, {1, 1, 1}, Quaternion(0, 0, 0, 0)); }, {}},
+        {"NaN capsule end", [] { return Physics::OverlapCapsule({0, 1, 0}, {0, kNaN, 0}, 1); }, {}},
+    };
+    for (const OverlapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto found = c.query();
+        EXPECT_EQ(found.size(), Names(found).size()) << "a collider reported twice";
+        EXPECT_EQ(Names(found), c.expected);
+    }
+}
+
+TEST_F(OverlapTest, BufferFormsFillWhatFitsAndCountIt) {
+    std::array<Collider*, 8> room{};
+    EXPECT_EQ(Physics::OverlapSphereNonAlloc({0, 1, 0}, 6, room), 6);
+    std::array<Collider*, 2> two{};
+    EXPECT_EQ(Physics::OverlapSphereNonAlloc({0, 1, 0}, 6, two), 2);
+    EXPECT_NE(two[0], two[1]);
+    EXPECT_EQ(Physics::OverlapBoxNonAlloc({2.5f, 0.5f, 0}, {0.1f, 0.1f, 0.1f}, room), 1);
+    EXPECT_EQ(room[0]->name(), "Box");
+    EXPECT_EQ(Physics::OverlapCapsuleNonAlloc({-3, 1, 0}, {-3, 3, 0}, 0.1f, room, Physics::AllLayers,
+                                              QueryTriggerInteraction::Ignore),
+              1);
+    EXPECT_EQ(Physics::OverlapSphereNonAlloc({0, kNaN, 0}, 1, room), 0);
+}
+
+}  // namespace
+}  // namespace hs::physics::test
