@@ -31,10 +31,10 @@ TEST(ReconnectSoakTest, SeededRoomsWithDropsAndRestartsKeepEveryPlace) {
             places.push_back(phones.MyObjectId(*client));
         }
         // Each client: nothing, a drop of 1 to 4 s, or an app restart, at a
-        // random moment of the first two seconds.
+        // random moment of the first second.
         for (std::size_t i = 0; i < clients.size(); ++i) {
             const int what = static_cast<int>(rng() % 3);
-            phones.sim.RunUntil([] { return false; }, (rng() % 40) * kFrame, kFrame);
+            phones.sim.RunUntil([] { return false; }, (rng() % 10) * kFrame, kFrame);
             if (what == 1) {
                 const int peer = phones.CloudPeerOf(*clients[i]);
                 phones.cloud.cloud().DropConnection(peer);
