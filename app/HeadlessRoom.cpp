@@ -1,6 +1,7 @@
 #include "app/HeadlessRoom.h"
 
 #include "app/HeadlessRoomStage.h"
+#include "match/GameplayManager.h"
 #include "app/LobbyPlay.h"
 #include "app/ReconnectScenario.h"
 
@@ -13,6 +14,8 @@
 #include <utility>
 
 #include "app/HeadlessAttribution.h"
+#include "app/MatchRounds.h"
+#include "app/HeadlessServices.h"
 #include "foundation/ToastMessage.h"
 #include "platform/core/Log.h"
 #include "platform/engine/GameObject.h"
@@ -64,6 +67,7 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
         std::vector<std::string> errors;
         bool reopened = false;
         HeadlessAttribution attribution;
+        HeadlessServices services;
     };
 
     HeadlessRoomOptions options;
@@ -129,6 +133,7 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
         }
         GameWorld::Prepare(world, peer.identity);
         peer.attribution.Install(world);
+        peer.services.Install(world, options.remoteConfig);
         world.playerPrefs().SetString("UserName", peer.name);
         Peer* raw = &peer;
         world.AddSceneLoadedListener([this, raw](engine::Scene& scene, engine::LoadSceneMode) {
@@ -159,6 +164,7 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
         }
 
         for (const std::string& event : peer.attribution.TakeNewEvents()) Say(peer, "attribution event: " + event);
+        for (const std::string& line : peer.services.TakeNewLines()) Say(peer, line);
 
         std::erase_if(peer.toasts, [](const engine::Ref<ToastMessage>& t) { return !t; });
         for (ToastMessage* toast : world.FindObjectsOfType<ToastMessage>()) {
@@ -270,12 +276,28 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
             out << "hideseek: the room has no spectator object yet, so it turns spectators away; they are "
                    "shown being refused.\n";
 
+        std::vector<HeadlessServices*> services;
+        for (auto& peer : peers) services.push_back(&peer->services);
+        if (!HeadlessServices::AwaitStartup(sim, services)) out << "hideseek: the app services did not start.\n";
         std::optional<std::string> session;
         if (!SignIn() || !(session = CreateRoom()) || !JoinRoom(*session) || !PlayInLobby()) return 1;
         Settle(1.0);
+        if (!PlayRounds()) return 1;
         if (!options.scenario.empty() && !RunReconnectScenario(options.scenario, options.seed, *this)) return 1;
         if (!LeaveRoom()) return 1;
         return UnexpectedErrors() ? 1 : 0;
+    }
+
+    // The leave button: the match state tells the host (a client's place is
+    // freed, a host's clients come back to the menu), then the menu loads.
+    int LeaveByChoice(Peer& peer) {
+        for (GameplayManager* gameplay : peer.world->FindObjectsOfType<GameplayManager>())
+            if (gameplay->IsSpawned()) {
+                gameplay->LeaveRoomAndLoadMainMenu();
+                return 0;
+            }
+        Flow(peer).ReturnToMainMenuWithLoading(0.25f);
+        return 0;
     }
 
     // Errors the game logged that no step of the run explains.
@@ -308,7 +330,7 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
     bool Leave(int peer) override {
         Peer& p = *peers[peer];
         Say(p, "leaves the room");
-        In(p, [&] { return Flow(p).ReturnToMainMenuWithLoading(0.25f); });
+        In(p, [&] { return LeaveByChoice(p); });
         if (!RunUntil([&] { return BackInMainMenu(p); }, p.name + " returning to the main menu")) return false;
         Say(p, "back in the main menu");
         p.inRoom = false;
@@ -424,13 +446,29 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
         return play.Run(kLobbyPlaySeconds);
     }
 
+    bool PlayRounds() {
+        std::vector<MatchRounds::Phone> phones;
+        for (auto& peer : peers)
+            if (peer->inRoom && !peer->spectator)
+                phones.push_back({peer->name, peer->host, peer->world, [this, p = peer.get()](const std::string& s) { Say(*p, s); }});
+        MatchRounds::Settings settings;
+        settings.rounds = options.rounds;
+        settings.seed = options.seed;
+        settings.frameSeconds = kFrameSeconds;
+        MatchRounds rounds(sim, std::move(phones), settings);
+        std::string failure;
+        if (rounds.Play(failure)) return true;
+        out << "hideseek: " << failure << ".\n";
+        return false;
+    }
+
     // The clients leave one after another, then the host.
     bool LeaveRoom() {
         for (std::size_t i = 1; i <= peers.size(); ++i) {
             Peer& peer = *peers[i % peers.size()];
             if (!peer.inRoom) continue;
             Say(peer, "leaves the room");
-            In(peer, [&] { return Flow(peer).ReturnToMainMenuWithLoading(0.25f); });
+            In(peer, [&] { return LeaveByChoice(peer); });
             if (!RunUntil([&] { return BackInMainMenu(peer); }, peer.name + " returning to the main menu")) return false;
             Say(peer, "back in the main menu");
             Settle(0.5);

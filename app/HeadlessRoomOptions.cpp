@@ -60,7 +60,7 @@ bool HeadlessRoomOptions::Parse(const std::vector<std::string>& arguments, Headl
         };
 
         // One of `choices`.
-        auto text = [&](std::string& out, std::initializer_list<std::string_view> choices) {
+        auto choice = [&](std::string& out, std::initializer_list<std::string_view> choices) {
             std::string_view value;
             if (!valueOf(value)) return false;
             for (std::string_view choice : choices)
@@ -73,6 +73,13 @@ bool HeadlessRoomOptions::Parse(const std::vector<std::string>& arguments, Headl
             error = name + " must be one of " + list + ", not '" + std::string(value) + "'.";
             return false;
         };
+        // Any text.
+        auto text = [&](std::string& out) {
+            std::string_view value;
+            if (!valueOf(value)) return false;
+            out = std::string(value);
+            return true;
+        };
 
         bool ok;
         if (name == "--help" || name == "-h") {
@@ -83,6 +90,8 @@ bool HeadlessRoomOptions::Parse(const std::vector<std::string>& arguments, Headl
             ok = flag(options.realtime);
         } else if (name == "--players") {
             ok = number(options.players, 2, 16, "a whole number from 2 to 16");
+        } else if (name == "--rounds") {
+            ok = number(options.rounds, 0, 50, "a whole number from 0 to 50");
         } else if (name == "--spectators") {
             ok = number(options.spectators, 0, 4, "a whole number from 0 to 4");
         } else if (name == "--seed") {
@@ -99,7 +108,9 @@ bool HeadlessRoomOptions::Parse(const std::vector<std::string>& arguments, Headl
         } else if (name == "--stall") {
             ok = number(options.stallMs, 0, 5000, "milliseconds from 0 to 5000");
         } else if (name == "--scenario") {
-            ok = text(options.scenario, {"quick-rejoin", "restart", "away", "host-leaves", "mixed"});
+            ok = choice(options.scenario, {"quick-rejoin", "restart", "away", "host-leaves", "mixed"});
+        } else if (name == "--remote-config") {
+            ok = text(options.remoteConfig);
         } else {
             error = "unknown argument '" + std::string(arg) + "'.";
             ok = false;
@@ -116,11 +127,15 @@ std::string HeadlessRoomOptions::Usage() {
            "The host creates the room, the others join it, each prints what its player\n"
            "would see; everyone plays in the lobby a while (walking, looking, sprinting,\n"
            "crouching, jumping; hiders cling to a wall), each phone saying where it sees\n"
-           "every player; then the clients leave, the host leaves, and it exits 0. It\n"
-           "exits 1 when a phone sees a player outside the lobby or elsewhere than the\n"
-           "host has it, or a hider never clings.\n"
+           "every player; then the host starts each round and scripted players play it,\n"
+           "each phone printing the phases, the map, who becomes a hunter, the shots,\n"
+           "the caught hiders and the winner. Then the clients leave, the host leaves,\n"
+           "and it exits 0. It exits 1 when a phone sees a player outside the lobby or\n"
+           "elsewhere than the host has it, a hider never clings, or a round ends\n"
+           "without a winner.\n"
            "\n"
            "  --players N      gameplay players, the host included, 2 to 16 (default 4)\n"
+           "  --rounds N       rounds played before leaving, 0 to 50 (default 1)\n"
            "  --public         a listed room, joined from the room list (default: private, by code)\n"
            "  --spectators N   extra clients joining as spectators, 0 to 4 (default 0)\n"
            "  --seed N         seed of the cloud's faults and of the players' play (default 1)\n"
@@ -130,6 +145,8 @@ std::string HeadlessRoomOptions::Usage() {
            "  --duplication P  share of unreliable packets sent twice, 0 to 0.9 (default 0)\n"
            "  --stall MS       extra delay of the reliable channel, 0 to 5000 (default 0)\n"
            "  --realtime       pace the simulated time to the wall clock\n"
+           "  --remote-config URL  the remote configuration's address (https, or http on this\n"
+           "                   machine); default none, which behaves as a failed fetch\n"
            "  --scenario NAME  a reconnect path, played once everyone is in the room; the\n"
            "                   seed picks who and when:\n"
            "                     quick-rejoin  a client's link drops for a few seconds and\n"
@@ -147,9 +164,10 @@ std::string HeadlessRoomOptions::Usage() {
            "It exits 1 when a player ends anywhere but its room or the main menu, or when\n"
            "the game logs an error the run did not expect.\n"
            "\n"
-           "What the room cannot do yet: no match is played (the room stays in its lobby\n"
-           "and loads no maps); it has no spectator object, so spectators are turned\n"
-           "away. Warnings of the game's log go to standard error.\n";
+           "What the room cannot do yet: rounds start from code, as the host's settings\n"
+           "panel will; only the host sees how each shot went (the shot's tracer comes\n"
+           "later), every phone sees who was caught; it has no spectator object, so\n"
+           "spectators are turned away. Warnings of the game's log go to standard error.\n";
 }
 
 }  // namespace hs

@@ -23,6 +23,8 @@ struct HeadlessRoomOptions {
     // who and when): "quick-rejoin", "restart", "away", "host-leaves",
     // "mixed"; empty for none.
     std::string scenario;
+    int rounds = 1;          // matches played before the leave, 0 to 50
+    std::string remoteConfig;  // the remote configuration's address; none: the fetch fails
     bool help = false;
 
     // Fills `options` from the command line; on a bad argument answers false

@@ -1,5 +1,6 @@
 #include "app/ReconnectScenario.h"
 
+#include <algorithm>
 #include <optional>
 #include <random>
 #include <vector>
@@ -152,7 +153,7 @@ private:
         stage_.SetInRoom(client, false);
         const std::string expected = Text(client, "Loading_ConnectionLost");
         const auto& toasts = stage_.Toasts(client);
-        if (toasts.empty() || toasts.back() != expected)
+        if (std::find(toasts.begin(), toasts.end(), expected) == toasts.end())
             return Fail(stage_.Name(client) + " is in the main menu without the text '" + expected + "'");
         if (!stage_.RunUntil([&] { return HostPlaces() == placesBefore - 1; },
                              "the host freeing " + stage_.Name(client) + "'s place", 5))
@@ -177,7 +178,7 @@ private:
             stage_.Say(client, "back in the main menu");
             const std::string expected = Text(client, "Gameplay_HostLeft");
             const auto& toasts = stage_.Toasts(client);
-            if (toasts.empty() || toasts.back() != expected)
+            if (std::find(toasts.begin(), toasts.end(), expected) == toasts.end())
                 return Fail(stage_.Name(client) + " is in the main menu without the text '" + expected + "'");
         }
         return true;

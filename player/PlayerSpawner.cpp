@@ -4,6 +4,7 @@
 
 #include "platform/engine/World.h"
 #include "platform/net/NetworkRunner.h"
+#include "player/IHunterShotResolver.h"
 #include "platform/physics/CharacterController.h"
 #include "player/InputManager.h"
 #include "player/PlayerNetworkInput.h"
@@ -181,16 +182,20 @@ bool PlayerSpawner::IsRoleToggleAllowedNow() const {
 #endif
 }
 
-// The caught delay and the hunter's shot join this step with the match rules.
 void PlayerSpawner::FixedUpdateNetwork() {
+    if (!IsNetworkObjectValid() || !HasStateAuthority()) return;
+    TickCaughtDelay();
     PlayerNetworkInput input;
-    if (!IsNetworkObjectValid() || !HasStateAuthority() || !InputManager::GetSimulationInput(*this, input)) return;
+    if (!InputManager::GetSimulationInput(*this, input)) return;
     if (NetworkedLifeState() == PlayerLifeState::Alive && !IsMovementLocked()) {
-        if (input.WasPressed(PlayerInputButton::ToggleRole, Net().PreviousButtons) && IsRoleToggleAllowedNow())
+        const std::uint32_t previous = Net().PreviousButtons;
+        if (input.WasPressed(PlayerInputButton::ToggleRole, previous) && IsRoleToggleAllowedNow())
             TrySetPlayerEnsemble(NetworkedPlayerState() == PlayerEnsemble::Hider ? PlayerEnsemble::Hunter
                                                                                 : PlayerEnsemble::Hider);
+        if (input.WasPressed(PlayerInputButton::Shoot, previous))
+            if (IHunterShotResolver* resolver = IHunterShotResolver::Find()) resolver->ResolveHunterShot(this, input);
     }
-    NetWrite().PreviousButtons = input.Buttons;
+    if (IsNetworkObjectValid()) NetWrite().PreviousButtons = input.Buttons;
 }
 
 // --- Presentation: the values last shown, and the character set that shows

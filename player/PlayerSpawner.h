@@ -5,9 +5,13 @@
 #include <vector>
 
 #include "foundation/GameTypes.h"
+#include "platform/core/Quaternion.h"
+#include "platform/core/Ray.h"
 #include "platform/core/TokenBucket.h"
+#include "platform/core/Vector3.h"
 #include "platform/engine/Coroutine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/SceneEvent.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/SceneEvent.h"
 #include "platform/net/NetworkBehaviour.h"
@@ -22,6 +26,7 @@ class CharacterController;
 
 namespace hs {
 
+struct PlayerNetworkInput;
 class ThirdPersonController;
 
 // The networked state of a player object, in its wire order.
@@ -126,6 +131,43 @@ public:
     // Forced presentation.
     void RefreshPresentation() { ApplyPresentation(true); }
 
+    // --- Match: caught delay, reveal freeze, map-move lock, lobby reset,
+    // teleport and the shot ray. Every Try... acts on the host only.
+    engine::SceneEvent<PlayerSpawner*> OnTeleportStarted;
+    engine::SceneEvent<PlayerSpawner*, bool> OnTeleportFinished;
+
+    bool TryStartCaughtDelay(float durationSeconds, GameplayMode mode);
+    bool TrySetSpectator() override;
+    bool TrySetRevealFrozen(bool frozen);
+    bool TrySetCountsAsHunterForSpectating(bool counts);
+    bool TryBeginMapMoveTransitionLock();
+    bool TryForceMapMoveIdleState();
+    bool TryEndMapMoveTransitionLock();
+    // The owner's end of its map-move presentation: ends the lock on the host.
+    void RequestEndMapMoveTransitionLock();
+    bool ForceResetForLobby(Vector3 position, Quaternion rotation) override;
+    bool TeleportCurrentControllerTo(Vector3 position, Quaternion rotation);
+    bool TryGetShotRay(float originHeight, const PlayerNetworkInput& input, Ray& ray) const;
+    bool TryGetShotRay(float originHeight, Ray& ray) const;
+    // The controller of the current networked role, or null.
+    ThirdPersonController* CurrentController() const;
+
+    // --- Spectating queries.
+    static bool IsValidSpectatingTarget(const PlayerSpawner* candidate, const PlayerSpawner* spectator);
+    // Every valid target, in stable player order.
+    static void GetAliveSpectatingTargets(const PlayerSpawner* spectator, std::vector<PlayerSpawner*>& targets);
+    // By input-authority player; one without a networked object last.
+    static void SortByStablePlayerOrder(std::vector<PlayerSpawner*>& players);
+    engine::Transform* GetSpectatingTargetTransform() const;
+
+    net::Rpc<> RPC_RequestEndMapMoveTransitionLock{
+        *this,
+        "RPC_RequestEndMapMoveTransitionLock",
+        net::RpcSources::InputAuthority,
+        net::RpcTargets::StateAuthority,
+        [this](const net::RpcInfo&) { TryEndMapMoveTransitionLock(); },
+        net::RpcOptions{true, true, false}};
+
     // --- Resume side.
     std::string OwnerUserKeyValue() const override;
     std::string ResumeIdValue() const override;
@@ -147,6 +189,11 @@ protected:
 
 private:
     void OnSetPlayerNameRequested(const net::RpcInfo& info, const net::NetworkString<32>& name);
+    bool CanRunHostOperation() const;
+    void ClearPendingCaught();
+    void FinishCaughtDelay();
+    void ForceMapMoveIdleState();
+    void TickCaughtDelay();
     void ApplyPresentation(bool force);
     bool IsRoleToggleAllowedNow() const;
     void Unregister();

@@ -7,6 +7,7 @@
 #include "platform/engine/World.h"
 #include "platform/net/NetworkRunner.h"
 #include "rooms/FusionPlayerRegistry.h"
+#include "rooms/IHunterWinCondition.h"
 #include "rooms/FusionSpectatorLifecyclePolicy.h"
 #include "rooms/RoomJoinModeNames.h"
 
@@ -300,9 +301,15 @@ void FusionPlayerRegistry::ExpireReservedSlots(NetworkRunner* runner) {
     if (!expired.empty()) RaiseOccupancyAndInterests(runner);
 }
 
-// The match rules' reaction to a hider whose place ran out (turning it into a
-// spectator and checking the hunters' win) comes with the match rules.
+// During a match a player whose place ran out leaves the round first, which
+// may be the hunters' win.
 void FusionPlayerRegistry::FinalizeExpiredSlot(NetworkRunner* runner, const SlotPtr& slot) {
+    if (slot->PlayerObject && slot->JoinMode == RoomJoinMode::Player && RoomGameState() == GameState::GameInProgress) {
+        if (IGameplayPlayerObject* player = FindGameplayPlayer(slot->PlayerObject.Get())) {
+            player->TrySetSpectator();
+            if (IHunterWinCondition* check = IHunterWinCondition::Find()) check->EvaluateHunterWinCondition();
+        }
+    }
     DespawnIfPossible(runner, slot->PlayerObject.Get());
     RemoveResumeSlot(slot);
 }

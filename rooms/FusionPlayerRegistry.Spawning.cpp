@@ -328,11 +328,18 @@ bool FusionPlayerRegistry::HasLocalAuthority() const {
 
 // --- Room-wide host operations.
 
-// Putting each player back at its lobby pose is the player object's reset,
-// which comes with the match rules; reconnects reopen here.
 void FusionPlayerRegistry::ResetGameplayPlayersToLobby() {
     if (!IsHost(host.Runner())) return;
     playerReconnectsClosedForMatch = false;
+    for (const auto& [player, object] : spawnedPlayers) {
+        if (!object || CachedJoinModeOf(player) != RoomJoinMode::Player) continue;
+        IGameplayPlayerObject* gameplay = FindGameplayPlayer(object.Get());
+        if (gameplay == nullptr) continue;
+        Vector3 position;
+        Quaternion rotation;
+        GetSpawnPose(player, position, rotation);
+        gameplay->ForceResetForLobby(position, rotation);
+    }
 }
 
 int FusionPlayerRegistry::ClosePlayerReconnectsForGameStart() {

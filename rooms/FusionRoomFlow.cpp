@@ -65,9 +65,7 @@ void FusionRoomFlow::Awake() {
     presentation_ = std::make_unique<FusionRoomPresentation>(
         this, loadingCanvasHandler.Get(),
         [self] {
-            if (!self) return;
-            self->AnnounceLeave();
-            if (self->reconnect_) self->reconnect_->PrepareIntentionalLeave();
+            if (self && self->reconnect_) self->reconnect_->PrepareIntentionalLeave();
         },
         [self]() -> tasks::Task<void> {
             if (!self) return tasks::CompletedTask();
@@ -363,19 +361,6 @@ void FusionRoomFlow::HideLoading(float delaySeconds) {
 tasks::Task<void> FusionRoomFlow::ReturnToMainMenuWithLoading(float delaySeconds) {
     if (!presentation_) return tasks::CompletedTask();
     return presentation_->ReturnToMainMenu(delaySeconds);
-}
-
-// Before the runner goes: a client's place is freed at once, and a host's
-// clients end the room with the host-left text.
-void FusionRoomFlow::AnnounceLeave() {
-    net::NetworkRunner* runner = Runner();
-    if (!runner || !runner->IsRunning() || !runnerLifecycle_->IsInRoomSession()) return;
-    for (RoomNetworkState* state : world().FindObjectsOfType<RoomNetworkState>()) {
-        if (!state->Object() || !state->Object()->IsValid()) continue;
-        if (runner->IsServer()) state->RPC_HostLeftRoom();
-        else state->RPC_RequestLeaveRoom();
-        return;
-    }
 }
 
 void FusionRoomFlow::HandleHostLeftRoomMessage(const std::string& source) {

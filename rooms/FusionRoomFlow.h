@@ -249,7 +249,6 @@ private:
     void ProcessPostMatchSpectatorCleanup();
     void HandleLocalPlayerRegistered(net::NetworkObject* object);
     void ForwardApplicationInterruptionIfChanged();
-    void AnnounceLeave();
     void ProcessDebugKeys();
 
     bool duplicate_ = false;

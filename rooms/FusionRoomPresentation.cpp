@@ -1,4 +1,5 @@
 #include "rooms/FusionRoomPresentation.h"
+#include "rooms/IMapsPreload.h"
 
 #include <chrono>
 #include <cmath>
@@ -62,7 +63,14 @@ std::string Describe(const std::exception_ptr& error) {
 
 engine::Coroutine LobbyPreparation(std::shared_ptr<FusionRoomPresentation::State> state) {
     state->SetMessage(GameText::Get("Loading_LoadingMaps"));
-    // The maps' preload joins here once the room has maps.
+    // A room scene without maps has nothing to preload.
+    if (IMapsPreload::Find() != nullptr) {
+        co_await engine::WaitUntil([] {
+            IMapsPreload* maps = IMapsPreload::Find();
+            return maps == nullptr || maps->IsInitialized();
+        });
+        if (IMapsPreload* maps = IMapsPreload::Find()) co_await maps->StartPreloadAllMapsLocal();
+    }
     if (state->Visible()) {
         state->SetMessage(GameText::Get("Loading_Ready"));
         state->Hide(0.5f);

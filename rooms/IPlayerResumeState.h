@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/core/Quaternion.h"
+#include "platform/core/Vector3.h"
+
 namespace hs::net {
 class NetworkRunner;
 }
@@ -36,6 +39,10 @@ class IGameplayPlayerObject {
 public:
     virtual ~IGameplayPlayerObject() = default;
     virtual bool IsHostPlayer() const = 0;
+    // Host: the player leaves the round and watches (true on the host).
+    virtual bool TrySetSpectator() = 0;
+    // Host: an alive hider at the given lobby pose with the round's marks cleared.
+    virtual bool ForceResetForLobby(Vector3 position, Quaternion rotation) = 0;
 };
 
 }  // namespace hs

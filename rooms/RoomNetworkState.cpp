@@ -1,7 +1,5 @@
 #include "rooms/RoomNetworkState.h"
 
-#include "rooms/FusionRoomFlow.h"
-
 namespace hs {
 
 std::string RoomNetworkState::RoomName() const {
@@ -42,16 +40,6 @@ void RoomNetworkState::SetIsPublic(bool isPublic) {
 void RoomNetworkState::SetMaxPlayers(int maxPlayers) {
     RequireState("MaxPlayers written");
     NetWrite().MaxPlayers = maxPlayers;
-}
-
-void RoomNetworkState::OnLeaveRequested(const net::RpcInfo& info) {
-    if (!Object() || !Object()->IsValid() || !HasStateAuthority() || info.Source.IsNone()) return;
-    if (FusionRoomFlow* flow = FusionRoomFlow::Instance()) flow->MarkPlayerIntentionalLeave(info.Source);
-}
-
-void RoomNetworkState::OnHostLeft(const net::RpcInfo& info) {
-    if (HasStateAuthority()) return;
-    if (FusionRoomFlow* flow = FusionRoomFlow::Instance()) flow->HandleHostLeftRoomMessage("RPC_HostLeftRoom " + info.Source.ToString());
 }
 
 }  // namespace hs

@@ -5,7 +5,6 @@
 
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/NetworkTypes.h"
-#include "platform/net/Rpc.h"
 
 namespace hs {
 
@@ -18,8 +17,7 @@ struct RoomNetworkStateBlock {
 static_assert(net::WordCount<RoomNetworkStateBlock>() == 52);
 
 // The room's identity shared with every peer: written once by the host
-// before the spawn, read by the lobby screen. It also carries the two
-// leave messages of the room: a client's leave by choice, and the host's.
+// before the spawn, read by the lobby screen.
 class RoomNetworkState final : public net::NetworkBehaviourWithState<RoomNetworkStateBlock> {
 public:
     // Each throws InvalidOperationException naming the property before the spawn.
@@ -33,27 +31,6 @@ public:
     void SetRoomCode(const std::string& code);
     void SetIsPublic(bool isPublic);
     void SetMaxPlayers(int maxPlayers);
-
-    // A client leaving by choice: the host frees its place at once rather
-    // than keeping it for a reconnect. Who leaves is the sender the cloud
-    // stamped, never something the message says.
-    net::Rpc<> RPC_RequestLeaveRoom{*this,
-                                    "RPC_RequestLeaveRoom",
-                                    net::RpcSources::All,
-                                    net::RpcTargets::StateAuthority,
-                                    [this](const net::RpcInfo& info) { OnLeaveRequested(info); },
-                                    net::RpcOptions{false, true, false}};
-    // The host is leaving: every client ends the room with the host-left text.
-    net::Rpc<> RPC_HostLeftRoom{*this,
-                                "RPC_HostLeftRoom",
-                                net::RpcSources::StateAuthority,
-                                net::RpcTargets::All,
-                                [this](const net::RpcInfo& info) { OnHostLeft(info); },
-                                net::RpcOptions{false, true, false}};
-
-private:
-    void OnLeaveRequested(const net::RpcInfo& info);
-    void OnHostLeft(const net::RpcInfo& info);
 };
 
 }  // namespace hs

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/engine/GameObject.h"
+#include "platform/net/NetworkCharacterController.h"
 #include "platform/net/NetworkTemplateTable.h"
 #include "rooms/RoomNetworkState.h"
 #include "scenes/PlayerTemplate.h"

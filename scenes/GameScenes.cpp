@@ -130,6 +130,7 @@ void GameScenes::BuildLobby(engine::Scene&) {
         point->transform()->SetPosition(position);
         point->transform()->SetRotation(Quaternion::LookRotation(-position));
     }
+    BuildMatch(engine::World::Current().GetActiveScene());
 }
 
 void GameScenes::BuildRefresh(engine::Scene&) {

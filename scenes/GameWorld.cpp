@@ -9,6 +9,7 @@
 #include "rooms/FirebaseBootstrap.h"
 #include "scenes/GameLayers.h"
 #include "scenes/GameScenes.h"
+#include "scenes/MapTemplates.h"
 
 namespace hs {
 
@@ -31,6 +32,7 @@ void GameWorld::Prepare(engine::World& world, std::shared_ptr<mobile::IdentitySe
     // right-to-left display form.
     ArabicLocalizedTMPTextInstaller::Initialize();
 
+    MapTemplates::Of(world) = MapTemplates::LoadDirectory(assetsDirectory / "maps");
     GameLayers::Register(world);
     GameScenes::Register(world);
 }

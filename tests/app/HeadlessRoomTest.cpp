@@ -20,8 +20,9 @@ TEST(HeadlessRoomOptionsTest, ArgumentsAreReadOrRefusedWithTheReason) {
     const std::vector<Case> cases{
         {{}, true, ""},
         {{"--players", "16", "--public", "--spectators=2", "--seed", "7", "--latency", "40", "--loss", "0.1",
-          "--realtime"},
+          "--realtime", "--rounds=3"},
          true, ""},
+        {{"--rounds", "51"}, false, "--rounds must be a whole number from 0 to 50, not '51'."},
         {{"--players", "1"}, false, "--players must be a whole number from 2 to 16, not '1'."},
         {{"--players", "17"}, false, "--players must be a whole number from 2 to 16, not '17'."},
         {{"--players"}, false, "--players needs a value."},
@@ -82,6 +83,14 @@ TEST(HeadlessRoomTest, APrivateRoomRunsFromSignInToTheLastLeave) {
     EXPECT_TRUE(Has(text, "Ava (host): attribution event: room_created (max_players=3, visibility=private)")) << text;
     EXPECT_TRUE(Has(text, "Ben: attribution event: room_joined (join_mode=player)")) << text;
     EXPECT_TRUE(Has(text, "Cai: attribution event: room_joined (join_mode=player)")) << text;
+    // One round, seen on every phone from its first phase to the lobby.
+    for (const char* phone : {"Ava (host)", "Ben", "Cai"}) {
+        const std::string who = std::string(phone) + ": ";
+        EXPECT_TRUE(Has(text, who + "phase SelectingHunters (5 s)")) << text;
+        EXPECT_TRUE(Has(text, who + "map: Burger Joint")) << text;
+        EXPECT_TRUE(Has(text, who + "winner: the ")) << text;
+        EXPECT_TRUE(Has(text, who + "back in the lobby")) << text;
+    }
 }
 
 TEST(HeadlessRoomTest, APublicRoomOverALossyCloudIsJoinedFromTheList) {

@@ -1,5 +1,6 @@
 #include "FusionPlayerRegistryFixture.h"
 #include "rooms/FusionSpectatorLifecyclePolicy.h"
+#include "rooms/IHunterWinCondition.h"
 
 namespace hs::registry_test {
 namespace {
@@ -232,6 +233,33 @@ TEST_F(RegistryAdmissionTest, AReservedPlaceExpiresAfterTheGraceTime) {
     EXPECT_EQ(host.registry->GetAllPlayerObjects().size(), 1u);
     Frames();
     EXPECT_EQ(host.runner->SpawnedObjects().size(), 1u);  // despawned
+}
+
+// The match's win check as the host's room scene carries it.
+class CountingWinCheck final : public engine::Behaviour, public IHunterWinCondition {
+public:
+    int* evaluations = nullptr;
+    void EvaluateHunterWinCondition() override { ++*evaluations; }
+};
+
+TEST_F(RegistryAdmissionTest, APlaceThatRunsOutMidMatchAsksForTheHuntersWinCheck) {
+    reconnectTimeout = 3;
+    Peer& host = AddPeer("host");
+    Peer& a = AddPeer("a");
+    ASSERT_TRUE(StartHost(host).Ok);
+    ASSERT_TRUE(StartClient(a).Ok);
+    Frames();
+    int evaluations = 0;
+    {
+        engine::WorldScope scope(*host.world);
+        host.world->CreateGameObject("WinCheck")->AddComponent<CountingWinCheck>()->evaluations = &evaluations;
+    }
+    Leave(a);
+    Seconds(1);
+    gameState = GameState::GameInProgress;
+    Seconds(2.5);
+    EXPECT_EQ(host.registry->CountSlots(RoomJoinMode::Player), 1);
+    EXPECT_EQ(evaluations, 1);
 }
 
 TEST_F(RegistryAdmissionTest, OwnerKeyIsTheHexDigestOfTheUserIdAndBlankForABlankId) {

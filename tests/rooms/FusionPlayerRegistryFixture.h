@@ -80,6 +80,8 @@ protected:
 class FakePlayer final : public FakeResumeObject, public IGameplayPlayerObject {
 public:
     bool IsHostPlayer() const override { return Net().IsHostPlayer; }
+    bool TrySetSpectator() override { return true; }
+    bool ForceResetForLobby(Vector3, Quaternion) override { return true; }
 
 protected:
     void Register() override {

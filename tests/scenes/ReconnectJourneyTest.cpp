@@ -5,7 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "rooms/ReconnectRecord.h"
-#include "rooms/RoomNetworkState.h"
+#include "match/GameplayManager.h"
 #include "tests/scenes/ReconnectPhones.h"
 
 namespace hs {
@@ -80,7 +80,7 @@ TEST_F(ReconnectJourneyTest, TheHostLeavingBringsEveryClientToTheMainMenuWithThe
     ASSERT_TRUE(Join(ben, code));
     ASSERT_TRUE(Join(cai, code));
 
-    In(host, [&] { return Flow(host).ReturnToMainMenuWithLoading(0.25f); });
+    LeaveByChoice(host);
     ASSERT_TRUE(sim.RunUntil([&] { return InMainMenu(host) && InMainMenu(ben) && InMainMenu(cai); }, 10));
     for (engine::World* client : {&ben, &cai}) {
         EXPECT_EQ(toasts[client], std::vector<std::string>{Text(*client, "Gameplay_HostLeft")}) << client->name();
@@ -127,14 +127,14 @@ TEST_F(ReconnectJourneyTest, AClientLeavingByChoiceFreesItsPlaceAtOnce) {
     engine::World& client = AddPhone("Ben");
     const std::string code = CreateRoom(host);
     ASSERT_TRUE(Join(client, code));
-    In(client, [&] { return Flow(client).ReturnToMainMenuWithLoading(0.25f); });
+    LeaveByChoice(client);
     ASSERT_TRUE(sim.RunUntil([&] { return InMainMenu(client); }, 5));
     EXPECT_TRUE(sim.RunUntil([&] { return PlayerPlacesOnHost(host) == 1; }, 1));
     EXPECT_TRUE(toasts[&client].empty());
 }
 
 // The host takes the leaver from the sender the cloud stamped: a client's
-// leave message frees no other player's place.
+// leave message naming another player frees only the sender's place.
 TEST_F(ReconnectJourneyTest, ALeaveMessageMarksOnlyItsSender) {
     engine::World& host = AddPhone("Ava");
     engine::World& ben = AddPhone("Ben");
@@ -143,7 +143,9 @@ TEST_F(ReconnectJourneyTest, ALeaveMessageMarksOnlyItsSender) {
     ASSERT_TRUE(Join(ben, code));
     ASSERT_TRUE(Join(cai, code));
     In(ben, [&] {
-        for (RoomNetworkState* state : ben.FindObjectsOfType<RoomNetworkState>()) state->RPC_RequestLeaveRoom();
+        net::PlayerRef caiPlayer = Flow(cai).Runner()->LocalPlayer();
+        for (GameplayManager* gameplay : ben.FindObjectsOfType<GameplayManager>())
+            gameplay->RPC_RequestLeaveRoom(caiPlayer, net::NetworkString<32>("Cai"));
         return 0;
     });
     sim.RunUntil([] { return false; }, 0.5);

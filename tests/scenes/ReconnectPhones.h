@@ -16,6 +16,7 @@
 #include "foundation/GameText.h"
 #include "platform/core/Log.h"
 #include "foundation/ToastMessage.h"
+#include "match/GameplayManager.h"
 #include "platform/engine/Sim.h"
 #include "platform/engine/World.h"
 #include "platform/mobile/IdentityServiceHeadless.h"
@@ -101,6 +102,17 @@ public:
         return task.IsCompletedSuccessfully() ? task.Result() : T{};
     }
 
+    // The leave button: the match state tells the host, then the menu loads.
+    void LeaveByChoice(engine::World& world) {
+        engine::WorldScope scope(world);
+        for (GameplayManager* gameplay : world.FindObjectsOfType<GameplayManager>())
+            if (gameplay->IsSpawned()) {
+                gameplay->LeaveRoomAndLoadMainMenu();
+                return;
+            }
+        Flow(world).ReturnToMainMenuWithLoading(0.25f);
+    }
+
     // The host's private room; its code.
     std::string CreateRoom(engine::World& host) {
         auto code = Await(host, In(host, [&] { return Flow(host).CreateRoom("Den", 4, false); }));
@@ -177,7 +189,7 @@ public:
         return errors;
     }
 
-    // Every toast text each phone showed, in order.
+    // The error toasts each phone showed, in order.
     std::map<const engine::World*, std::vector<std::string>> toasts;
 
     // Removed after the Sim has ended.
@@ -209,8 +221,17 @@ private:
             for (const auto& ref : seen) known = known || ref.Get() == toast;
             if (known) continue;
             seen.emplace_back(toast);
+            if (!IsErrorToast(*toast)) continue;
             toasts[&world].push_back(toast->_messageText ? toast->_messageText->text() : std::string());
         }
+    }
+
+    // A recovery's failure is an error toast; the room's join and leave
+    // notices are gameplay toasts and are left out.
+    static bool IsErrorToast(const ToastMessage& toast) {
+        for (const engine::Transform* t = toast.transform(); t; t = t->parent())
+            if (t->gameObject()->name().rfind("ErrorToast", 0) == 0) return true;
+        return false;
     }
 
     std::map<const engine::World*, std::vector<engine::Ref<ToastMessage>>> seenToasts;

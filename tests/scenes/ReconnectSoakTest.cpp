@@ -55,7 +55,7 @@ TEST(ReconnectSoakTest, SeededRoomsWithDropsAndRestartsKeepEveryPlace) {
         else order.push_back(host);
         for (engine::World* phone : order) {
             if (phones.InMainMenu(*phone)) continue;
-            phones.In(*phone, [&] { return phones.Flow(*phone).ReturnToMainMenuWithLoading(0); });
+            phones.LeaveByChoice(*phone);
             ASSERT_TRUE(phones.sim.RunUntil([&] { return phones.InMainMenu(*phone); }, 10, kFrame)) << phone->name();
         }
         for (engine::World* client : clients) {
