@@ -138,6 +138,7 @@ TEST(HeadlessRoomTest, ReconnectScenariosEndInTheRoomOrTheMainMenu) {
         HeadlessRoomOptions options;
         options.players = 3;
         options.scenario = c.scenario;
+        options.rounds = 0;
         options.seed = 3;
         options.latencyMs = 30;
         options.loss = 0.1;
