@@ -42,7 +42,8 @@ void World::OrderByPath(const ComponentIndex::Members& members, bool includeInac
     // to its own (one up, so that 0 before the component's position on its
     // object puts an object's components before its children).
     std::vector<std::pair<std::vector<std::size_t>, void*>> placed;
-    for (const auto& [c, as] : members) {
+    for (const auto& [component, as] : members) {
+        const Component* c = component;  // clang 14 cannot capture a structured binding
         const GameObject* go = c->gameObject();
         if (!includeInactive && !go->activeInHierarchy()) continue;
         std::vector<std::size_t> path;
