@@ -1,7 +1,10 @@
 #include "app/HeadlessRoom.h"
 
+#include "app/HeadlessRoomStage.h"
 #include "app/LobbyHearing.h"
+#include "match/GameplayManager.h"
 #include "app/LobbyPlay.h"
+#include "app/ReconnectScenario.h"
 
 #include <chrono>
 #include <cstdio>
@@ -41,7 +44,7 @@ constexpr const char* kRoomName = "Hideout";
 
 }  // namespace
 
-struct HeadlessRoom::Impl {
+struct HeadlessRoom::Impl : HeadlessRoomStage {
     struct Peer {
         std::string name;
         bool host = false;
@@ -61,6 +64,10 @@ struct HeadlessRoom::Impl {
             bool away = false;
         };
         std::map<const PlayerSpawner*, Seen> players;
+        std::shared_ptr<mobile::IdentityServiceHeadless> identity;
+        std::vector<std::string> toastTexts;
+        std::vector<std::string> errors;
+        bool reopened = false;
         HeadlessAttribution attribution;
         HeadlessServices services;
     };
@@ -76,6 +83,9 @@ struct HeadlessRoom::Impl {
     Impl(HeadlessRoomOptions o, std::ostream& stream) : options(o), out(stream), cloud(sim, CloudSettings(o)) {
         cloud.cloud().Faults.LatencySeconds = options.latencyMs / 1000.0;
         cloud.cloud().Faults.Loss = options.loss;
+        cloud.cloud().Faults.JitterSeconds = options.jitterMs / 1000.0;
+        cloud.cloud().Faults.Duplication = options.duplication;
+        cloud.cloud().Faults.ReliableDelaySeconds = options.stallMs / 1000.0;
     }
 
     static net::LocalCloudSettings CloudSettings(const HeadlessRoomOptions& o) {
@@ -97,29 +107,44 @@ struct HeadlessRoom::Impl {
         peer->name = std::move(name);
         peer->host = host;
         peer->spectator = spectator;
-        peer->world = &cloud.AddWorld(peer->name);
-        engine::World& world = *peer->world;
+        Peer* raw = peer.get();
+        peers.push_back(std::move(peer));
+        OpenApp(*raw);
+        return *raw;
+    }
+
+    // A World for the peer (again, after a restart: the same data directory
+    // and signed-in account), loading nothing yet.
+    void OpenApp(Peer& peer) {
+        peer.world = &cloud.AddWorld(peer.name);
+        engine::World& world = *peer.world;
         engine::WorldScope scope(world);
         // The player's view goes to stdout; of the log only what went wrong.
-        peer->capture = std::make_unique<LogCapture>(world.logger());
-        peer->sink = world.logger().AddSink([name = peer->name](const LogEntry& entry) {
-            if (entry.level != LogLevel::Info)
-                std::fprintf(stderr, "[%s] %s: %s\n", name.c_str(), LogLevelName(entry.level), entry.message.c_str());
+        peer.capture = std::make_unique<LogCapture>(world.logger());
+        peer.sink = world.logger().AddSink([raw = &peer](const LogEntry& entry) {
+            if (entry.level == LogLevel::Info) return;
+            std::fprintf(stderr, "[%s] %s: %s\n", raw->name.c_str(), LogLevelName(entry.level), entry.message.c_str());
+            if (entry.level == LogLevel::Error || entry.level == LogLevel::Exception)
+                raw->errors.push_back(entry.message);
         });
-        mobile::IdentitySettings identity;
-        identity.SigningKey = "headless-room-" + std::to_string(options.seed);
-        auto service = std::make_shared<mobile::IdentityServiceHeadless>(sim.clock(), identity);
-        if (peers.empty()) cloud.cloud().SetIdentityVerifier(service->Signer());
-        GameWorld::Prepare(world, service);
-        peer->attribution.Install(world);
-        peer->services.Install(world, options.remoteConfig);
-        world.playerPrefs().SetString("UserName", peer->name);
-        Peer* raw = peer.get();
+        if (!peer.identity) {
+            mobile::IdentitySettings identity;
+            identity.SigningKey = "headless-room-" + std::to_string(options.seed);
+            peer.identity = std::make_shared<mobile::IdentityServiceHeadless>(sim.clock(), identity);
+            if (&peer == peers.front().get()) cloud.cloud().SetIdentityVerifier(peer.identity->Signer());
+        }
+        GameWorld::Prepare(world, peer.identity);
+        peer.attribution.Install(world);
+        peer.services.Install(world, options.remoteConfig);
+        world.playerPrefs().SetString("UserName", peer.name);
+        Peer* raw = &peer;
         world.AddSceneLoadedListener([this, raw](engine::Scene& scene, engine::LoadSceneMode) {
             Say(*raw, "scene " + scene.name());
         });
-        peers.push_back(std::move(peer));
-        return *raw;
+        peer.overlayBound = false;
+        peer.overlayVisible = false;
+        peer.toasts.clear();
+        peer.players.clear();
     }
 
     // What the player would see change since the last frame.
@@ -149,7 +174,8 @@ struct HeadlessRoom::Impl {
             for (const auto& seen : peer.toasts) known = known || seen.Get() == toast;
             if (known) continue;
             peer.toasts.emplace_back(toast);
-            Say(peer, "toast: " + (toast->_messageText ? toast->_messageText->text() : std::string()));
+            peer.toastTexts.push_back(toast->_messageText ? toast->_messageText->text() : std::string());
+            Say(peer, "toast: " + peer.toastTexts.back());
         }
 
         // A peer that left its room sees nobody leave: it is the one gone.
@@ -173,8 +199,9 @@ struct HeadlessRoom::Impl {
                 if (spawner->IsHostPlayer()) tags = "the host";
                 if (spawner->HasInputAuthority()) tags += tags.empty() ? "you" : ", you";
                 std::optional<std::string> ground = LobbyGround::Under(spawner->transform()->position());
-                // A late joiner first sees the players on the round's map.
-                if (!ground && !peer.spectator) ++playersOffTheGround;
+                // A late joiner first sees the players on the round's map; a
+                // reopened app sees the others mid-play, a hider perhaps on the wall.
+                if (!ground && !peer.spectator && !peer.reopened) ++playersOffTheGround;
                 Say(peer, "sees " + name + (tags.empty() ? "" : " (" + tags + ")") + " in the room, " +
                               (ground ? "on the " + *ground : peer.spectator ? "on the map" : "standing on nothing"));
             } else if (before->second.name != name) {
@@ -198,13 +225,14 @@ struct HeadlessRoom::Impl {
         std::this_thread::sleep_until(due);
     }
 
-    bool RunUntil(const std::function<bool()>& done, const std::string& what, double timeout = kStepTimeoutSeconds) {
+    bool RunUntil(const std::function<bool()>& done, const std::string& what,
+                  double timeout = kStepTimeoutSeconds) override {
         if (sim.RunUntil(done, timeout, kFrameSeconds)) return true;
         out << "hideseek: " << what << " did not happen within " << timeout << " s.\n";
         return false;
     }
 
-    void Settle(double seconds) {
+    void Settle(double seconds) override {
         double until = sim.clock().NowSeconds() + seconds;
         sim.RunUntil([&] { return sim.clock().NowSeconds() >= until; }, seconds + 1, kFrameSeconds);
     }
@@ -254,7 +282,73 @@ struct HeadlessRoom::Impl {
         if (!SignIn() || !(session = CreateRoom()) || !JoinRoom(*session) || !PlayInLobby()) return 1;
         Settle(1.0);
         if (!PlayRounds()) return 1;
-        return LeaveRoom() ? 0 : 1;
+        if (!options.scenario.empty() && !RunReconnectScenario(options.scenario, options.seed, *this)) return 1;
+        if (!LeaveRoom()) return 1;
+        return UnexpectedErrors() ? 1 : 0;
+    }
+
+    // The leave button: the match state tells the host (a client's place is
+    // freed, a host's clients come back to the menu), then the menu loads.
+    int LeaveByChoice(Peer& peer) {
+        for (GameplayManager* gameplay : peer.world->FindObjectsOfType<GameplayManager>())
+            if (gameplay->IsSpawned()) {
+                gameplay->LeaveRoomAndLoadMainMenu();
+                return 0;
+            }
+        Flow(peer).ReturnToMainMenuWithLoading(0.25f);
+        return 0;
+    }
+
+    // Errors the game logged that no step of the run explains.
+    bool UnexpectedErrors() {
+        bool any = false;
+        for (auto& peer : peers)
+            for (const std::string& error : peer->errors) {
+                out << "hideseek: " << peer->name << " logged an unexpected error: " << error << "\n";
+                any = true;
+            }
+        return any;
+    }
+
+    // --- The stage a scenario acts on.
+    int PeerCount() const override { return static_cast<int>(peers.size()); }
+    const std::string& Name(int peer) const override { return peers[peer]->name; }
+    engine::World& World(int peer) override { return *peers[peer]->world; }
+    void In(int peer, const std::function<void(FusionRoomFlow&)>& f) override {
+        engine::WorldScope scope(*peers[peer]->world);
+        f(*FusionRoomFlow::Instance());
+    }
+    bool InRoom(int peer) const override { return peers[peer]->inRoom; }
+    void SetInRoom(int peer, bool inRoom) override { peers[peer]->inRoom = inRoom; }
+    net::LocalCloud& Cloud() override { return cloud.cloud(); }
+    double Now() override { return sim.clock().NowSeconds(); }
+    void Report(const std::string& why) override { out << "hideseek: " << why << ".\n"; }
+    void Say(int peer, const std::string& what) override { Say(*peers[peer], what); }
+    bool BackInMainMenu(int peer) override { return BackInMainMenu(*peers[peer]); }
+    const std::vector<std::string>& Toasts(int peer) const override { return peers[peer]->toastTexts; }
+    bool Leave(int peer) override {
+        Peer& p = *peers[peer];
+        Say(p, "leaves the room");
+        In(p, [&] { return LeaveByChoice(p); });
+        if (!RunUntil([&] { return BackInMainMenu(p); }, p.name + " returning to the main menu")) return false;
+        Say(p, "back in the main menu");
+        p.inRoom = false;
+        return true;
+    }
+    void Restart(int index) override {
+        Peer& peer = *peers[index];
+        {
+            engine::WorldScope scope(*peer.world);
+            peer.world->SetApplicationPaused(true);
+        }
+        Say(peer, "app killed in the background");
+        peer.world->logger().RemoveSink(peer.sink);
+        peer.capture.reset();
+        sim.RemoveWorld(*peer.world);
+        OpenApp(peer);
+        peer.reopened = true;
+        Say(peer, "app opened again");
+        In(peer, [&] { return peer.world->LoadScene(GameScenes::MainMenu); });
     }
 
     // Each phone opens the main menu and signs in, up to the room list.
@@ -334,8 +428,10 @@ struct HeadlessRoom::Impl {
                 out << "hideseek: " << peer.name << " could not join: " << reason << "\n";
                 return false;
             }
-            // The player sees why and stays in the menu.
+            // The player sees why and stays in the menu; the start's error
+            // lines are this refusal.
             Say(peer, "could not join: " + reason);
+            peer.errors.clear();
             peer.inRoom = false;
         }
         return RunUntil([&] { return AllSeePlayers(); }, "every peer seeing every player");
@@ -383,7 +479,7 @@ struct HeadlessRoom::Impl {
             Peer& peer = *peers[i % peers.size()];
             if (!peer.inRoom) continue;
             Say(peer, "leaves the room");
-            In(peer, [&] { return Flow(peer).ReturnToMainMenuWithLoading(0.25f); });
+            In(peer, [&] { return LeaveByChoice(peer); });
             if (!RunUntil([&] { return BackInMainMenu(peer); }, peer.name + " returning to the main menu")) return false;
             Say(peer, "back in the main menu");
             Settle(0.5);

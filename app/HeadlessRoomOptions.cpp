@@ -1,6 +1,7 @@
 #include "app/HeadlessRoomOptions.h"
 
 #include <charconv>
+#include <initializer_list>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -37,9 +38,8 @@ bool HeadlessRoomOptions::Parse(const std::vector<std::string>& arguments, Headl
             out = true;
             return true;
         };
-        // A number in [low, high], given as --name=V or --name V.
-        auto number = [&](auto& out, auto low, auto high, const char* range) {
-            std::string_view value;
+        // The value, given as --name=V or --name V.
+        auto valueOf = [&](std::string_view& value) {
             if (inlineValue) {
                 value = *inlineValue;
             } else if (i + 1 < arguments.size()) {
@@ -48,21 +48,36 @@ bool HeadlessRoomOptions::Parse(const std::vector<std::string>& arguments, Headl
                 error = name + " needs a value.";
                 return false;
             }
+            return true;
+        };
+        // A number in [low, high].
+        auto number = [&](auto& out, auto low, auto high, const char* range) {
+            std::string_view value;
+            if (!valueOf(value)) return false;
             if (ParseNumber(value, out) && out >= low && out <= high) return true;
             error = name + " must be " + range + ", not '" + std::string(value) + "'.";
             return false;
         };
 
-        // A text, given as --name=V or --name V.
+        // One of `choices`.
+        auto choice = [&](std::string& out, std::initializer_list<std::string_view> choices) {
+            std::string_view value;
+            if (!valueOf(value)) return false;
+            for (std::string_view choice : choices)
+                if (value == choice) {
+                    out = std::string(value);
+                    return true;
+                }
+            std::string list;
+            for (std::string_view choice : choices) list += (list.empty() ? "" : ", ") + std::string(choice);
+            error = name + " must be one of " + list + ", not '" + std::string(value) + "'.";
+            return false;
+        };
+        // Any text.
         auto text = [&](std::string& out) {
-            if (inlineValue) {
-                out = std::string(*inlineValue);
-            } else if (i + 1 < arguments.size()) {
-                out = arguments[++i];
-            } else {
-                error = name + " needs a value.";
-                return false;
-            }
+            std::string_view value;
+            if (!valueOf(value)) return false;
+            out = std::string(value);
             return true;
         };
 
@@ -86,6 +101,14 @@ bool HeadlessRoomOptions::Parse(const std::vector<std::string>& arguments, Headl
         } else if (name == "--loss") {
             // NaN fails both comparisons.
             ok = number(options.loss, 0.0, 0.9, "a share from 0 to 0.9");
+        } else if (name == "--jitter") {
+            ok = number(options.jitterMs, 0, 2000, "milliseconds from 0 to 2000");
+        } else if (name == "--duplication") {
+            ok = number(options.duplication, 0.0, 0.9, "a share from 0 to 0.9");
+        } else if (name == "--stall") {
+            ok = number(options.stallMs, 0, 5000, "milliseconds from 0 to 5000");
+        } else if (name == "--scenario") {
+            ok = choice(options.scenario, {"quick-rejoin", "restart", "away", "host-leaves", "mixed"});
         } else if (name == "--remote-config") {
             ok = text(options.remoteConfig);
         } else {
@@ -124,17 +147,33 @@ std::string HeadlessRoomOptions::Usage() {
            "  --seed N         seed of the cloud's faults and of the players' play (default 1)\n"
            "  --latency MS     delay of each hop in milliseconds, 0 to 2000 (default 0)\n"
            "  --loss P         share of unreliable packets lost, 0 to 0.9 (default 0)\n"
+           "  --jitter MS      extra random delay of unreliable packets, 0 to 2000 (default 0)\n"
+           "  --duplication P  share of unreliable packets sent twice, 0 to 0.9 (default 0)\n"
+           "  --stall MS       extra delay of the reliable channel, 0 to 5000 (default 0)\n"
            "  --realtime       pace the simulated time to the wall clock\n"
            "  --remote-config URL  the remote configuration's address (https, or http on this\n"
            "                   machine); default none, which behaves as a failed fetch\n"
+           "  --scenario NAME  a reconnect path, played once everyone is in the room; the\n"
+           "                   seed picks who and when:\n"
+           "                     quick-rejoin  a client's link drops for a few seconds and\n"
+           "                                   comes back: the same place and name\n"
+           "                     restart       a client's app is killed in the background and\n"
+           "                                   opened again: it rejoins its place\n"
+           "                     away          a client stays away past the 90 s reservation:\n"
+           "                                   its place is freed, it is in the main menu\n"
+           "                     host-leaves   the host leaves first: every client is in the\n"
+           "                                   main menu with the host-left text\n"
+           "                     mixed         each client drops, restarts or stays, at\n"
+           "                                   seeded moments\n"
            "  --help           this text\n"
+           "\n"
+           "It exits 1 when a player ends anywhere but its room or the main menu, or when\n"
+           "the game logs an error the run did not expect.\n"
            "\n"
            "What the room cannot do yet: rounds start from code, as the host's settings\n"
            "panel will; only the host sees how each shot went (the shot's tracer comes\n"
-           "later), every phone sees who was caught; a leave is not announced to the host, which\n"
-           "keeps each leaver's place as for a dropped player; and a host's leave would\n"
-           "not yet bring its clients back to the menu, so the clients leave first.\n"
-           "Warnings of the game's log go to standard error.\n";
+           "later), every phone sees who was caught. Warnings of the game's log go to\n"
+           "standard error.\n";
 }
 
 }  // namespace hs

@@ -16,6 +16,13 @@ struct HeadlessRoomOptions {
     int latencyMs = 0;       // each hop, 0 to 2000
     double loss = 0;         // share of unreliable packets lost, 0 to 0.9
     bool realtime = false;   // paced to the wall clock
+    int jitterMs = 0;        // extra random delay of unreliable packets, 0 to 2000
+    double duplication = 0;  // share of unreliable packets sent twice, 0 to 0.9
+    int stallMs = 0;         // extra delay of the reliable channel, 0 to 5000
+    // A reconnect path to play once everyone is in the room (the seed picks
+    // who and when): "quick-rejoin", "restart", "away", "host-leaves",
+    // "mixed"; empty for none.
+    std::string scenario;
     int rounds = 1;          // matches played before the leave, 0 to 50
     std::string remoteConfig;  // the remote configuration's address; none: the fetch fails
     bool help = false;

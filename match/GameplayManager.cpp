@@ -356,9 +356,12 @@ void GameplayManager::LeaveRoomAndLoadMainMenu() {
     if (SceneLoader* loader = SceneLoader::Instance()) loader->LoadMainMenu();
 }
 
-// The client's reaction to its host leaving comes with the reconnect
-// coordinator, which owns that message's handling.
-void GameplayManager::OnHostLeftRoom() {}
+// Only the host may send it (the message's source rule): the room ends with
+// the host-left text and the main menu.
+void GameplayManager::OnHostLeftRoom() {
+    if (IsHost()) return;
+    if (FusionRoomFlow* flow = FusionRoomFlow::Instance()) flow->HandleHostLeftRoomMessage("RPC_HostLeftRoom");
+}
 
 void GameplayManager::OnRequestLeaveRoom(const net::RpcInfo& info) {
     if (!IsHost() || info.Source.IsNone()) return;

@@ -26,6 +26,11 @@ void FusionPlayerRegistry::SetNetworkInputSuspended(bool suspended) {
     if (ILocalInputManager* input = EnsureInputManager()) input->SetNetworkInputSuspended(suspended);
 }
 
+bool FusionPlayerRegistry::IsNetworkInputSuspended() const {
+    ILocalInputManager* input = FindInputManager();
+    return input != nullptr && input->IsNetworkInputSuspended();
+}
+
 void FusionPlayerRegistry::SubmitInput(net::NetworkRunner* /*runner*/, net::NetworkInput& input) {
     ILocalInputManager* manager = CachedInputManager();
     if (manager == nullptr) return;

@@ -127,6 +127,9 @@ public:
     // The facade's per-tick input callback: the cached input manager's record
     // for this tick, then its one-tick presses cleared. Nothing without one.
     void SubmitInput(net::NetworkRunner* runner, net::NetworkInput& input);
+    // Whether the World's input manager holds the network input (a
+    // reconnect waits for the room); false without one.
+    bool IsNetworkInputSuspended() const;
 
     // --- Room-wide host operations.
     void ResetGameplayPlayersToLobby();

@@ -47,10 +47,20 @@ tasks::Task<void> FusionRoomFlow::ResetRunnerAfterFailedStart() {
     return ShutdownRunnerRoutine(net::ShutdownReason::Ok, RunnerShutdownIntent::Normal);
 }
 
-std::vector<std::uint8_t> FusionRoomFlow::CreateConnectionToken(RoomJoinMode joinMode) {
-    return ReconnectTokenCodec::Encode(joinMode, ReconnectTokenCodec::CreateResumeId());
+// The resume id of the room's record goes into every start's token, so a
+// rejoin after a drop or a restart reclaims the same place.
+void FusionRoomFlow::PrepareReconnectRecord(const std::string& sessionName, RoomJoinMode joinMode, bool asHost) {
+    reconnect_->PrepareRecord(sessionName, joinMode, asHost);
 }
 
-void FusionRoomFlow::MarkRoomSessionStarted() { runnerLifecycle_->MarkRoomSessionStarted(); }
+void FusionRoomFlow::ClearReconnectRecord() { reconnect_->ClearRecord(); }
+
+std::vector<std::uint8_t> FusionRoomFlow::CreateConnectionToken(RoomJoinMode joinMode) {
+    return reconnect_->CreateConnectionToken(joinMode);
+}
+
+void FusionRoomFlow::ApplyPlayerUniqueId() { FusionReconnectCoordinator::ApplyPlayerUniqueId(reconnect_->ActivePlayerUniqueId()); }
+
+void FusionRoomFlow::MarkRoomSessionStarted() { reconnect_->MarkRoomSessionStarted(); }
 
 }  // namespace hs

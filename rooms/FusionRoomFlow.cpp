@@ -5,10 +5,13 @@
 #include "foundation/GameText.h"
 #include "platform/core/Format.h"
 #include "platform/core/Text.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
 #include "rooms/FusionSpawnPoint.h"
+#include "rooms/FusionSpectatorLifecyclePolicy.h"
 #include "rooms/FusionRoomDiagnostics.h"
 #include "rooms/PhotonFirebaseAuthService.h"
 #include "rooms/RoomNetworkState.h"
@@ -54,12 +57,26 @@ void FusionRoomFlow::Awake() {
     players_->SetInputMode(inputMode);
     players_->SetInputManagerSource(inputManagerSource);
     runnerLifecycle_ = FusionRunnerLifecycle::Create(
-        this, [self] { if (self && self->players_) self->players_->EnsureInputManager(); }, {},
+        this, [self] { if (self && self->players_) self->players_->EnsureInputManager(); },
+        [self](net::NetworkRunner* runner, net::ShutdownReason reason, bool reconnecting) {
+            if (self) self->OnCloudConnectionLost(runner, reason, reconnecting);
+        },
         createAuthenticationValues);
     presentation_ = std::make_unique<FusionRoomPresentation>(
-        this, loadingCanvasHandler.Get(), std::function<void()>(), [self]() -> tasks::Task<void> {
+        this, loadingCanvasHandler.Get(),
+        [self] {
+            if (self && self->reconnect_) self->reconnect_->PrepareIntentionalLeave();
+        },
+        [self]() -> tasks::Task<void> {
             if (!self) return tasks::CompletedTask();
             return self->ShutdownRunnerInternal(false, net::ShutdownReason::Ok, RunnerShutdownIntent::Normal);
+        });
+    reconnect_ = FusionReconnectCoordinator::Create(
+        {runnerLifecycle_, players_.get(), presentation_.get(), &metadata_, &world().playerPrefs()},
+        lobbySceneBuildIndex, reconnectTimeoutSeconds,
+        [self](bool preserve, net::ShutdownReason reason, RunnerShutdownIntent intent) -> tasks::Task<void> {
+            if (!self) return tasks::CompletedTask();
+            return self->ShutdownRunnerInternal(preserve, reason, intent);
         });
 
     roomListListener_ = sessions_.PublicRoomListUpdated.AddListener([self](std::vector<net::SessionInfo> rooms) {
@@ -71,6 +88,12 @@ void FusionRoomFlow::Awake() {
     localPlayerListener_ = players_->LocalPlayerRegistered.AddListener([self](net::NetworkObject* object) {
         if (self) self->HandleLocalPlayerRegistered(object);
     });
+    localSpectatorListener_ = players_->LocalSpectatorRegistered.AddListener([self](net::NetworkObject*) {
+        if (self && self->reconnect_) self->reconnect_->OnLocalAuthorityRestored();
+    });
+    reconnectStateListener_ = reconnect_->StateChanged.AddListener([self](RoomReconnectState state) {
+        if (self) self->ReconnectStateChanged.Invoke(state);
+    });
     engine::DontDestroyOnLoad(gameObject());
 }
 
@@ -80,8 +103,11 @@ void FusionRoomFlow::OnDestroy() {
     if (players_) {
         (void)players_->OccupancyChanged.RemoveListener(occupancyListener_);
         (void)players_->LocalPlayerRegistered.RemoveListener(localPlayerListener_);
+        (void)players_->LocalSpectatorRegistered.RemoveListener(localSpectatorListener_);
     }
+    if (reconnect_) (void)reconnect_->StateChanged.RemoveListener(reconnectStateListener_);
     if (players_) players_->Reset();
+    if (reconnect_) reconnect_->Dispose();
     if (presentation_) presentation_->Dispose();
     if (runnerLifecycle_) runnerLifecycle_->Dispose();
     onMyPlayerJoined.RemoveAllListeners();
@@ -91,9 +117,61 @@ void FusionRoomFlow::OnDestroy() {
 
 // --- Frame.
 
+// A room left by an app restart resumes once the first frame has run.
+void FusionRoomFlow::Start() {
+    if (duplicate_ || !reconnect_) return;
+    tasks::FireAndForget(reconnect_->TryResumeAfterApplicationRestart(), "Resume after restart");
+}
+
 void FusionRoomFlow::Update() {
     if (players_) players_->Tick(Runner());
+    if (reconnect_) reconnect_->Tick();
     ProcessPostMatchSpectatorCleanup();
+    ProcessDebugKeys();
+}
+
+// O and R stand for the app going to the background and coming back, in
+// development builds only, and never while the player types into a field.
+void FusionRoomFlow::ProcessDebugKeys() {
+    if (!engine::Application::isDevelopmentBuild() || !reconnect_) return;
+    const engine::InputState& input = world().input();
+    if (input.isTextInputActive()) return;
+    if (input.GetKeyDown(engine::KeyCode::O)) {
+        reconnect_->HandleApplicationPaused();
+        Log::Info("paused");
+    }
+    if (input.GetKeyDown(engine::KeyCode::R)) reconnect_->HandleApplicationResumed();
+}
+
+// --- App interruptions: one pause is reported once, whether it came as a
+// pause, a focus loss or both; the resume once the app is neither.
+
+void FusionRoomFlow::OnApplicationPause(bool paused) {
+    applicationPauseSignal_ = paused;
+    ForwardApplicationInterruptionIfChanged();
+}
+
+void FusionRoomFlow::OnApplicationFocus(bool focused) {
+    applicationFocusLostSignal_ = !focused;
+    ForwardApplicationInterruptionIfChanged();
+}
+
+void FusionRoomFlow::ForwardApplicationInterruptionIfChanged() {
+    if (duplicate_ || !reconnect_) return;
+    if (applicationPauseSignal_) {
+        if (applicationInterruptionForwarded_) return;
+        applicationInterruptionForwarded_ = true;
+        reconnect_->HandleApplicationPaused();
+        return;
+    }
+    if (applicationFocusLostSignal_ == applicationInterruptionForwarded_) return;
+    applicationInterruptionForwarded_ = applicationFocusLostSignal_;
+    if (applicationFocusLostSignal_) reconnect_->HandleApplicationPaused();
+    else reconnect_->HandleApplicationResumed();
+}
+
+void FusionRoomFlow::OnApplicationQuit() {
+    if (!duplicate_ && reconnect_) reconnect_->PersistActiveRecord(false);
 }
 
 void FusionRoomFlow::ScheduleLateJoinSpectatorCleanup() {
@@ -124,7 +202,23 @@ bool FusionRoomFlow::RoomStartInProgress() const {
 }
 
 bool FusionRoomFlow::ShouldSuppressFullscreenAds() const {
-    return RoomStartInProgress() || (runnerLifecycle_ && runnerLifecycle_->IsInRoomSession());
+    if (RoomStartInProgress() || (runnerLifecycle_ && runnerLifecycle_->IsInRoomSession())) return true;
+    const RoomReconnectState state = ReconnectState();
+    return state == RoomReconnectState::QuickReconnecting || state == RoomReconnectState::RebuildingRunner ||
+           state == RoomReconnectState::Rejoining;
+}
+
+RoomReconnectState FusionRoomFlow::ReconnectState() const {
+    return reconnect_ ? reconnect_->State() : RoomReconnectState::Connected;
+}
+
+bool FusionRoomFlow::IsLocalSpectatorSession() const {
+    const bool hasContext = runnerLifecycle_ && runnerLifecycle_->ConnectionContext().StartRequest().has_value();
+    const RoomJoinMode mode =
+        runnerLifecycle_ ? runnerLifecycle_->ConnectionContext().JoinMode() : RoomJoinMode::Player;
+    net::NetworkObject* spectator = MySpectator();
+    return FusionSpectatorLifecyclePolicy::IsLocalSpectatorSession(hasContext, mode,
+                                                                   spectator && spectator->HasInputAuthority());
 }
 
 std::string FusionRoomFlow::CurrentSessionRegion() const {
@@ -187,6 +281,9 @@ tasks::Task<bool> FusionRoomFlow::RunEnsureMainMenuNetworkReady(Self self) {
     tasks::AsyncGate::Releaser turn = co_await self->EnterRunnerTransition();
     if (!self) ThrowGone();
     if (self->runnerLifecycle_->IsInRoomSession()) co_return false;
+    // A cold-start rejoin owns the runner between its attempts: joining the
+    // session lobby on it would race the rejoin's own start.
+    if (self->reconnect_ && self->reconnect_->IsColdStartRunning()) co_return false;
     std::shared_ptr<FusionRunnerLifecycle> lifecycle = self->runnerLifecycle_;
     tasks::Task<bool> ready = lifecycle->EnsureMainMenuNetworkReady();
     bool result = co_await ready;
@@ -246,8 +343,9 @@ tasks::Task<void> FusionRoomFlow::RunShutdownRunnerRoutine(Self self, net::Shutd
     self->sessions_.Clear();
     self->metadata_.Reset();
     self->roomStateObject_.Reset();
-    // Read and cleared here; the reconnect record's keeper takes it.
+    const bool preserve = self->preserveRecordForPendingShutdown_;
     self->preserveRecordForPendingShutdown_ = false;
+    if (self->reconnect_) self->reconnect_->OnRunnerReset(preserve);
     ++self->runnerShutdownRevision_;
 }
 
@@ -264,6 +362,12 @@ void FusionRoomFlow::HideLoading(float delaySeconds) {
 tasks::Task<void> FusionRoomFlow::ReturnToMainMenuWithLoading(float delaySeconds) {
     if (!presentation_) return tasks::CompletedTask();
     return presentation_->ReturnToMainMenu(delaySeconds);
+}
+
+void FusionRoomFlow::HandleHostLeftRoomMessage(const std::string& source) {
+    if (reconnect_)
+        reconnect_->HandleTerminalHostUnavailable(Runner(), RoomClosureSignal::ExplicitHostLeave, source,
+                                                  "Host left room message.");
 }
 
 // --- Room state publication.
@@ -360,6 +464,7 @@ void FusionRoomFlow::MarkPlayerIntentionalLeave(net::PlayerRef player) {
 void FusionRoomFlow::HandleLocalPlayerRegistered(net::NetworkObject* object) {
     if (localCameraBindings) localCameraBindings->BindLocalPlayer(object);
     onMyPlayerJoined.Invoke(object);
+    if (reconnect_) reconnect_->OnLocalAuthorityRestored();
 }
 
 // --- Runner callbacks.
@@ -369,11 +474,42 @@ void FusionRoomFlow::OnPlayerJoined(net::NetworkRunner& runner, net::PlayerRef p
 }
 
 void FusionRoomFlow::OnPlayerLeft(net::NetworkRunner& runner, net::PlayerRef player) {
+    const bool wasHost = players_ && players_->WasHostPlayer(&runner, player);
     if (players_) players_->HandlePlayerLeft(&runner, player);
+    if (wasHost && !runner.IsServer() && reconnect_)
+        reconnect_->HandleAmbiguousClientClosure(&runner, RoomClosureSignal::HostPlayerLeft, "OnPlayerLeft",
+                                                 Format("Host player left. PlayerRef={0}.", player));
 }
 
-void FusionRoomFlow::OnShutdown(net::NetworkRunner&, net::ShutdownReason reason) {
+void FusionRoomFlow::OnShutdown(net::NetworkRunner& runner, net::ShutdownReason reason) {
     if (runnerLifecycle_) runnerLifecycle_->MarkAuthenticationRefreshIfNeeded(reason);
+    if (reconnect_) reconnect_->HandleRunnerShutdown(&runner, reason);
+}
+
+void FusionRoomFlow::OnDisconnectedFromServer(net::NetworkRunner& runner, net::NetDisconnectReason reason) {
+    if (reconnect_) reconnect_->HandleDirectHostDisconnection(&runner, net::ToString(reason));
+}
+
+void FusionRoomFlow::OnConnectFailed(net::NetworkRunner& runner, const net::NetAddress&,
+                                     net::NetConnectFailedReason reason) {
+    if (reconnect_)
+        reconnect_->HandleAmbiguousClientClosure(&runner, RoomClosureSignal::ConnectFailed, "OnConnectFailed",
+                                                 net::ToString(reason));
+}
+
+void FusionRoomFlow::OnConnectedToServer(net::NetworkRunner& runner) {
+    if (reconnect_) reconnect_->OnConnectedToServer(&runner);
+}
+
+// The session is never migrated: the room ends with the host-left text.
+void FusionRoomFlow::OnHostMigration(net::NetworkRunner& runner, const net::HostMigrationToken&) {
+    if (reconnect_)
+        reconnect_->HandleTerminalHostUnavailable(&runner, RoomClosureSignal::HostMigration, "OnHostMigration",
+                                                  "Host migration is disabled.");
+}
+
+void FusionRoomFlow::OnCloudConnectionLost(net::NetworkRunner* runner, net::ShutdownReason reason, bool reconnecting) {
+    if (reconnect_) reconnect_->HandleClientConnectionLoss(runner, reason, reconnecting);
 }
 
 void FusionRoomFlow::OnConnectRequest(net::NetworkRunner& runner, net::NetworkConnectRequest& request,

@@ -22,6 +22,7 @@
 #include "platform/tasks/Task.h"
 #include "platform/tasks/TaskCompletionSource.h"
 #include "rooms/FusionPlayerRegistry.h"
+#include "rooms/FusionReconnectCoordinator.h"
 #include "rooms/FusionRoomMetadata.h"
 #include "rooms/FusionRoomPresentation.h"
 #include "rooms/FusionRunnerLifecycle.h"
@@ -81,6 +82,7 @@ public:
 
     // --- Events.
     engine::SceneEvent<std::vector<net::SessionInfo>> OnPublicRoomListUpdated;
+    engine::SceneEvent<RoomReconnectState> ReconnectStateChanged;
 
     // --- State.
     net::NetworkRunner* Runner() const override;
@@ -89,6 +91,9 @@ public:
     bool IsMainMenuNetworkReady() const;
     bool RoomStartInProgress() const;
     bool ShouldSuppressFullscreenAds() const;
+    RoomReconnectState ReconnectState() const;
+    bool IsLocalSpectatorSession() const;
+    bool IsLocalSpectatorOnly() const { return IsLocalSpectatorSession(); }
     const std::optional<std::string>& CurrentRoomName() const { return metadata_.Name; }
     const std::optional<std::string>& CurrentRoomCode() const { return metadata_.Code; }
     bool CurrentRoomIsPublic() const { return metadata_.IsPublic; }
@@ -100,6 +105,7 @@ public:
     FusionPlayerRegistry* Players() const { return players_.get(); }
     const std::shared_ptr<FusionRunnerLifecycle>& RunnerLifecycle() const override { return runnerLifecycle_; }
     FusionRoomPresentation* Presentation() const override { return presentation_.get(); }
+    FusionReconnectCoordinator* Reconnect() const { return reconnect_.get(); }
     net::NetworkObject* RoomStateObject() const { return roomStateObject_.Get(); }
 
     // --- Room start failures.
@@ -142,6 +148,8 @@ public:
     void ShowLoading(const std::string& message);
     void HideLoading(float delaySeconds);
     tasks::Task<void> ReturnToMainMenuWithLoading(float delaySeconds);
+    // A client was told the host left: the room ends with the host-left text.
+    void HandleHostLeftRoomMessage(const std::string& source);
 
     // --- Host: room state and occupancy as session properties.
     bool SetCurrentRoomGameState(GameState state) override;
@@ -186,6 +194,13 @@ public:
     void OnPlayerJoined(net::NetworkRunner& runner, net::PlayerRef player) override;
     void OnPlayerLeft(net::NetworkRunner& runner, net::PlayerRef player) override;
     void OnShutdown(net::NetworkRunner& runner, net::ShutdownReason reason) override;
+    void OnDisconnectedFromServer(net::NetworkRunner& runner, net::NetDisconnectReason reason) override;
+    void OnConnectFailed(net::NetworkRunner& runner, const net::NetAddress& address,
+                         net::NetConnectFailedReason reason) override;
+    void OnConnectedToServer(net::NetworkRunner& runner) override;
+    void OnHostMigration(net::NetworkRunner& runner, const net::HostMigrationToken& token) override;
+    // The World's cloud-connection-lost notification, through the runner life cycle.
+    void OnCloudConnectionLost(net::NetworkRunner* runner, net::ShutdownReason reason, bool reconnecting);
     void OnConnectRequest(net::NetworkRunner& runner, net::NetworkConnectRequest& request,
                           std::span<const std::uint8_t> token) override;
     void OnInput(net::NetworkRunner& runner, net::NetworkInput& input) override;
@@ -197,8 +212,12 @@ public:
 
 protected:
     void Awake() override;
+    void Start() override;
     void Update() override;
     void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationFocus(bool focused) override;
+    void OnApplicationQuit() override;
 
 private:
     using Self = engine::Ref<FusionRoomFlow>;
@@ -224,16 +243,17 @@ private:
     int MaxSpectators() const override { return maxSpectators; }
     int LobbySceneBuildIndex() const override { return lobbySceneBuildIndex; }
     tasks::Task<void> ResetRunnerAfterFailedStart() override;
-    // No reconnect record is kept yet: a start uses a fresh resume id.
-    void PrepareReconnectRecord(const std::string&, RoomJoinMode, bool) override {}
-    void ClearReconnectRecord() override {}
+    void PrepareReconnectRecord(const std::string& sessionName, RoomJoinMode joinMode, bool asHost) override;
+    void ClearReconnectRecord() override;
     std::vector<std::uint8_t> CreateConnectionToken(RoomJoinMode joinMode) override;
-    void ApplyPlayerUniqueId() override {}
+    void ApplyPlayerUniqueId() override;
     void MarkRoomSessionStarted() override;
 
     void AddCurrentOccupancy(net::SessionProperties& properties) const;
     void ProcessPostMatchSpectatorCleanup();
     void HandleLocalPlayerRegistered(net::NetworkObject* object);
+    void ForwardApplicationInterruptionIfChanged();
+    void ProcessDebugKeys();
 
     bool duplicate_ = false;
     FusionRoomMetadata metadata_;
@@ -241,9 +261,15 @@ private:
     std::unique_ptr<FusionPlayerRegistry> players_;
     std::shared_ptr<FusionRunnerLifecycle> runnerLifecycle_;
     std::unique_ptr<FusionRoomPresentation> presentation_;
+    std::shared_ptr<FusionReconnectCoordinator> reconnect_;
     engine::ListenerId roomListListener_;
     engine::ListenerId occupancyListener_;
     engine::ListenerId localPlayerListener_;
+    engine::ListenerId localSpectatorListener_;
+    engine::ListenerId reconnectStateListener_;
+    bool applicationPauseSignal_ = false;
+    bool applicationFocusLostSignal_ = false;
+    bool applicationInterruptionForwarded_ = false;
 
     engine::Ref<net::NetworkObject> roomStateObject_;
     tasks::AsyncGate runnerTransitionGate_;

@@ -2,6 +2,11 @@
 
 namespace hs {
 
+bool FusionSpectatorLifecyclePolicy::IsLocalSpectatorSession(bool hasConnectionContext, RoomJoinMode contextJoinMode,
+                                                             bool localSpectatorRegistered) {
+    return localSpectatorRegistered || (hasConnectionContext && contextJoinMode == RoomJoinMode::Spectator);
+}
+
 bool FusionSpectatorLifecyclePolicy::CanReserveReconnectSlot(RoomJoinMode joinMode, GameState gameState,
                                                              bool playerReconnectsClosedForMatch) {
     switch (joinMode) {

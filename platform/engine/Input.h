@@ -74,8 +74,12 @@ public:
     ScreenOrientation orientation() const { return orientation_; }
     float dpi() const { return dpi_; }
 
+    // A text field has the keyboard: key presses are typing, not commands.
+    bool isTextInputActive() const { return textInputActive_; }
+
     // --- driven by the device side ------------------------------------------
     void BeginFrame();
+    void SetTextInputActive(bool active) { textInputActive_ = active; }
 
     void PressKey(KeyCode key) { keys_.Press(Index(key)); }
     void ReleaseKey(KeyCode key) { keys_.Release(Index(key)); }
@@ -148,6 +152,7 @@ private:
     void End(int fingerId, bool canceled);
 
     Buttons<static_cast<std::size_t>(KeyCode::Count)> keys_;
+    bool textInputActive_ = false;
     Buttons<kMouseButtonCount> mouse_;
     Vector2 mousePosition_, pendingMousePosition_;
     Vector2 mouseScrollDelta_, pendingScroll_;

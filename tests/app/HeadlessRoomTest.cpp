@@ -34,6 +34,12 @@ TEST(HeadlessRoomOptionsTest, ArgumentsAreReadOrRefusedWithTheReason) {
         {{"--players=3x"}, false, "--players must be a whole number from 2 to 16, not '3x'."},
         {{"--public=no"}, false, "--public takes no value."},
         {{"--fast"}, false, "unknown argument '--fast'."},
+        {{"--scenario", "restart", "--jitter", "30", "--duplication=0.2", "--stall", "500"}, true, ""},
+        {{"--scenario", "nap"}, false,
+         "--scenario must be one of quick-rejoin, restart, away, host-leaves, mixed, not 'nap'."},
+        {{"--scenario"}, false, "--scenario needs a value."},
+        {{"--stall", "5001"}, false, "--stall must be milliseconds from 0 to 5000, not '5001'."},
+        {{"--duplication", "1"}, false, "--duplication must be a share from 0 to 0.9, not '1'."},
     };
     for (const Case& c : cases) {
         HeadlessRoomOptions options;
@@ -100,6 +106,52 @@ TEST(HeadlessRoomTest, APublicRoomOverALossyCloudIsJoinedFromTheList) {
     EXPECT_TRUE(Has(text, "Ben: sees Hideout in the room list")) << text;
     EXPECT_TRUE(Has(text, "Ben: loading overlay: Joining the room...")) << text;
     EXPECT_TRUE(Has(text, "Ava (host): sees Ben in the room")) << text;
+}
+
+// A late spectator joins the running round from the public list and leaves
+// for the menu after it, and nothing it does logs an error the run did not
+// expect.
+TEST(HeadlessRoomTest, ALateSpectatorWatchesTheRoundAndTheRunPasses) {
+    HeadlessRoomOptions options;
+    options.players = 2;
+    options.spectators = 1;
+    options.publicRoom = true;
+    std::ostringstream out;
+    EXPECT_EQ(HeadlessRoom(options, out).Run(), 0) << out.str();
+    EXPECT_TRUE(Has(out.str(), "Cai (spectator): joins the running round as a spectator")) << out.str();
+    EXPECT_TRUE(Has(out.str(), "Cai (spectator): back in the main menu")) << out.str();
+    EXPECT_FALSE(Has(out.str(), "unexpected error")) << out.str();
+}
+
+// Each reconnect path ends where it should, over a cloud with every fault.
+TEST(HeadlessRoomTest, ReconnectScenariosEndInTheRoomOrTheMainMenu) {
+    struct Case {
+        const char* scenario;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases{
+        {"quick-rejoin", {"loses its connection for", "connection back", "back in the room, in its own place"}},
+        {"restart", {"app killed in the background", "app opened again", "back in the room, in its own place"}},
+        {"away", {"toast: Connection lost.", "Ava (host): freed "}},
+        {"host-leaves", {"Ben: toast: The host has left the room.", "Cai: back in the main menu"}},
+        {"mixed", {"back in the room, in its own place"}},
+    };
+    for (const Case& c : cases) {
+        HeadlessRoomOptions options;
+        options.players = 3;
+        options.scenario = c.scenario;
+        options.rounds = 0;
+        options.seed = 3;
+        options.latencyMs = 30;
+        options.loss = 0.1;
+        options.jitterMs = 20;
+        options.duplication = 0.1;
+        options.stallMs = 100;
+        std::ostringstream out;
+        EXPECT_EQ(HeadlessRoom(options, out).Run(), 0) << c.scenario << "\n" << out.str();
+        for (const std::string& line : c.lines) EXPECT_TRUE(Has(out.str(), line)) << c.scenario << ": " << line;
+        EXPECT_TRUE(Has(out.str(), "Ava (host): back in the main menu")) << c.scenario;
+    }
 }
 
 }  // namespace
