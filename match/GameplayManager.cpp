@@ -8,6 +8,7 @@
 #include "foundation/SceneLoader.h"
 #include "foundation/ToastManager.h"
 #include "match/GameResultManager.h"
+#include "match/GameSettingsHandler.h"
 #include "match/HuntersSelectorHandler.h"
 #include "match/MapPlayerMover.h"
 #include "match/MapsManager.h"
@@ -232,7 +233,7 @@ bool GameplayManager::TryResetRoomToLobby() {
     isLeavingRoom = false;
     cachedLocalPlayer.Reset();
 
-    // The settings panel's reset comes with the panel.
+    if (GameSettingsHandler* panel = gameSettingsHandler.Get()) panel->ResetForLobby();
     if (TimerManager* timers = Find(timerManager)) timers->StopCurrentTimer();
     if (GameResultManager* result = Find(gameResultManager)) result->TryResetForLobby();
     if (MapPlayerMover* mover = Find(mapPlayerMover)) mover->ResetRuntimeState();
@@ -247,9 +248,9 @@ bool GameplayManager::TryResetRoomToLobby() {
     return true;
 }
 
-// The buttons' and settings panel's resets and the stay-or-leave prompt
-// join this step with their parts.
+// The stay-or-leave prompt joins this step with its part.
 void GameplayManager::ApplyLobbyResetPresentation() {
+    if (GameSettingsHandler* panel = gameSettingsHandler.Get()) panel->ResetForLobby();
     if (AudioManager* audio = AudioManager::Instance()) audio->StopMusic();
     if (FusionRoomFlow* flow = FusionRoomFlow::Instance()) flow->HideLoading(0);
     SetAll(hunterUi, false);

@@ -20,6 +20,7 @@
 namespace hs {
 
 class GameResultManager;
+class GameSettingsHandler;
 class HuntersSelectorHandler;
 class MapPlayerMover;
 class MapsManager;
@@ -66,6 +67,7 @@ public:
     engine::Ref<TimerManager> timerManager;
     engine::Ref<MapPlayerMover> mapPlayerMover;
     engine::Ref<HuntersSelectorHandler> huntersSelectorHandler;
+    engine::Ref<GameSettingsHandler> gameSettingsHandler;
 
     // Shot settings.
     float hunterShotRange = 100;
