@@ -9,6 +9,7 @@
 #include "foundation/ToastManager.h"
 #include "match/GameResultManager.h"
 #include "match/GameSettingsHandler.h"
+#include "platform/ui/RichText.h"
 #include "match/HuntersSelectorHandler.h"
 #include "match/MapPlayerMover.h"
 #include "match/MapsManager.h"
@@ -177,7 +178,7 @@ void GameplayManager::AnnounceJoinedPlayers() {
 }
 
 void GameplayManager::OnPlayerJoinedRoom(const std::string& name) {
-    if (ToastManager* toasts = ToastManager::Instance()) toasts->ShowGameplayToast(GameText::Get("Gameplay_PlayerJoined", name));
+    if (ToastManager* toasts = ToastManager::Instance()) toasts->ShowGameplayToast(GameText::Get("Gameplay_PlayerJoined", ui::RichText::Escape(name)));
 }
 
 // --- Transitions.
@@ -373,7 +374,7 @@ void GameplayManager::OnRequestLeaveRoom(const net::RpcInfo& info) {
 void GameplayManager::OnPlayerLeftRoom(net::PlayerRef player, const std::string& name) {
     net::NetworkRunner* runner = Runner();
     if (runner && runner->LocalPlayer() == player) return;
-    if (ToastManager* toasts = ToastManager::Instance()) toasts->ShowGameplayToast(GameText::Get("Gameplay_PlayerLeft", name));
+    if (ToastManager* toasts = ToastManager::Instance()) toasts->ShowGameplayToast(GameText::Get("Gameplay_PlayerLeft", ui::RichText::Escape(name)));
 }
 
 }  // namespace hs

@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "foundation/AudioManager.h"
+#include "foundation/GameText.h"
 #include "foundation/GameTypes.h"
 #include "platform/core/Ray.h"
 #include "platform/engine/Coroutine.h"
@@ -48,6 +51,8 @@ class GameplayManager final : public net::NetworkBehaviourWithState<GameplayMana
 public:
     static constexpr float ReturnToMainMenuDelay = 0.25f;
     static constexpr float CaughtDelay = 3;
+    static constexpr int GameplayMessageMaxLength = 64;
+    static constexpr int GameplayLocalizationKeyMaxLength = 32;
     static constexpr int GameplayToastNameMaxLength = 32;
     static constexpr const char* FallbackPlayerName = "Player";
 
@@ -104,6 +109,36 @@ public:
     void StartMapMoveTransitionFor(net::NetworkObject* player);
     void EndMapMoveTransitionFor(net::NetworkObject* player, float delaySeconds);
 
+    // --- Messages, music and sounds for one player or every alive player
+    // of a role (host; elsewhere nothing is sent). Keys are localised by
+    // the recipient, in its own language.
+    void ShowMessageFor(net::NetworkObject* player, const std::string& message);
+    void ShowLocalizedMessageFor(net::NetworkObject* player, const std::string& key);
+    void ShowMessageToRole(PlayerEnsemble role, const std::string& message);
+    void ShowLocalizedMessageToRole(PlayerEnsemble role, const std::string& key);
+    void ShowShowGameplayToastToRole(PlayerEnsemble role, const std::string& message);
+    void ShowPlayerFoundToastToRole(PlayerEnsemble role, const std::string& hunterName, const std::string& hiderName);
+    void PlayMusicFor(net::NetworkObject* player, AudioManager::Musics music, bool play);
+    void PlayMusicToRole(PlayerEnsemble role, AudioManager::Musics music, bool play);
+    void PlaySoundToRole(PlayerEnsemble role, AudioManager::UISounds sound);
+    void ShowMapMoveLoadingFor(net::NetworkObject* player);
+    void ShowLocalizedMapMoveLoadingFor(net::NetworkObject* player, const std::string& key);
+    void ShowMapMoveLoadingFor(net::NetworkObject* player, const std::string& message);
+    void HideMapMoveLoadingFor(net::NetworkObject* player, float delaySeconds);
+    void ShowMessageToAll(const std::string& message);
+    void ShowLocalizedMessageToAll(const std::string& key);
+    void ShowGameplayToastToAll(const std::string& message);
+    void ShowPlayerFoundToastToAll(const std::string& hunterName, const std::string& hiderName);
+    void ShowMessageToHiders(const std::string& message) { ShowMessageToRole(PlayerEnsemble::Hider, message); }
+    void ShowMessageToHunters(const std::string& message) { ShowMessageToRole(PlayerEnsemble::Hunter, message); }
+    void PlayWinMusic(PlayerEnsemble role) { PlayMusicToRole(role, AudioManager::Musics::WinMusic, true); }
+    void PlayLoseMusic(PlayerEnsemble role) { PlayMusicToRole(role, AudioManager::Musics::LoseMusic, true); }
+
+    // The content rules: nullopt means "not sent".
+    static std::optional<std::string> NormalizeMessage(const std::string& message);
+    static std::optional<std::string> NormalizeKey(const std::string& key);
+    static std::string NormalizeToastName(const std::string& name);
+
     // --- The hunter's shot (host).
     void ResolveHunterShot(PlayerSpawner* shooter, const PlayerNetworkInput& input) override;
     void ResolveHunterShot(PlayerSpawner* shooter) { ResolveHunterShot(shooter, PlayerNetworkInput{}); }
@@ -134,6 +169,19 @@ public:
         *this, "RPC_EndMapMoveTransition", net::RpcSources::StateAuthority, net::RpcTargets::Player,
         [this](const net::RpcInfo&, net::PlayerRef, float delay) { EndLocalMapMoveTransition(delay); },
         kHostMessage};
+    net::Rpc<net::PlayerRef, net::NetworkString<64>> RPC_ShowMapMoveLoading{
+        *this, "RPC_ShowMapMoveLoading", net::RpcSources::StateAuthority, net::RpcTargets::Player,
+        [](const net::RpcInfo&, net::PlayerRef, const net::NetworkString<64>& m) { ShowLoadingLocal(m.Value()); },
+        kHostMessage};
+    net::Rpc<net::PlayerRef, net::NetworkString<64>> RPC_ShowLocalizedMapMoveLoading{
+        *this, "RPC_ShowLocalizedMapMoveLoading", net::RpcSources::StateAuthority, net::RpcTargets::Player,
+        [](const net::RpcInfo&, net::PlayerRef, const net::NetworkString<64>& key) {
+            ShowLoadingLocal(GameText::Get(key.Value()));
+        },
+        kHostMessage};
+    net::Rpc<net::PlayerRef, float> RPC_HideMapMoveLoading{
+        *this, "RPC_HideMapMoveLoading", net::RpcSources::StateAuthority, net::RpcTargets::Player,
+        [](const net::RpcInfo&, net::PlayerRef, float delay) { HideLoadingLocal(delay); }, kHostMessage};
     net::Rpc<net::PlayerRef, bool> RPC_MakeHunterUiVisible{
         *this, "RPC_MakeHunterUiVisible", net::RpcSources::StateAuthority, net::RpcTargets::Player,
         [this](const net::RpcInfo&, net::PlayerRef, bool show) { SetAll(hunterUi, show); }, kHostMessage};
@@ -163,6 +211,36 @@ public:
     net::Rpc<> RPC_HostLeftRoom{*this, "RPC_HostLeftRoom", net::RpcSources::StateAuthority, net::RpcTargets::All,
                                 [this](const net::RpcInfo&) { OnHostLeftRoom(); },
                                 net::RpcOptions{false, true, false}};
+    net::Rpc<net::PlayerRef, net::NetworkString<64>> RPC_ShowMessage{
+        *this, "RPC_ShowMessage", net::RpcSources::StateAuthority, net::RpcTargets::Player,
+        [](const net::RpcInfo&, net::PlayerRef, const net::NetworkString<64>& m) { ShowMessageLocal(m.Value()); },
+        kHostMessage};
+    net::Rpc<net::PlayerRef, net::NetworkString<32>> RPC_ShowLocalizedMessage{
+        *this, "RPC_ShowLocalizedMessage", net::RpcSources::StateAuthority, net::RpcTargets::Player,
+        [](const net::RpcInfo&, net::PlayerRef, const net::NetworkString<32>& key) {
+            ShowMessageLocal(GameText::Get(key.Value()));
+        },
+        kHostMessage};
+    net::Rpc<net::PlayerRef, net::NetworkString<64>> RPC_ShowRoleMessage{
+        *this, "RPC_ShowRoleMessage", net::RpcSources::StateAuthority, net::RpcTargets::Player,
+        [](const net::RpcInfo&, net::PlayerRef, const net::NetworkString<64>& m) { ShowMessageLocal(m.Value()); },
+        kHostMessage};
+    net::Rpc<net::PlayerRef, net::NetworkString<64>> RPC_ShowGamePlayMessage{
+        *this, "RPC_ShowGamePlayMessage", net::RpcSources::StateAuthority, net::RpcTargets::Player,
+        [](const net::RpcInfo&, net::PlayerRef, const net::NetworkString<64>& m) { ShowGameplayToastLocal(m.Value()); },
+        kHostMessage};
+    net::Rpc<net::PlayerRef, net::NetworkString<32>, net::NetworkString<32>> RPC_ShowPlayerFoundToast{
+        *this, "RPC_ShowPlayerFoundToast", net::RpcSources::StateAuthority, net::RpcTargets::Player,
+        [](const net::RpcInfo&, net::PlayerRef, const net::NetworkString<32>& hunter,
+           const net::NetworkString<32>& hider) { ShowPlayerFoundToastLocal(hunter.Value(), hider.Value()); },
+        kHostMessage};
+    net::Rpc<net::PlayerRef, int, net::NetworkBool> RPC_PlayMusicFor{
+        *this, "RPC_PlayMusicFor", net::RpcSources::StateAuthority, net::RpcTargets::Player,
+        [](const net::RpcInfo&, net::PlayerRef, int music, net::NetworkBool play) { PlayMusicLocal(music, play); },
+        kHostMessage};
+    net::Rpc<net::PlayerRef, int> RPC_PlaySoundFor{
+        *this, "RPC_PlaySoundFor", net::RpcSources::StateAuthority, net::RpcTargets::Player,
+        [](const net::RpcInfo&, net::PlayerRef, int sound) { PlaySoundLocal(sound); }, kHostMessage};
 
     // Local reads for the views and tests.
     int MapMoveTransitionSequence() const { return mapMoveTransitionSequence; }
@@ -198,6 +276,17 @@ private:
     void OnPlayerJoinedRoom(const std::string& name);
     void ApplyLobbyResetPresentation();
     void OnHostLeftRoom();
+    // Role messages: the recipients, and each recipient's own effect.
+    std::vector<net::NetworkObject*> AliveOfRole(PlayerEnsemble role) const;
+    bool TryGetTarget(net::NetworkObject* player, net::PlayerRef& target) const;
+    static void ShowMessageLocal(const std::string& message);
+    static void ShowGameplayToastLocal(const std::string& message);
+    static void ShowPlayerFoundToastLocal(const std::string& hunterName, const std::string& hiderName);
+    static void PlayMusicLocal(int music, bool play);
+    static void PlaySoundLocal(int sound);
+    static void ShowLoadingLocal(const std::string& message);
+    static void HideLoadingLocal(float delaySeconds);
+
     void StartLocalMapMoveTransition();
     void EndLocalMapMoveTransition(float delaySeconds);
     engine::Coroutine EndMapMoveTransitionAfter(float delaySeconds, int sequence);
