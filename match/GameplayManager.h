@@ -277,7 +277,7 @@ private:
     void ApplyLobbyResetPresentation();
     void OnHostLeftRoom();
     // Role messages: the recipients, and each recipient's own effect.
-    std::vector<net::NetworkObject*> AliveOfRole(PlayerEnsemble role) const;
+    std::vector<net::PlayerRef> TargetsOfRole(PlayerEnsemble role) const;
     bool TryGetTarget(net::NetworkObject* player, net::PlayerRef& target) const;
     static void ShowMessageLocal(const std::string& message);
     static void ShowGameplayToastLocal(const std::string& message);
