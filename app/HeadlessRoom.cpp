@@ -19,6 +19,7 @@
 #include "platform/engine/World.h"
 #include "platform/mobile/IdentityServiceHeadless.h"
 #include "platform/net/NetworkCloud.h"
+#include "platform/ui/RichText.h"
 #include "player/PlayerSpawner.h"
 #include "rooms/FusionRoomFlow.h"
 #include "scenes/GameScenes.h"
@@ -106,7 +107,7 @@ struct HeadlessRoom::Impl {
         identity.SigningKey = "headless-room-" + std::to_string(options.seed);
         auto service = std::make_shared<mobile::IdentityServiceHeadless>(sim.clock(), identity);
         if (peers.empty()) cloud.cloud().SetIdentityVerifier(service->Signer());
-        GameWorld::Prepare(world, service);
+        GameWorld::Prepare(world, service, GameWorld::DefaultAssetsDirectory(), options.locale);
         peer->attribution.Install(world);
         world.playerPrefs().SetString("UserName", peer->name);
         Peer* raw = peer.get();
@@ -143,7 +144,7 @@ struct HeadlessRoom::Impl {
             for (const auto& seen : peer.toasts) known = known || seen.Get() == toast;
             if (known) continue;
             peer.toasts.emplace_back(toast);
-            Say(peer, "toast: " + (toast->_messageText ? toast->_messageText->text() : std::string()));
+            Say(peer, "toast: " + (toast->_messageText ? ui::RichText::Visible(toast->_messageText->text()) : std::string()));
         }
 
         // A peer that left its room sees nobody leave: it is the one gone.

@@ -70,6 +70,13 @@ bool HeadlessRoomOptions::Parse(const std::vector<std::string>& arguments, Headl
             ok = number(options.seed, std::uint64_t{0}, UINT64_MAX, "a whole number of at least 0");
         } else if (name == "--latency") {
             ok = number(options.latencyMs, 0, 2000, "milliseconds from 0 to 2000");
+        } else if (name == "--locale") {
+            std::string_view value;
+            if (inlineValue) value = *inlineValue;
+            else if (i + 1 < arguments.size()) value = arguments[++i];
+            ok = value == "en" || value == "ar";
+            if (ok) options.locale = std::string(value);
+            else error = "--locale must be en or ar, not '" + std::string(value) + "'.";
         } else if (name == "--loss") {
             // NaN fails both comparisons.
             ok = number(options.loss, 0.0, 0.9, "a share from 0 to 0.9");
@@ -89,7 +96,9 @@ std::string HeadlessRoomOptions::Usage() {
            "The host creates the room, the others join it, each prints what its player\n"
            "would see; everyone plays in the lobby a while (walking, looking, sprinting,\n"
            "crouching, jumping; hiders cling to a wall), each phone saying where it sees\n"
-           "every player; then the host starts each round and scripted players play it,\n"
+           "every player; then the host sets each round up at its settings panel (mode,\n"
+           "map, hunters, times), every phone reads the white board, the host presses\n"
+           "start and scripted players play the round,\n"
            "each phone printing the phases, the map, who becomes a hunter, the shots,\n"
            "the caught hiders and the winner. Then the clients leave, the host leaves,\n"
            "and it exits 0. It exits 1 when a phone sees a player outside the lobby or\n"
@@ -103,11 +112,12 @@ std::string HeadlessRoomOptions::Usage() {
            "  --seed N         seed of the cloud's faults and of the players' play (default 1)\n"
            "  --latency MS     delay of each hop in milliseconds, 0 to 2000 (default 0)\n"
            "  --loss P         share of unreliable packets lost, 0 to 0.9 (default 0)\n"
+           "  --locale CODE    every phone's language, en or ar (default en); Arabic is\n"
+           "                   printed in its right-to-left display form\n"
            "  --realtime       pace the simulated time to the wall clock\n"
            "  --help           this text\n"
            "\n"
-           "What the room cannot do yet: rounds start from code, as the host's settings\n"
-           "panel will; only the host sees how each shot went (the shot's tracer comes\n"
+           "What the room cannot do yet: only the host sees how each shot went (the shot's tracer comes\n"
            "later), every phone sees who was caught; it has no spectator object, so\n"
            "spectators are turned away; a leave is not announced to the host, which\n"
            "keeps each leaver's place as for a dropped player; and a host's leave would\n"

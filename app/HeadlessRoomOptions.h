@@ -17,6 +17,7 @@ struct HeadlessRoomOptions {
     double loss = 0;         // share of unreliable packets lost, 0 to 0.9
     bool realtime = false;   // paced to the wall clock
     int rounds = 1;          // matches played before the leave, 0 to 50
+    std::string locale = "en";  // every phone's language: "en" or "ar"
     bool help = false;
 
     // Fills `options` from the command line; on a bad argument answers false

@@ -11,12 +11,12 @@ constexpr std::string_view NoParseClose = "</noparse>";
 }  // namespace
 
 std::string RichText::Escape(std::string_view text) {
-    std::string out(NoParseOpen);
+    std::string out;
+    out.reserve(text.size());
     for (char c : text) {
         out += c;
         if (c == '<') out += ZeroWidthSpace;
     }
-    out += NoParseClose;
     return out;
 }
 
@@ -29,11 +29,14 @@ std::string RichText::Visible(std::string_view text) {
             if (text.substr(i, NoParseClose.size()) == NoParseClose) {
                 noParse = false;
                 i += NoParseClose.size();
-            } else if (text.substr(i, ZeroWidthSpace.size()) == ZeroWidthSpace) {
-                i += ZeroWidthSpace.size();
             } else {
                 out += text[i++];
             }
+            continue;
+        }
+        if (text[i] == '<' && text.substr(i + 1, ZeroWidthSpace.size()) == ZeroWidthSpace) {
+            out += '<';
+            i += 1 + ZeroWidthSpace.size();
             continue;
         }
         if (text[i] == '<') {

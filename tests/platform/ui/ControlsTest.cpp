@@ -101,6 +101,7 @@ TEST(RichTextTest, AnEscapedTextShowsExactlyAsWritten) {
         EXPECT_EQ(RichText::Visible("<b>" + RichText::Escape(text) + "</b> wins"), text + " wins");
     }
     EXPECT_EQ(RichText::Visible("<color=black><b>Classic</b></color>"), "Classic");
+    EXPECT_EQ(RichText::Escape("Nora"), "Nora");  // nothing to escape: unchanged
 }
 
 }  // namespace
