@@ -6,14 +6,6 @@
 
 namespace hs {
 
-namespace {
-
-// The consent step's preference: 0 agreed, anything else (or never asked)
-// opted out.
-constexpr const char* kConsentPreferenceKey = "UserOptedOut";
-
-}  // namespace
-
 void HeadlessAttribution::Install(engine::World& world) {
     engine::WorldScope scope(world);
     service_ = std::make_shared<mobile::AttributionServiceHeadless>();
@@ -23,9 +15,8 @@ void HeadlessAttribution::Install(engine::World& world) {
     if (!AppsFlyerBootstrap::IsValidDevKey(settings.DevKey)) settings.DevKey = PlaceholderDevKey;
     AppsFlyerBootstrap::Configure(std::move(settings));
     AppsFlyerBootstrap::Initialize();
-    // A headless phone has no consent panel: the saved answer applies, as
-    // on a phone whose panel is not configured.
-    AppsFlyerBootstrap::StartAfterPrivacyConsent(world.playerPrefs().GetInt(kConsentPreferenceKey, 1) == 0);
+    // The consent step (the ads object's consent manager) starts it with
+    // the player's answer.
 }
 
 std::vector<std::string> HeadlessAttribution::TakeNewEvents() {

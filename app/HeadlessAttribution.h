@@ -16,8 +16,8 @@ class AttributionServiceHeadless;
 namespace hs {
 
 // Attribution on a headless phone: the recording service, configured and
-// initialised before the first scene and started with the player's saved
-// privacy answer, as a phone's start-up does.
+// initialised before the first scene, as a phone's start-up does; the
+// consent step starts it.
 class HeadlessAttribution {
 public:
     // The placeholder developer key used when HS_ATTRIBUTION_DEV_KEY holds

@@ -12,6 +12,7 @@
 
 #include "app/HeadlessAttribution.h"
 #include "app/MatchRounds.h"
+#include "app/HeadlessServices.h"
 #include "foundation/ToastMessage.h"
 #include "platform/core/Log.h"
 #include "platform/engine/GameObject.h"
@@ -60,6 +61,7 @@ struct HeadlessRoom::Impl {
         };
         std::map<const PlayerSpawner*, Seen> players;
         HeadlessAttribution attribution;
+        HeadlessServices services;
     };
 
     HeadlessRoomOptions options;
@@ -109,6 +111,7 @@ struct HeadlessRoom::Impl {
         if (peers.empty()) cloud.cloud().SetIdentityVerifier(service->Signer());
         GameWorld::Prepare(world, service, GameWorld::DefaultAssetsDirectory(), options.locale);
         peer->attribution.Install(world);
+        peer->services.Install(world, options.remoteConfig);
         world.playerPrefs().SetString("UserName", peer->name);
         Peer* raw = peer.get();
         world.AddSceneLoadedListener([this, raw](engine::Scene& scene, engine::LoadSceneMode) {
@@ -137,6 +140,7 @@ struct HeadlessRoom::Impl {
         }
 
         for (const std::string& event : peer.attribution.TakeNewEvents()) Say(peer, "attribution event: " + event);
+        for (const std::string& line : peer.services.TakeNewLines()) Say(peer, line);
 
         std::erase_if(peer.toasts, [](const engine::Ref<ToastMessage>& t) { return !t; });
         for (ToastMessage* toast : world.FindObjectsOfType<ToastMessage>()) {
@@ -244,6 +248,9 @@ struct HeadlessRoom::Impl {
             out << "hideseek: the room has no spectator object yet, so it turns spectators away; they are "
                    "shown being refused.\n";
 
+        std::vector<HeadlessServices*> services;
+        for (auto& peer : peers) services.push_back(&peer->services);
+        if (!HeadlessServices::AwaitStartup(sim, services)) out << "hideseek: the app services did not start.\n";
         std::optional<std::string> session;
         if (!SignIn() || !(session = CreateRoom()) || !JoinRoom(*session) || !PlayInLobby()) return 1;
         Settle(1.0);

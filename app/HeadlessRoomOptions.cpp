@@ -53,6 +53,19 @@ bool HeadlessRoomOptions::Parse(const std::vector<std::string>& arguments, Headl
             return false;
         };
 
+        // A text, given as --name=V or --name V.
+        auto text = [&](std::string& out) {
+            if (inlineValue) {
+                out = std::string(*inlineValue);
+            } else if (i + 1 < arguments.size()) {
+                out = arguments[++i];
+            } else {
+                error = name + " needs a value.";
+                return false;
+            }
+            return true;
+        };
+
         bool ok;
         if (name == "--help" || name == "-h") {
             ok = flag(options.help);
@@ -80,6 +93,8 @@ bool HeadlessRoomOptions::Parse(const std::vector<std::string>& arguments, Headl
         } else if (name == "--loss") {
             // NaN fails both comparisons.
             ok = number(options.loss, 0.0, 0.9, "a share from 0 to 0.9");
+        } else if (name == "--remote-config") {
+            ok = text(options.remoteConfig);
         } else {
             error = "unknown argument '" + std::string(arg) + "'.";
             ok = false;
@@ -96,14 +111,15 @@ std::string HeadlessRoomOptions::Usage() {
            "The host creates the room, the others join it, each prints what its player\n"
            "would see; everyone plays in the lobby a while (walking, looking, sprinting,\n"
            "crouching, jumping; hiders cling to a wall), each phone saying where it sees\n"
-           "every player; then the host sets each round up at its settings panel (mode,\n"
-           "map, hunters, times), every phone reads the white board, the host presses\n"
-           "start and scripted players play the round,\n"
-           "each phone printing the phases, the map, who becomes a hunter, the shots,\n"
+           "every player, through which camera it looks and whose names are on its\n"
+           "screen; then the host sets each round up at its settings panel (mode, map,\n"
+           "hunters, times), every phone reads the white board, the host presses start\n"
+           "and scripted players play the round,\n"           "each phone printing the phases, the map, who becomes a hunter, the shots,\n"
            "the caught hiders and the winner. Then the clients leave, the host leaves,\n"
            "and it exits 0. It exits 1 when a phone sees a player outside the lobby or\n"
-           "elsewhere than the host has it, a hider never clings, or a round ends\n"
-           "without a winner.\n"
+           "elsewhere than the host has it, a hider never clings, a phone looks through\n"
+           "another player's camera or shows a name from the other side, or a round\n"
+           "ends without a winner.\n"
            "\n"
            "  --players N      gameplay players, the host included, 2 to 16 (default 4)\n"
            "  --rounds N       rounds played before leaving, 0 to 50 (default 1)\n"
@@ -115,6 +131,8 @@ std::string HeadlessRoomOptions::Usage() {
            "  --locale CODE    every phone's language, en or ar (default en); Arabic is\n"
            "                   printed in its right-to-left display form\n"
            "  --realtime       pace the simulated time to the wall clock\n"
+           "  --remote-config URL  the remote configuration's address (https, or http on this\n"
+           "                   machine); default none, which behaves as a failed fetch\n"
            "  --help           this text\n"
            "\n"
            "What the room cannot do yet: only the host sees how each shot went (the shot's tracer comes\n"

@@ -18,6 +18,7 @@ struct HeadlessRoomOptions {
     bool realtime = false;   // paced to the wall clock
     int rounds = 1;          // matches played before the leave, 0 to 50
     std::string locale = "en";  // every phone's language: "en" or "ar"
+    std::string remoteConfig;  // the remote configuration's address; none: the fetch fails
     bool help = false;
 
     // Fills `options` from the command line; on a bad argument answers false

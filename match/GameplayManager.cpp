@@ -253,6 +253,7 @@ bool GameplayManager::TryResetRoomToLobby() {
 void GameplayManager::ApplyLobbyResetPresentation() {
     if (GameSettingsHandler* panel = gameSettingsHandler.Get()) panel->ResetForLobby();
     if (AudioManager* audio = AudioManager::Instance()) audio->StopMusic();
+    if (GameplayButtonsUI* buttons = Find(gameplayButtonsUI)) buttons->ResetForLobby();
     if (FusionRoomFlow* flow = FusionRoomFlow::Instance()) flow->HideLoading(0);
     SetAll(hunterUi, false);
     SetAll(hiderUi, true);

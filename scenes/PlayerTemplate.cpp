@@ -15,6 +15,8 @@
 #include "player/StandHeightCheck.h"
 #include "player/ThirdPersonController.h"
 #include "scenes/GameLayers.h"
+#include "scenes/NamePlateScene.h"
+#include "scenes/PlayerCameraRig.h"
 
 namespace hs {
 
@@ -143,6 +145,8 @@ void PlayerTemplate::Build(engine::GameObject& root) {
         BuildSet<HunterThirdPersonController, AttachedHunterPersonController>(root, "HunterEnsemble", kHunter, capsule);
     spawner->hiderEnsemble = hider.object;
     spawner->hunterEnsemble = hunter.object;
+    PlayerCameraRig::Build(root, *hider.object, *hunter.object, capsule);
+    NamePlateScene::BuildAnchors(root, *spawner);
 
     auto* heights = root.AddComponent<ColliderHeightManager>();
     heights->hiderController = hider.controller;

@@ -19,6 +19,8 @@ struct ApplicationInfo {
     bool isDevelopmentBuild = false;
 #endif
     int targetFrameRate = -1;        // -1: the platform's default
+    // The device's time zone as an offset from UTC (local = UTC + offset).
+    int utcOffsetMinutes = 0;
     std::vector<std::string> openedUrls;  // headless: recorded, not opened
 };
 
