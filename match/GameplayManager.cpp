@@ -9,6 +9,7 @@
 #include "foundation/ToastManager.h"
 #include "match/GameResultManager.h"
 #include "match/GameSettingsHandler.h"
+#include "match/RoomGuardHandler.h"
 #include "platform/ui/RichText.h"
 #include "match/HuntersSelectorHandler.h"
 #include "match/MapPlayerMover.h"
@@ -249,9 +250,11 @@ bool GameplayManager::TryResetRoomToLobby() {
     return true;
 }
 
-// The stay-or-leave prompt joins this step with its part.
 void GameplayManager::ApplyLobbyResetPresentation() {
     if (GameSettingsHandler* panel = gameSettingsHandler.Get()) panel->ResetForLobby();
+    // A spectator leaves at the end of the match instead.
+    if (RoomGuardHandler* prompt = roomGuardHandler.Get(); prompt && !IsLocalSpectatorSession())
+        prompt->ShowPostGameStayPrompt();
     if (AudioManager* audio = AudioManager::Instance()) audio->StopMusic();
     if (GameplayButtonsUI* buttons = Find(gameplayButtonsUI)) buttons->ResetForLobby();
     if (FusionRoomFlow* flow = FusionRoomFlow::Instance()) flow->HideLoading(0);

@@ -26,6 +26,7 @@ namespace hs {
 
 class GameResultManager;
 class GameSettingsHandler;
+class RoomGuardHandler;
 class HuntersSelectorHandler;
 class MapPlayerMover;
 class MapsManager;
@@ -76,6 +77,7 @@ public:
     engine::Ref<MapPlayerMover> mapPlayerMover;
     engine::Ref<HuntersSelectorHandler> huntersSelectorHandler;
     engine::Ref<GameSettingsHandler> gameSettingsHandler;
+    engine::Ref<RoomGuardHandler> roomGuardHandler;
     engine::Ref<GameplayButtonsUI> gameplayButtonsUI;
 
     // Shot settings.

@@ -5,6 +5,8 @@
 #include "match/GameSettingsHandler.h"
 #include "match/GameplayManager.h"
 #include "match/InteractableGameSettings.h"
+#include "match/LobbyManager.h"
+#include "match/RoomGuardHandler.h"
 #include "match/WhiteBoardNetwork.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/World.h"
@@ -80,6 +82,45 @@ void AddMapEntry(GameSettingsHandler& panel, engine::GameObject* list, const std
     });
 }
 
+// The room code with its copy button, and the post-game prompt.
+void BuildRoomCodeAndPrompt(GameplayManager& gameplay) {
+    engine::World& world = engine::World::Current();
+    engine::GameObject* lobby = world.CreateGameObject("LobbyUi");
+    engine::GameObject* codePanel = Child("RoomIdPanel", lobby);
+    codePanel->SetActive(false);
+    auto* lobbyManager = lobby->AddComponent<LobbyManager>();
+    lobbyManager->roomIdPanel = codePanel;
+    lobbyManager->roomIdText = LabelUnder("RoomId", codePanel);
+    engine::Ref<LobbyManager> code(lobbyManager);
+    ButtonUnder("Copy", codePanel)->onClick.AddPersistentListener([code] {
+        if (code) code->CopyRoomIdToClipboard();
+    });
+    gameplay.OnReturnToLobby.AddPersistentListener([code] {
+        if (code) code->GPM_OnLobbyReset();
+    });
+
+    engine::GameObject* guard = world.CreateGameObject("RoomGuard");
+    guard->SetActive(false);
+    engine::GameObject* ui = Child("RoomGuardUI", guard);
+    LabelUnder("Question", ui);
+    auto* yes = ButtonUnder("Yes", ui);
+    LabelUnder("Label", yes->gameObject())->SetText("Yes");
+    auto* no = ButtonUnder("No", ui);
+    LabelUnder("Label", no->gameObject())->SetText("No");
+    auto* prompt = guard->AddComponent<RoomGuardHandler>();
+    prompt->roomGuardUI = ui;
+    prompt->gameplayManager = &gameplay;
+    guard->SetActive(true);
+    engine::Ref<RoomGuardHandler> p(prompt);
+    yes->onClick.AddPersistentListener([p] {
+        if (p) p->KeepPlaying();
+    });
+    no->onClick.AddPersistentListener([p] {
+        if (p) p->LeaveRoom();
+    });
+    gameplay.roomGuardHandler = prompt;
+}
+
 }  // namespace
 
 void LobbyInterface::Build(WhiteBoardNetwork& board, GameplayManager& gameplay) {
@@ -124,6 +165,7 @@ void LobbyInterface::Build(WhiteBoardNetwork& board, GameplayManager& gameplay) 
     });
     panelObject->SetActive(false);
     gameplay.gameSettingsHandler = panel;
+    BuildRoomCodeAndPrompt(gameplay);
 }
 
 }  // namespace hs
