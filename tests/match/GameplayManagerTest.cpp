@@ -16,14 +16,6 @@ protected:
 
     GameplayManager* Gameplay(engine::World& world) { return Find<GameplayManager>(world); }
 
-    int ToastsWith(engine::World& world, const std::string& text) {
-        return room.In(world, [&] {
-            int n = 0;
-            for (ToastMessage* toast : world.FindObjectsOfType<ToastMessage>())
-                n += toast->_messageText && toast->_messageText->text() == text ? 1 : 0;
-            return n;
-        });
-    }
 };
 
 TEST_F(GameplayManagerTest, OnlyTheHostMovesTheMatch) {

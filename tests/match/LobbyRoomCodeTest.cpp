@@ -17,14 +17,6 @@ protected:
         room.Run(0.2);
         code = room.In(Host(), [&] { return *room.Flow(Host()).CurrentRoomCode(); });
     }
-    int ToastsWith(engine::World& world, const std::string& text) {
-        return room.In(world, [&] {
-            int n = 0;
-            for (ToastMessage* toast : world.FindObjectsOfType<ToastMessage>())
-                n += toast->_messageText && toast->_messageText->text() == text ? 1 : 0;
-            return n;
-        });
-    }
     std::string code;
     mobile::ClipboardServiceHeadless* phone1Clipboard = nullptr;
 };
