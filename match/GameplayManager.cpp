@@ -10,6 +10,8 @@
 #include "match/GameResultManager.h"
 #include "match/GameSettingsHandler.h"
 #include "match/RoomGuardHandler.h"
+#include "player/InputManager.h"
+#include "player/TransitionManager.h"
 #include "platform/ui/RichText.h"
 #include "match/HuntersSelectorHandler.h"
 #include "match/MapPlayerMover.h"
@@ -295,9 +297,26 @@ void GameplayManager::EndMapMoveTransitionFor(net::NetworkObject* player, float 
     if (IsHost() && player) RPC_EndMapMoveTransition(player->InputAuthority(), std::max(0.0f, delaySeconds));
 }
 
+void GameplayManager::SetGameCanvasVisible(bool visible) {
+    for (ui::CanvasGroup* group : {GameCanvaGroup.Get(), UsernamesCanvaGroup.Get()}) {
+        if (!group) continue;
+        group->SetAlpha(visible ? 1.0f : 0.0f);
+        group->SetInteractable(visible);
+        group->SetBlocksRaycasts(visible);
+    }
+}
+
+TransitionManager* GameplayManager::MyTransitionManager() const {
+    PlayerSpawner* me = GetMyPlayer();
+    return me ? me->gameObject()->GetComponentInChildren<TransitionManager>(true) : nullptr;
+}
+
 void GameplayManager::StartLocalMapMoveTransition() {
     ++mapMoveTransitionSequence;
+    if (InputManager* input = InputManager::Instance()) input->ForceIdleGameplayInput();
+    SetGameCanvasVisible(false);
     if (mapMoveTransitionEndCoroutine.IsRunning()) StopCoroutine(mapMoveTransitionEndCoroutine);
+    if (TransitionManager* flight = MyTransitionManager()) flight->StartTransition();
 }
 
 void GameplayManager::EndLocalMapMoveTransition(float delaySeconds) {
@@ -317,8 +336,16 @@ engine::Coroutine GameplayManager::EndMapMoveTransitionAfter(float delaySeconds,
 }
 
 void GameplayManager::FinishLocalMapMoveTransition(int sequence) {
-    if (sequence != mapMoveTransitionSequence) return;
-    if (PlayerSpawner* me = GetMyPlayer()) me->RequestEndMapMoveTransitionLock();
+    engine::Ref<GameplayManager> self(this);
+    auto restore = [self, sequence] {
+        // A newer start voids this end.
+        if (!self || sequence != self->mapMoveTransitionSequence) return;
+        self->SetGameCanvasVisible(true);
+        if (InputManager* input = InputManager::Instance()) input->ForceIdleGameplayInput();
+        if (PlayerSpawner* me = self->GetMyPlayer()) me->RequestEndMapMoveTransitionLock();
+    };
+    if (TransitionManager* flight = MyTransitionManager()) flight->EndTransition(restore);
+    else restore();
 }
 
 // --- Leaving.

@@ -17,6 +17,7 @@
 #include "platform/engine/SceneEvent.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/Rpc.h"
+#include "platform/ui/CanvasGroup.h"
 #include "player/GameplayButtonsUI.h"
 #include "player/IHunterShotCooldown.h"
 #include "player/IHunterShotResolver.h"
@@ -32,6 +33,7 @@ class MapPlayerMover;
 class MapsManager;
 class PlayerSpawner;
 class TimerManager;
+class TransitionManager;
 class WhiteBoardNetwork;
 
 struct GameplayManagerState {
@@ -86,6 +88,9 @@ public:
     float hunterShotRadius = 0.12f;
     float hunterShotOriginHeight = 0.9f;
     float hunterShotCooldown = 0.5f;
+    // The game interface and the name plates, hidden during a map move.
+    engine::Ref<ui::CanvasGroup> GameCanvaGroup;
+    engine::Ref<ui::CanvasGroup> UsernamesCanvaGroup;
     // Map-move presentation delays (read as 0 when negative).
     float mapMoveTransitionPreTeleportDelay = 0.5f;
     float mapMoveTransitionEndDelay = 0.75f;
@@ -115,6 +120,7 @@ public:
     void MakeHiderUiVisibleFor(net::NetworkObject* player, bool show);
     void StartMapMoveTransitionFor(net::NetworkObject* player);
     void EndMapMoveTransitionFor(net::NetworkObject* player, float delaySeconds);
+    void SetGameCanvasVisible(bool visible);
 
     // --- Messages, music and sounds for one player or every alive player
     // of a role (host; elsewhere nothing is sent). Keys are localised by
@@ -294,6 +300,7 @@ private:
     static void ShowLoadingLocal(const std::string& message);
     static void HideLoadingLocal(float delaySeconds);
 
+    TransitionManager* MyTransitionManager() const;
     void StartLocalMapMoveTransition();
     void EndLocalMapMoveTransition(float delaySeconds);
     engine::Coroutine EndMapMoveTransitionAfter(float delaySeconds, int sequence);
