@@ -9,6 +9,7 @@
 #include "match/GameplayManager.h"
 #include "match/MapsManager.h"
 #include "match/MatchPhaseChain.h"
+#include "match/RoomGuardHandler.h"
 #include "match/TimerManager.h"
 #include "match/WhiteBoardNetwork.h"
 #include "platform/core/Format.h"
@@ -99,9 +100,12 @@ void MatchRounds::AttachWatchers(Watch& watch) {
         w->winner = r;
         w->phone.say(r == GameplayRoundResult::HuntersWin ? "winner: the hunters" : "winner: the hiders");
     });
-    gameplay->OnReturnToLobby.AddListener([w] {
+    engine::Ref<RoomGuardHandler> prompt(world.FindObjectOfType<RoomGuardHandler>(true));
+    gameplay->OnReturnToLobby.AddListener([w, prompt] {
         ++w->lobbyReturns;
         w->phone.say("back in the lobby");
+        if (prompt && prompt->roomGuardUI && prompt->roomGuardUI->activeSelf())
+            if (ui::Label* question = prompt->ResolvePromptText()) w->phone.say("asked: " + question->text());
     });
     if (w->phone.host)
         gameplay->OnHunterShotResolved.AddListener([w](GameplayManager::ShotRecord shot) {

@@ -1,5 +1,7 @@
 #include "platform/ui/InputField.h"
 
+#include <algorithm>
+
 #include "platform/core/Text.h"
 
 namespace hs::ui {
@@ -29,7 +31,26 @@ void InputField::DeactivateInputField() {
 }
 
 void InputField::Type(const std::string& typed) {
-    if (focused_) SetText(text_ + typed);
+    if (!focused_) return;
+    std::string text = text_;
+    for (char32_t c : Text::CodePoints(typed)) {
+        if (lineType == LineType::SingleLine && (c == U'\n' || c == U'\r')) continue;
+        for (ValidateInput hook : validateInput_) {
+            c = hook(text, static_cast<int>(Text::Length(text)), c);
+            if (c == 0) break;
+        }
+        if (c != 0) text += Text::FromCodePoint(c);
+    }
+    SetText(text);
+}
+
+void InputField::AddValidateInput(ValidateInput hook) {
+    if (hook) validateInput_.push_back(hook);
+}
+
+void InputField::RemoveValidateInput(ValidateInput hook) {
+    auto it = std::find(validateInput_.rbegin(), validateInput_.rend(), hook);
+    if (it != validateInput_.rend()) validateInput_.erase(std::next(it).base());
 }
 
 void InputField::OnPointerClick(PointerEventData&) { ActivateInputField(); }
