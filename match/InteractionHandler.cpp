@@ -8,12 +8,11 @@
 
 namespace hs {
 
+// Disabled rather than removed on the host for the players it does not
+// control: removing a behaviour would renumber the object's later ones and
+// misaddress their messages.
 void InteractionHandler::Spawned() {
-    if (!HasStateAuthority()) {
-        SetEnabled(false);
-    } else if (!HasInputAuthority()) {
-        engine::Destroy(this);
-    }
+    if (!HasStateAuthority() || !HasInputAuthority()) SetEnabled(false);
 }
 
 IInteractable* InteractionHandler::FindLookedAt() const {

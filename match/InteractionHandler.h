@@ -13,8 +13,7 @@ namespace hs {
 // What the host's own player looks at: each frame a sphere swept forward
 // from the cast origin finds the nearest interactable that accepts the
 // player; look enter and exit follow its changes. Only the host's own player
-// runs it: other peers disable it, and the host removes it from players it
-// does not control.
+// runs it: every other copy is disabled when spawned.
 class InteractionHandler final : public net::NetworkBehaviour {
 public:
     engine::Ref<engine::Transform> castOrigin;  // default: this transform

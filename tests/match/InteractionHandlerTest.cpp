@@ -42,8 +42,8 @@ TEST_F(InteractionHandlerTest, OnlyTheHostsOwnPlayerLooksAndTheNearestAcceptingT
     PlayerSpawner* ava = HostCopy("Ava");
     PlayerSpawner* ben = HostCopy("Ben");
     room.In(Host(), [&] {
-        EXPECT_NE(ava->GetComponent<InteractionHandler>(), nullptr);
-        EXPECT_EQ(ben->GetComponent<InteractionHandler>(), nullptr);
+        EXPECT_TRUE(ava->GetComponent<InteractionHandler>()->enabled());
+        EXPECT_FALSE(ben->GetComponent<InteractionHandler>()->enabled());
         return 0;
     });
     Probe* far = room.In(Host(), [&] { return PlaceAhead(*ava, 2); });
