@@ -25,6 +25,7 @@
 #include "platform/engine/World.h"
 #include "platform/mobile/IdentityServiceHeadless.h"
 #include "platform/net/NetworkCloud.h"
+#include "platform/ui/RichText.h"
 #include "player/PlayerSpawner.h"
 #include "rooms/FusionRoomFlow.h"
 #include "scenes/GameScenes.h"
@@ -133,7 +134,7 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
             peer.identity = std::make_shared<mobile::IdentityServiceHeadless>(sim.clock(), identity);
             if (&peer == peers.front().get()) cloud.cloud().SetIdentityVerifier(peer.identity->Signer());
         }
-        GameWorld::Prepare(world, peer.identity);
+        GameWorld::Prepare(world, peer.identity, GameWorld::DefaultAssetsDirectory(), options.locale);
         peer.attribution.Install(world);
         peer.services.Install(world, options.remoteConfig);
         world.playerPrefs().SetString("UserName", peer.name);
@@ -174,7 +175,7 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
             for (const auto& seen : peer.toasts) known = known || seen.Get() == toast;
             if (known) continue;
             peer.toasts.emplace_back(toast);
-            peer.toastTexts.push_back(toast->_messageText ? toast->_messageText->text() : std::string());
+            peer.toastTexts.push_back(toast->_messageText ? ui::RichText::Visible(toast->_messageText->text()) : std::string());
             Say(peer, "toast: " + peer.toastTexts.back());
         }
 

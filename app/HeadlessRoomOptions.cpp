@@ -98,6 +98,13 @@ bool HeadlessRoomOptions::Parse(const std::vector<std::string>& arguments, Headl
             ok = number(options.seed, std::uint64_t{0}, UINT64_MAX, "a whole number of at least 0");
         } else if (name == "--latency") {
             ok = number(options.latencyMs, 0, 2000, "milliseconds from 0 to 2000");
+        } else if (name == "--locale") {
+            std::string_view value;
+            if (inlineValue) value = *inlineValue;
+            else if (i + 1 < arguments.size()) value = arguments[++i];
+            ok = value == "en" || value == "ar";
+            if (ok) options.locale = std::string(value);
+            else error = "--locale must be en or ar, not '" + std::string(value) + "'.";
         } else if (name == "--loss") {
             // NaN fails both comparisons.
             ok = number(options.loss, 0.0, 0.9, "a share from 0 to 0.9");
@@ -129,7 +136,9 @@ std::string HeadlessRoomOptions::Usage() {
            "crouching, jumping; hiders cling to a wall), each phone saying where it sees\n"
            "every player, through which camera it looks and whose names are on its\n"
            "screen, then how many footsteps it heard, and everyone whistles once;\n"
-           "then the host starts each round and scripted players play it,\n"
+           "then the host sets each round up at its settings panel (mode, map,\n"
+           "hunters, times), every phone reads the white board, the host presses start\n"
+           "and scripted players play the round,\n"
            "each phone printing the phases, the map, who becomes a hunter, the shots,\n"
            "the caught hiders and the winner. Then the clients leave, the host leaves,\n"
            "and it exits 0. It exits 1 when a phone sees a player outside the lobby or\n"
@@ -150,6 +159,8 @@ std::string HeadlessRoomOptions::Usage() {
            "  --jitter MS      extra random delay of unreliable packets, 0 to 2000 (default 0)\n"
            "  --duplication P  share of unreliable packets sent twice, 0 to 0.9 (default 0)\n"
            "  --stall MS       extra delay of the reliable channel, 0 to 5000 (default 0)\n"
+           "  --locale CODE    every phone's language, en or ar (default en); Arabic is\n"
+           "                   printed in its right-to-left display form\n"
            "  --realtime       pace the simulated time to the wall clock\n"
            "  --remote-config URL  the remote configuration's address (https, or http on this\n"
            "                   machine); default none, which behaves as a failed fetch\n"
@@ -170,10 +181,9 @@ std::string HeadlessRoomOptions::Usage() {
            "It exits 1 when a player ends anywhere but its room or the main menu, or when\n"
            "the game logs an error the run did not expect.\n"
            "\n"
-           "What the room cannot do yet: rounds start from code, as the host's settings\n"
-           "panel will; only the host sees how each shot went (the shot's tracer comes\n"
-           "later), every phone sees who was caught. Warnings of the game's log go to\n"
-           "standard error.\n";
+           "What the room cannot do yet: only the host sees how each shot went (the\n"
+           "shot's tracer comes later), every phone sees who was caught. Warnings of the\n"
+           "game's log go to standard error.\n";
 }
 
 }  // namespace hs

@@ -24,6 +24,7 @@ struct HeadlessRoomOptions {
     // "mixed"; empty for none.
     std::string scenario;
     int rounds = 1;          // matches played before the leave, 0 to 50
+    std::string locale = "en";  // every phone's language: "en" or "ar"
     std::string remoteConfig;  // the remote configuration's address; none: the fetch fails
     bool help = false;
 

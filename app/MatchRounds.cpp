@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "app/RoundPlayer.h"
+#include "app/SettingsPanelPlay.h"
 #include "match/GameResultManager.h"
 #include "match/GameplayManager.h"
 #include "match/MapsManager.h"
 #include "match/MatchPhaseChain.h"
+#include "match/RoomGuardHandler.h"
 #include "match/TimerManager.h"
 #include "match/WhiteBoardNetwork.h"
 #include "platform/core/Format.h"
@@ -98,9 +100,12 @@ void MatchRounds::AttachWatchers(Watch& watch) {
         w->winner = r;
         w->phone.say(r == GameplayRoundResult::HuntersWin ? "winner: the hunters" : "winner: the hiders");
     });
-    gameplay->OnReturnToLobby.AddListener([w] {
+    engine::Ref<RoomGuardHandler> prompt(world.FindObjectOfType<RoomGuardHandler>(true));
+    gameplay->OnReturnToLobby.AddListener([w, prompt] {
         ++w->lobbyReturns;
         w->phone.say("back in the lobby");
+        if (prompt && prompt->roomGuardUI && prompt->roomGuardUI->activeSelf())
+            if (ui::Label* question = prompt->ResolvePromptText()) w->phone.say("asked: " + question->text());
     });
     if (w->phone.host)
         gameplay->OnHunterShotResolved.AddListener([w](GameplayManager::ShotRecord shot) {
@@ -152,28 +157,23 @@ void MatchRounds::Observe(Watch& watch) {
         });
 }
 
-bool MatchRounds::StartRound(int round) {
+// The host sets the round up at its settings panel; once the board has
+// reached everyone each phone reads it out, then the host presses start.
+bool MatchRounds::StartRound(int round, std::string& failure) {
     Watch& host = *watches.front();
     engine::World& world = *host.phone.world;
-    return In(world, [&] {
-        auto* board = world.FindObjectOfType<WhiteBoardNetwork>(true);
-        auto* gameplay = world.FindObjectOfType<GameplayManager>(true);
-        auto* timers = world.FindObjectOfType<TimerManager>(true);
-        MapsManager* maps = MapsManager::Instance();
-        if (!board || !gameplay || !timers || !maps || maps->MapCount() == 0) return false;
-        const int players = static_cast<int>(watches.size());
-        board->UpdateBoardNumberOfHunters(std::max(1, players / 4));
-        board->UpdateBoardGameModeText("Basic", "");
-        const int map = (round - 1) % maps->MapCount();
-        const auto& names = MapTemplates::Of(world);
-        if (map < static_cast<int>(names.size())) board->UpdateBoardMap(names[static_cast<std::size_t>(map)].name);
-        if (!gameplay->TrySetGameInProgress()) return false;
-        maps->ConfirmMapForEveryone(map);
-        timers->SetTimerDurationById(MatchPhaseChain::HuntersAreComming, settings.hunterWaitSeconds);
-        timers->SetTimerDurationById(MatchPhaseChain::GameplaySearch, settings.searchSeconds);
-        timers->StartTimerById(MatchPhaseChain::SelectingHunters);
-        return true;
-    });
+    auto choice = SettingsPanelPlay::ForRound(world, round, static_cast<int>(watches.size()));
+    choice.hunterWaitMinutes = settings.hunterWaitMinutes;
+    choice.searchMinutes = settings.searchMinutes;
+    waitSeconds = choice.hunterWaitMinutes * 60;
+    searchSeconds = choice.searchMinutes * 60;
+    if (!sim.RunUntil([&] { return In(world, [&] { return SettingsPanelPlay::SetUp(world, choice, host.phone.say, failure); }); },
+                      5, settings.frameSeconds))
+        return false;
+    failure.clear();
+    sim.RunUntil([] { return false; }, 0.5, settings.frameSeconds);
+    for (auto& watch : watches) watch->phone.say("board: " + SettingsPanelPlay::BoardAsShown(*watch->phone.world));
+    return SettingsPanelPlay::PressStart(world, host.phone.say, failure);
 }
 
 bool MatchRounds::PlayRound(int round, std::string& failure) {
@@ -184,12 +184,12 @@ bool MatchRounds::PlayRound(int round, std::string& failure) {
     std::vector<int> returnsBefore;
     for (auto& watch : watches) returnsBefore.push_back(watch->lobbyReturns);
     const double started = sim.clock().NowSeconds();
-    if (!StartRound(round)) {
-        failure = Format("round {0} could not start", round);
+    if (!StartRound(round, failure)) {
+        failure = Format("round {0} could not start: {1}", round, failure);
         return false;
     }
     // Selection, the hunters' wait, the search, the reveal and the return.
-    const double limit = 30 + settings.hunterWaitSeconds + settings.searchSeconds + 30;
+    const double limit = 30 + waitSeconds + searchSeconds + 30;
     auto allBack = [&] {
         for (std::size_t i = 0; i < watches.size(); ++i)
             if (watches[i]->lobbyReturns <= returnsBefore[i]) return false;

@@ -31,8 +31,9 @@ public:
     struct Settings {
         int rounds = 1;
         std::uint64_t seed = 1;
-        float hunterWaitSeconds = 10;
-        float searchSeconds = 90;
+        // Set at the host's panel, whose sliders take whole minutes.
+        float hunterWaitMinutes = 1;
+        float searchMinutes = 2;
         double frameSeconds = 1.0 / 60.0;
     };
 
@@ -54,7 +55,7 @@ private:
     struct Watch;
 
     bool PlayRound(int round, std::string& failure);
-    bool StartRound(int round);
+    bool StartRound(int round, std::string& failure);
     void Observe(Watch& watch);
     void AttachWatchers(Watch& watch);
 
@@ -62,6 +63,8 @@ private:
     Settings settings;
     std::vector<std::unique_ptr<Watch>> watches;
     int hook = 0;
+    double waitSeconds = 0;
+    double searchSeconds = 0;
     double roundSeconds = 0;
     int roundsPlayed = 0;
 };

@@ -44,7 +44,7 @@ void BM_SixteenPlayerRound(benchmark::State& state) {
         for (std::size_t i = 0; i < room.phones.size(); ++i)
             phones.push_back({kNames[i], i == 0, room.phones[i], [](const std::string&) {}});
         MatchRounds::Settings settings;
-        settings.searchSeconds = 120;
+        settings.searchMinutes = 2;
         MatchRounds rounds(room.sim, std::move(phones), settings);
 
         const auto started = Clock::now();

@@ -43,7 +43,7 @@ void GameplayManager::ResolveHunterShot(PlayerSpawner* shooter, const PlayerNetw
         hit->NetworkedPlayerState() == PlayerEnsemble::Hider) {
         record.hit = hit->InputAuthority();
         record.caughtStarted = hit->TryStartCaughtDelay(CaughtDelay, CurrentGameplayMode());
-        // The found toast to every alive player comes with the role-targeted messages.
+        if (record.caughtStarted) ShowPlayerFoundToastToAll(shooter->PlayerName(), hit->PlayerName());
     }
     OnHunterShotResolved.Invoke(record);
 }

@@ -8,6 +8,11 @@
 #include "foundation/SceneLoader.h"
 #include "foundation/ToastManager.h"
 #include "match/GameResultManager.h"
+#include "match/GameSettingsHandler.h"
+#include "match/RoomGuardHandler.h"
+#include "player/InputManager.h"
+#include "player/TransitionManager.h"
+#include "platform/ui/RichText.h"
 #include "match/HuntersSelectorHandler.h"
 #include "match/MapPlayerMover.h"
 #include "match/MapsManager.h"
@@ -176,7 +181,7 @@ void GameplayManager::AnnounceJoinedPlayers() {
 }
 
 void GameplayManager::OnPlayerJoinedRoom(const std::string& name) {
-    if (ToastManager* toasts = ToastManager::Instance()) toasts->ShowGameplayToast(GameText::Get("Gameplay_PlayerJoined", name));
+    if (ToastManager* toasts = ToastManager::Instance()) toasts->ShowGameplayToast(GameText::Get("Gameplay_PlayerJoined", ui::RichText::Escape(name)));
 }
 
 // --- Transitions.
@@ -232,7 +237,7 @@ bool GameplayManager::TryResetRoomToLobby() {
     isLeavingRoom = false;
     cachedLocalPlayer.Reset();
 
-    // The settings panel's reset comes with the panel.
+    if (GameSettingsHandler* panel = gameSettingsHandler.Get()) panel->ResetForLobby();
     if (TimerManager* timers = Find(timerManager)) timers->StopCurrentTimer();
     if (GameResultManager* result = Find(gameResultManager)) result->TryResetForLobby();
     if (MapPlayerMover* mover = Find(mapPlayerMover)) mover->ResetRuntimeState();
@@ -247,9 +252,11 @@ bool GameplayManager::TryResetRoomToLobby() {
     return true;
 }
 
-// The settings panel's reset and the stay-or-leave prompt join this step
-// with their parts.
 void GameplayManager::ApplyLobbyResetPresentation() {
+    if (GameSettingsHandler* panel = gameSettingsHandler.Get()) panel->ResetForLobby();
+    // A spectator leaves at the end of the match instead.
+    if (RoomGuardHandler* prompt = roomGuardHandler.Get(); prompt && !IsLocalSpectatorSession())
+        prompt->ShowPostGameStayPrompt();
     if (AudioManager* audio = AudioManager::Instance()) audio->StopMusic();
     if (GameplayButtonsUI* buttons = Find(gameplayButtonsUI)) buttons->ResetForLobby();
     if (FusionRoomFlow* flow = FusionRoomFlow::Instance()) flow->HideLoading(0);
@@ -290,9 +297,26 @@ void GameplayManager::EndMapMoveTransitionFor(net::NetworkObject* player, float 
     if (IsHost() && player) RPC_EndMapMoveTransition(player->InputAuthority(), std::max(0.0f, delaySeconds));
 }
 
+void GameplayManager::SetGameCanvasVisible(bool visible) {
+    for (ui::CanvasGroup* group : {GameCanvaGroup.Get(), UsernamesCanvaGroup.Get()}) {
+        if (!group) continue;
+        group->SetAlpha(visible ? 1.0f : 0.0f);
+        group->SetInteractable(visible);
+        group->SetBlocksRaycasts(visible);
+    }
+}
+
+TransitionManager* GameplayManager::MyTransitionManager() const {
+    PlayerSpawner* me = GetMyPlayer();
+    return me ? me->gameObject()->GetComponentInChildren<TransitionManager>(true) : nullptr;
+}
+
 void GameplayManager::StartLocalMapMoveTransition() {
     ++mapMoveTransitionSequence;
+    if (InputManager* input = InputManager::Instance()) input->ForceIdleGameplayInput();
+    SetGameCanvasVisible(false);
     if (mapMoveTransitionEndCoroutine.IsRunning()) StopCoroutine(mapMoveTransitionEndCoroutine);
+    if (TransitionManager* flight = MyTransitionManager()) flight->StartTransition();
 }
 
 void GameplayManager::EndLocalMapMoveTransition(float delaySeconds) {
@@ -312,8 +336,16 @@ engine::Coroutine GameplayManager::EndMapMoveTransitionAfter(float delaySeconds,
 }
 
 void GameplayManager::FinishLocalMapMoveTransition(int sequence) {
-    if (sequence != mapMoveTransitionSequence) return;
-    if (PlayerSpawner* me = GetMyPlayer()) me->RequestEndMapMoveTransitionLock();
+    engine::Ref<GameplayManager> self(this);
+    auto restore = [self, sequence] {
+        // A newer start voids this end.
+        if (!self || sequence != self->mapMoveTransitionSequence) return;
+        self->SetGameCanvasVisible(true);
+        if (InputManager* input = InputManager::Instance()) input->ForceIdleGameplayInput();
+        if (PlayerSpawner* me = self->GetMyPlayer()) me->RequestEndMapMoveTransitionLock();
+    };
+    if (TransitionManager* flight = MyTransitionManager()) flight->EndTransition(restore);
+    else restore();
 }
 
 // --- Leaving.
@@ -376,7 +408,7 @@ void GameplayManager::OnRequestLeaveRoom(const net::RpcInfo& info) {
 void GameplayManager::OnPlayerLeftRoom(net::PlayerRef player, const std::string& name) {
     net::NetworkRunner* runner = Runner();
     if (runner && runner->LocalPlayer() == player) return;
-    if (ToastManager* toasts = ToastManager::Instance()) toasts->ShowGameplayToast(GameText::Get("Gameplay_PlayerLeft", name));
+    if (ToastManager* toasts = ToastManager::Instance()) toasts->ShowGameplayToast(GameText::Get("Gameplay_PlayerLeft", ui::RichText::Escape(name)));
 }
 
 }  // namespace hs

@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "foundation/AudioManager.h"
+#include "foundation/GameText.h"
 #include "foundation/GameTypes.h"
 #include "platform/core/Ray.h"
 #include "platform/engine/Coroutine.h"
@@ -14,6 +17,7 @@
 #include "platform/engine/SceneEvent.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/Rpc.h"
+#include "platform/ui/CanvasGroup.h"
 #include "player/GameplayButtonsUI.h"
 #include "player/IHunterShotCooldown.h"
 #include "player/IHunterShotResolver.h"
@@ -22,11 +26,14 @@
 namespace hs {
 
 class GameResultManager;
+class GameSettingsHandler;
+class RoomGuardHandler;
 class HuntersSelectorHandler;
 class MapPlayerMover;
 class MapsManager;
 class PlayerSpawner;
 class TimerManager;
+class TransitionManager;
 class WhiteBoardNetwork;
 
 struct GameplayManagerState {
@@ -50,6 +57,8 @@ class GameplayManager final : public net::NetworkBehaviourWithState<GameplayMana
 public:
     static constexpr float ReturnToMainMenuDelay = 0.25f;
     static constexpr float CaughtDelay = 3;
+    static constexpr int GameplayMessageMaxLength = 64;
+    static constexpr int GameplayLocalizationKeyMaxLength = 32;
     static constexpr int GameplayToastNameMaxLength = 32;
     static constexpr const char* FallbackPlayerName = "Player";
 
@@ -69,6 +78,8 @@ public:
     engine::Ref<TimerManager> timerManager;
     engine::Ref<MapPlayerMover> mapPlayerMover;
     engine::Ref<HuntersSelectorHandler> huntersSelectorHandler;
+    engine::Ref<GameSettingsHandler> gameSettingsHandler;
+    engine::Ref<RoomGuardHandler> roomGuardHandler;
     engine::Ref<GameplayButtonsUI> gameplayButtonsUI;
 
     // Shot settings.
@@ -77,6 +88,9 @@ public:
     float hunterShotRadius = 0.12f;
     float hunterShotOriginHeight = 0.9f;
     float hunterShotCooldown = 0.5f;
+    // The game interface and the name plates, hidden during a map move.
+    engine::Ref<ui::CanvasGroup> GameCanvaGroup;
+    engine::Ref<ui::CanvasGroup> UsernamesCanvaGroup;
     // Map-move presentation delays (read as 0 when negative).
     float mapMoveTransitionPreTeleportDelay = 0.5f;
     float mapMoveTransitionEndDelay = 0.75f;
@@ -106,6 +120,37 @@ public:
     void MakeHiderUiVisibleFor(net::NetworkObject* player, bool show);
     void StartMapMoveTransitionFor(net::NetworkObject* player);
     void EndMapMoveTransitionFor(net::NetworkObject* player, float delaySeconds);
+    void SetGameCanvasVisible(bool visible);
+
+    // --- Messages, music and sounds for one player or every alive player
+    // of a role (host; elsewhere nothing is sent). Keys are localised by
+    // the recipient, in its own language.
+    void ShowMessageFor(net::NetworkObject* player, const std::string& message);
+    void ShowLocalizedMessageFor(net::NetworkObject* player, const std::string& key);
+    void ShowMessageToRole(PlayerEnsemble role, const std::string& message);
+    void ShowLocalizedMessageToRole(PlayerEnsemble role, const std::string& key);
+    void ShowShowGameplayToastToRole(PlayerEnsemble role, const std::string& message);
+    void ShowPlayerFoundToastToRole(PlayerEnsemble role, const std::string& hunterName, const std::string& hiderName);
+    void PlayMusicFor(net::NetworkObject* player, AudioManager::Musics music, bool play);
+    void PlayMusicToRole(PlayerEnsemble role, AudioManager::Musics music, bool play);
+    void PlaySoundToRole(PlayerEnsemble role, AudioManager::UISounds sound);
+    void ShowMapMoveLoadingFor(net::NetworkObject* player);
+    void ShowLocalizedMapMoveLoadingFor(net::NetworkObject* player, const std::string& key);
+    void ShowMapMoveLoadingFor(net::NetworkObject* player, const std::string& message);
+    void HideMapMoveLoadingFor(net::NetworkObject* player, float delaySeconds);
+    void ShowMessageToAll(const std::string& message);
+    void ShowLocalizedMessageToAll(const std::string& key);
+    void ShowGameplayToastToAll(const std::string& message);
+    void ShowPlayerFoundToastToAll(const std::string& hunterName, const std::string& hiderName);
+    void ShowMessageToHiders(const std::string& message) { ShowMessageToRole(PlayerEnsemble::Hider, message); }
+    void ShowMessageToHunters(const std::string& message) { ShowMessageToRole(PlayerEnsemble::Hunter, message); }
+    void PlayWinMusic(PlayerEnsemble role) { PlayMusicToRole(role, AudioManager::Musics::WinMusic, true); }
+    void PlayLoseMusic(PlayerEnsemble role) { PlayMusicToRole(role, AudioManager::Musics::LoseMusic, true); }
+
+    // The content rules: nullopt means "not sent".
+    static std::optional<std::string> NormalizeMessage(const std::string& message);
+    static std::optional<std::string> NormalizeKey(const std::string& key);
+    static std::string NormalizeToastName(const std::string& name);
 
     // --- The hunter's shot (host).
     void ResolveHunterShot(PlayerSpawner* shooter, const PlayerNetworkInput& input) override;
@@ -137,6 +182,19 @@ public:
         *this, "RPC_EndMapMoveTransition", net::RpcSources::StateAuthority, net::RpcTargets::Player,
         [this](const net::RpcInfo&, net::PlayerRef, float delay) { EndLocalMapMoveTransition(delay); },
         kHostMessage};
+    net::Rpc<net::PlayerRef, net::NetworkString<64>> RPC_ShowMapMoveLoading{
+        *this, "RPC_ShowMapMoveLoading", net::RpcSources::StateAuthority, net::RpcTargets::Player,
+        [](const net::RpcInfo&, net::PlayerRef, const net::NetworkString<64>& m) { ShowLoadingLocal(m.Value()); },
+        kHostMessage};
+    net::Rpc<net::PlayerRef, net::NetworkString<64>> RPC_ShowLocalizedMapMoveLoading{
+        *this, "RPC_ShowLocalizedMapMoveLoading", net::RpcSources::StateAuthority, net::RpcTargets::Player,
+        [](const net::RpcInfo&, net::PlayerRef, const net::NetworkString<64>& key) {
+            ShowLoadingLocal(GameText::Get(key.Value()));
+        },
+        kHostMessage};
+    net::Rpc<net::PlayerRef, float> RPC_HideMapMoveLoading{
+        *this, "RPC_HideMapMoveLoading", net::RpcSources::StateAuthority, net::RpcTargets::Player,
+        [](const net::RpcInfo&, net::PlayerRef, float delay) { HideLoadingLocal(delay); }, kHostMessage};
     net::Rpc<net::PlayerRef, bool> RPC_MakeHunterUiVisible{
         *this, "RPC_MakeHunterUiVisible", net::RpcSources::StateAuthority, net::RpcTargets::Player,
         [this](const net::RpcInfo&, net::PlayerRef, bool show) { SetAll(hunterUi, show); }, kHostMessage};
@@ -166,6 +224,36 @@ public:
     net::Rpc<> RPC_HostLeftRoom{*this, "RPC_HostLeftRoom", net::RpcSources::StateAuthority, net::RpcTargets::All,
                                 [this](const net::RpcInfo&) { OnHostLeftRoom(); },
                                 net::RpcOptions{false, true, false}};
+    net::Rpc<net::PlayerRef, net::NetworkString<64>> RPC_ShowMessage{
+        *this, "RPC_ShowMessage", net::RpcSources::StateAuthority, net::RpcTargets::Player,
+        [](const net::RpcInfo&, net::PlayerRef, const net::NetworkString<64>& m) { ShowMessageLocal(m.Value()); },
+        kHostMessage};
+    net::Rpc<net::PlayerRef, net::NetworkString<32>> RPC_ShowLocalizedMessage{
+        *this, "RPC_ShowLocalizedMessage", net::RpcSources::StateAuthority, net::RpcTargets::Player,
+        [](const net::RpcInfo&, net::PlayerRef, const net::NetworkString<32>& key) {
+            ShowMessageLocal(GameText::Get(key.Value()));
+        },
+        kHostMessage};
+    net::Rpc<net::PlayerRef, net::NetworkString<64>> RPC_ShowRoleMessage{
+        *this, "RPC_ShowRoleMessage", net::RpcSources::StateAuthority, net::RpcTargets::Player,
+        [](const net::RpcInfo&, net::PlayerRef, const net::NetworkString<64>& m) { ShowMessageLocal(m.Value()); },
+        kHostMessage};
+    net::Rpc<net::PlayerRef, net::NetworkString<64>> RPC_ShowGamePlayMessage{
+        *this, "RPC_ShowGamePlayMessage", net::RpcSources::StateAuthority, net::RpcTargets::Player,
+        [](const net::RpcInfo&, net::PlayerRef, const net::NetworkString<64>& m) { ShowGameplayToastLocal(m.Value()); },
+        kHostMessage};
+    net::Rpc<net::PlayerRef, net::NetworkString<32>, net::NetworkString<32>> RPC_ShowPlayerFoundToast{
+        *this, "RPC_ShowPlayerFoundToast", net::RpcSources::StateAuthority, net::RpcTargets::Player,
+        [](const net::RpcInfo&, net::PlayerRef, const net::NetworkString<32>& hunter,
+           const net::NetworkString<32>& hider) { ShowPlayerFoundToastLocal(hunter.Value(), hider.Value()); },
+        kHostMessage};
+    net::Rpc<net::PlayerRef, int, net::NetworkBool> RPC_PlayMusicFor{
+        *this, "RPC_PlayMusicFor", net::RpcSources::StateAuthority, net::RpcTargets::Player,
+        [](const net::RpcInfo&, net::PlayerRef, int music, net::NetworkBool play) { PlayMusicLocal(music, play); },
+        kHostMessage};
+    net::Rpc<net::PlayerRef, int> RPC_PlaySoundFor{
+        *this, "RPC_PlaySoundFor", net::RpcSources::StateAuthority, net::RpcTargets::Player,
+        [](const net::RpcInfo&, net::PlayerRef, int sound) { PlaySoundLocal(sound); }, kHostMessage};
 
     // Local reads for the views and tests.
     int MapMoveTransitionSequence() const { return mapMoveTransitionSequence; }
@@ -201,6 +289,18 @@ private:
     void OnPlayerJoinedRoom(const std::string& name);
     void ApplyLobbyResetPresentation();
     void OnHostLeftRoom();
+    // Role messages: the recipients, and each recipient's own effect.
+    std::vector<net::PlayerRef> TargetsOfRole(PlayerEnsemble role) const;
+    bool TryGetTarget(net::NetworkObject* player, net::PlayerRef& target) const;
+    static void ShowMessageLocal(const std::string& message);
+    static void ShowGameplayToastLocal(const std::string& message);
+    static void ShowPlayerFoundToastLocal(const std::string& hunterName, const std::string& hiderName);
+    static void PlayMusicLocal(int music, bool play);
+    static void PlaySoundLocal(int sound);
+    static void ShowLoadingLocal(const std::string& message);
+    static void HideLoadingLocal(float delaySeconds);
+
+    TransitionManager* MyTransitionManager() const;
     void StartLocalMapMoveTransition();
     void EndLocalMapMoveTransition(float delaySeconds);
     engine::Coroutine EndMapMoveTransitionAfter(float delaySeconds, int sequence);

@@ -10,6 +10,7 @@
 #include "match/WhiteBoardNetwork.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
+#include "platform/engine/TweenManager.h"
 #include "platform/net/NetworkRunner.h"
 #include "player/PlayerSpawner.h"
 #include "rooms/FusionRoomFlow.h"
@@ -172,8 +173,6 @@ engine::Coroutine MapPlayerMover::MoveRoutine(std::vector<PendingPlayerMove> mov
     TeleportPlanned(moves);
 }
 
-// The hide message and music 7 s after a hider lands, and the hunters'
-// arrival messages to the hiders, come with the role-targeted messages.
 void MapPlayerMover::TeleportPlanned(const std::vector<PendingPlayerMove>& moves) {
     GameplayManager* gameplay = Gameplay();
     bool hunterArrived = false;
@@ -204,11 +203,32 @@ void MapPlayerMover::TeleportPlanned(const std::vector<PendingPlayerMove>& moves
             if (moved) {
                 gameplay->MakeHunterUiVisibleFor(object, move.SwitchToHunterAfterMove);
                 gameplay->MakeHiderUiVisibleFor(object, !move.SwitchToHunterAfterMove);
+                if (!move.SwitchToHunterAfterMove) ScheduleHideMessage(*gameplay, *object);
             }
             gameplay->EndMapMoveTransitionFor(object, moved ? gameplay->MapMoveTransitionEndDelay() : 0.0f);
         }
     }
-    if (hunterArrived && gameplay != nullptr) gameplay->StartLiveGameplayRoleCounts();
+    if (hunterArrived && gameplay != nullptr) {
+        gameplay->PlayMusicToRole(PlayerEnsemble::Hider, AudioManager::Musics::HideMusic, false);
+        gameplay->ShowLocalizedMessageToRole(PlayerEnsemble::Hider, "Gameplay_HuntersComing");
+        gameplay->PlaySoundToRole(PlayerEnsemble::Hider, AudioManager::UISounds::HuntersAreComing);
+        gameplay->StartLiveGameplayRoleCounts();
+    }
+}
+
+// A delayed call, not a routine: the lobby reset stops the mover's routines
+// but lets this one run. Both ends are looked up again when it fires.
+void MapPlayerMover::ScheduleHideMessage(GameplayManager& gameplay, net::NetworkObject& player) {
+    engine::Ref<GameplayManager> g(&gameplay);
+    engine::Ref<net::NetworkObject> p(&player);
+    engine::DelayedCall(
+        HideMessageDelaySeconds,
+        [g, p] {
+            if (!g || !p) return;
+            g->ShowLocalizedMessageFor(p.Get(), "Gameplay_HideTime");
+            g->PlayMusicFor(p.Get(), AudioManager::Musics::HideMusic, true);
+        },
+        true, engine::Ref<engine::Object>(this));
 }
 
 }  // namespace hs

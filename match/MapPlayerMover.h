@@ -30,6 +30,9 @@ public:
         bool SwitchToHunterAfterMove = false;
     };
 
+    // A moved hider's hide message and music come this long after it lands (real time).
+    static constexpr float HideMessageDelaySeconds = 7;
+
     engine::Ref<MapPlayerSpawnPoints> mapPlayerSpawnPoints;
     bool useSpawnPointRotation = true;
     engine::Ref<HuntersSelectorHandler> huntersSelectorHandler;
@@ -56,6 +59,7 @@ private:
     void MovePlayers(const std::vector<net::NetworkObject*>& players, bool switchToHunter);
     engine::Coroutine MoveRoutine(std::vector<PendingPlayerMove> moves, float preTeleportDelay);
     void TeleportPlanned(const std::vector<PendingPlayerMove>& moves);
+    void ScheduleHideMessage(GameplayManager& gameplay, net::NetworkObject& player);
 
     std::vector<engine::Ref<net::NetworkObject>> hunters;
     bool huntersKnown = false;

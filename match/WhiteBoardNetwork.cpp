@@ -1,6 +1,10 @@
 #include "match/WhiteBoardNetwork.h"
 
+#include <limits>
+
+#include "foundation/GameText.h"
 #include "platform/engine/World.h"
+#include "platform/locale/LocalizationSettings.h"
 
 namespace hs {
 
@@ -34,6 +38,73 @@ void WhiteBoardNetwork::UpdateBoardSearchTime(const std::string& text) {
 }
 void WhiteBoardNetwork::UpdateBoardMap(const std::string& text) {
     if (CanWrite()) NetWrite().BoardMap = text;
+}
+
+void WhiteBoardNetwork::RenderBoard() {
+    RenderMode();
+    RenderNumberOfHunters();
+    const bool spawned = IsSpawned();
+    // The first render writes every label, so each shows its label even
+    // before the host's first push.
+    RenderText(boardHunterWaitTimeText.Get(), cachedHunterWaitTime, textCachesSet, spawned ? Net().BoardHunterWaitTime.Value() : "",
+               "WhiteBoard_HunterWaitTime");
+    RenderText(boardSearchTimeText.Get(), cachedSearchTime, textCachesSet, spawned ? Net().BoardSearchTime.Value() : "",
+               "WhiteBoard_SearchTime");
+    const std::string map = spawned ? Net().BoardMap.Value() : "";
+    if (!textCachesSet || map != cachedMap) {
+        cachedMap = map;
+        if (boardMapText) boardMapText->SetText(GameText::Get("WhiteBoard_Map", GameText::MapNameRaw(map)));
+    }
+    textCachesSet = true;
+}
+
+void WhiteBoardNetwork::RenderMode() {
+    const GameplayMode mode = BoardGameplayMode();
+    std::string name = GameText::GameModeName(mode);
+    std::string description = GameText::GameModeDescription(mode);
+    if (name == cachedGameModeName && description == cachedGameModeDescription) return;
+    if (boardGameModeNameText) boardGameModeNameText->SetText("<color=black><b>" + name + "</b></color>");
+    if (boardGameModeDescriptionText) boardGameModeDescriptionText->SetText(description);
+    cachedGameModeName = std::move(name);
+    cachedGameModeDescription = std::move(description);
+}
+
+void WhiteBoardNetwork::RenderNumberOfHunters() {
+    const int count = BoardNumberOfHunters();
+    if (count == cachedNumberOfHunters) return;
+    cachedNumberOfHunters = count;
+    if (boardNumberOfHuntersText) boardNumberOfHuntersText->SetText(GameText::Get("WhiteBoard_NumberOfHunters", count));
+}
+
+void WhiteBoardNetwork::RenderText(ui::Label* label, std::string& cache, bool written, const std::string& value,
+                                   const char* key) {
+    if (written && value == cache) return;
+    cache = value;
+    if (label) label->SetText(GameText::Get(key, value));
+}
+
+void WhiteBoardNetwork::ClearCaches() {
+    cachedGameModeName.clear();
+    cachedGameModeDescription.clear();
+    cachedNumberOfHunters = std::numeric_limits<int>::min();
+    cachedHunterWaitTime.clear();
+    cachedSearchTime.clear();
+    cachedMap.clear();
+    textCachesSet = false;
+}
+
+void WhiteBoardNetwork::OnEnable() {
+    engine::Ref<WhiteBoardNetwork> self(this);
+    localeChanged = locale::LocalizationSettings::Of(world()).SelectedLocaleChanged.AddListener(
+        [self](const locale::LocalePtr&) {
+            if (!self) return;
+            self->ClearCaches();
+            self->RenderBoard();
+        });
+}
+
+void WhiteBoardNetwork::OnDisable() {
+    locale::LocalizationSettings::Of(world()).SelectedLocaleChanged.RemoveListener(localeChanged);
 }
 
 WhiteBoardNetwork* WhiteBoardNetwork::Find() {

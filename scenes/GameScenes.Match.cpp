@@ -13,6 +13,7 @@
 #include "platform/net/NetworkObject.h"
 #include "platform/physics/SphereCollider.h"
 #include "scenes/GameScenes.h"
+#include "scenes/LobbyInterface.h"
 #include "scenes/MapTemplates.h"
 
 namespace hs {
@@ -80,6 +81,7 @@ void GameScenes::BuildMatch(engine::Scene&) {
     result->timerManager = timers;
 
     MatchPhaseChain::Wire(*timers, *mover, *result);
+    LobbyInterface::Build(*board, *gameplay);
 }
 
 }  // namespace hs

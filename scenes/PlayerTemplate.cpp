@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "match/InteractionHandler.h"
 #include "platform/engine/World.h"
 #include "platform/net/NetworkCharacterController.h"
 #include "platform/net/NetworkObject.h"
@@ -132,6 +133,8 @@ void PlayerTemplate::Build(engine::GameObject& root) {
     root.SetLayer(GameLayers::Player);
     root.AddComponent<net::NetworkObject>();
     auto* spawner = root.AddComponent<PlayerSpawner>();
+    // The host's own player finds the settings stand with it.
+    root.AddComponent<InteractionHandler>();
     auto* capsule = root.AddComponent<physics::CharacterController>();
     capsule->SetHeight(kHider.standHeight);
     capsule->SetRadius(kHider.radius);

@@ -20,8 +20,9 @@ TEST(HeadlessRoomOptionsTest, ArgumentsAreReadOrRefusedWithTheReason) {
     const std::vector<Case> cases{
         {{}, true, ""},
         {{"--players", "16", "--public", "--spectators=2", "--seed", "7", "--latency", "40", "--loss", "0.1",
-          "--realtime", "--rounds=3"},
+          "--realtime", "--rounds=3", "--locale", "ar"},
          true, ""},
+        {{"--locale", "fr"}, false, "--locale must be en or ar, not 'fr'."},
         {{"--rounds", "51"}, false, "--rounds must be a whole number from 0 to 50, not '51'."},
         {{"--players", "1"}, false, "--players must be a whole number from 2 to 16, not '1'."},
         {{"--players", "17"}, false, "--players must be a whole number from 2 to 16, not '17'."},
@@ -90,7 +91,25 @@ TEST(HeadlessRoomTest, APrivateRoomRunsFromSignInToTheLastLeave) {
         EXPECT_TRUE(Has(text, who + "map: Burger Joint")) << text;
         EXPECT_TRUE(Has(text, who + "winner: the ")) << text;
         EXPECT_TRUE(Has(text, who + "back in the lobby")) << text;
+        // The board as the host set it at its panel.
+        EXPECT_TRUE(Has(text, who + "board: Classic | Hunters: 1 | Hunter wait: 1 min | Search time: 2 min | "
+                                    "Map: Burger Joint"))
+            << text;
     }
+    EXPECT_TRUE(Has(text, "Ava (host): presses start on the settings panel")) << text;
+}
+
+TEST(HeadlessRoomTest, InArabicEveryPhoneReadsTheBoardInItsDisplayForm) {
+    HeadlessRoomOptions options;
+    options.players = 2;
+    options.locale = "ar";
+    std::ostringstream out;
+    EXPECT_EQ(HeadlessRoom(options, out).Run(), 0) << out.str();
+    const std::string text = out.str();
+    // The shaped form of the board's wait line, as GameText shows it.
+    EXPECT_TRUE(Has(text, "Ben: board: ")) << text;
+    EXPECT_FALSE(Has(text, "Ben: board: Classic")) << text;
+    EXPECT_TRUE(Has(text, "ﺔﻘﻴﻗﺩ 2 :ﺚﺤﺒﻟﺍ ﺖﻗﻭ")) << text;
 }
 
 TEST(HeadlessRoomTest, APublicRoomOverALossyCloudIsJoinedFromTheList) {

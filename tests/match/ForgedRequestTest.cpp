@@ -5,6 +5,7 @@
 
 #include "foundation/GameText.h"
 #include "foundation/ToastMessage.h"
+#include "platform/ui/RichText.h"
 #include "tests/match/MatchFixture.h"
 
 namespace hs {
@@ -83,7 +84,7 @@ TEST_F(ForgedRequestTest, ALeaveRequestNamingAnotherPlayerIsTheSendersOwnLeave) 
     });
     room.Run(0.3);
     // Every other phone hears that Ben left, under the host's name for him.
-    const std::string benLeft = room.In(Host(), [] { return GameText::Get("Gameplay_PlayerLeft", std::string("Ben")); });
+    const std::string benLeft = room.In(Host(), [] { return GameText::Get("Gameplay_PlayerLeft", ui::RichText::Escape("Ben")); });
     const std::string caiLeft = room.In(Host(), [] { return GameText::Get("Gameplay_PlayerLeft", std::string("Cai")); });
     for (engine::World* phone : {&Host(), &Phone(2)}) {
         auto toasts = ToastsOn(*phone);

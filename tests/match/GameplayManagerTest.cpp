@@ -3,6 +3,7 @@
 #include "foundation/GameText.h"
 #include "foundation/ToastMessage.h"
 #include "platform/engine/GameObject.h"
+#include "platform/ui/RichText.h"
 #include "player/ThirdPersonController.h"
 #include "tests/match/MatchFixture.h"
 
@@ -15,14 +16,6 @@ protected:
 
     GameplayManager* Gameplay(engine::World& world) { return Find<GameplayManager>(world); }
 
-    int ToastsWith(engine::World& world, const std::string& text) {
-        return room.In(world, [&] {
-            int n = 0;
-            for (ToastMessage* toast : world.FindObjectsOfType<ToastMessage>())
-                n += toast->_messageText && toast->_messageText->text() == text ? 1 : 0;
-            return n;
-        });
-    }
 };
 
 TEST_F(GameplayManagerTest, OnlyTheHostMovesTheMatch) {
@@ -105,7 +98,7 @@ TEST_F(GameplayManagerTest, ALeaveAskedTwiceIsAnnouncedOnceAndNotToTheLeaver) {
         return 0;
     });
     room.Run(0.2);
-    const std::string left = room.In(Host(), [] { return GameText::Get("Gameplay_PlayerLeft", std::string("Ben")); });
+    const std::string left = room.In(Host(), [] { return GameText::Get("Gameplay_PlayerLeft", ui::RichText::Escape("Ben")); });
     EXPECT_EQ(ToastsWith(Host(), left), 1);
     EXPECT_EQ(ToastsWith(Phone(2), left), 1);
     EXPECT_EQ(ToastsWith(Phone(1), left), 0);

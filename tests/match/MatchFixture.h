@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ToastMessage.h"
 #include "match/GameResultManager.h"
 #include "match/GameplayManager.h"
 #include "match/MapsManager.h"
@@ -44,6 +45,16 @@ protected:
             timers->SetTimerDurationById(MatchPhaseChain::GameplaySearch, searchSeconds);
             timers->StartTimerById(MatchPhaseChain::SelectingHunters);
             return true;
+        });
+    }
+
+    // How many of the phone's toasts read `text` exactly.
+    int ToastsWith(engine::World& world, const std::string& text) {
+        return room.In(world, [&] {
+            int n = 0;
+            for (ToastMessage* toast : world.FindObjectsOfType<ToastMessage>())
+                n += toast->_messageText && toast->_messageText->text() == text ? 1 : 0;
+            return n;
         });
     }
 

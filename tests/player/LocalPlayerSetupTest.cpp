@@ -56,7 +56,9 @@ protected:
     Peer& Join(const std::string& name) {
         Peer& peer = AddPeer(name, {}, prefab);
         peer.world->SetLayerName(kPlayerLayer, "Player");
-        if (peers.size() == 1) EXPECT_TRUE(StartHost(peer).Ok);
+        if (peers.size() == 1) {
+            EXPECT_TRUE(StartHost(peer).Ok);
+        }
         else EXPECT_TRUE(StartClient(peer).Ok);
         Frames();
         return peer;

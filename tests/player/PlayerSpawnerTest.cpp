@@ -67,7 +67,9 @@ protected:
     Peer& Join(const std::string& name, const std::string& userName) {
         Peer& peer = AddPeer(name, {}, spawnerPrefab);
         peer.world->playerPrefs().SetString("UserName", userName);
-        if (peers.size() == 1) EXPECT_TRUE(StartHost(peer).Ok);
+        if (peers.size() == 1) {
+            EXPECT_TRUE(StartHost(peer).Ok);
+        }
         else EXPECT_TRUE(StartClient(peer).Ok);
         Frames();
         return peer;

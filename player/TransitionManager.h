@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/core/Random.h"
+#include "platform/core/Vector3.h"
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Tween.h"
+#include "platform/media/AudioSource.h"
+#include "platform/render/Material.h"
+#include "platform/render/Renderer.h"
+
+namespace hs {
+
+// The flight a player's own screen shows while the host moves it onto the
+// map: its characters hidden, a hovering transition camera, a fly blend, a
+// fading overlay and the transition music; the end reverses it and then
+// runs the caller's completion.
+class TransitionManager final : public engine::Behaviour {
+public:
+    engine::Ref<engine::GameObject> transitionAnimator;  // its object shows during the flight
+    engine::Ref<engine::GameObject> Player;
+    engine::Ref<engine::GameObject> PlayerHunter;
+    engine::Ref<engine::GameObject> poseMesh;
+    engine::Ref<render::Renderer> gunMesh;
+    engine::Ref<engine::GameObject> transitionCamera;
+    std::shared_ptr<render::Material> transitionMaterial;  // its "_Opacity" fades the overlay
+    Vector3 hoverOffset{0.2f, 0.25f, 0.15f};
+    float hoverDuration = 1.5f;
+    float opacityDuration = 2.5f;
+    float flyDuration = 1.5f;
+    engine::Ref<media::AudioSource> transitionMusic;
+
+    void StartTransition();
+    void EndTransition(std::function<void()> onDone = {});
+
+    // The animator's "Fly" blend: 0 on the ground, 1 in flight.
+    float Fly() const { return fly; }
+    bool IsHovering() const { return cameraHoverActive; }
+
+protected:
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override { cameraHoverTween.Kill(); }
+
+private:
+    void HoverToNextPoint();
+    void StopHover();
+    void SetActive(engine::GameObject* object, bool active) {
+        if (object) object->SetActive(active);
+    }
+    void TweenOpacity(float to);
+
+    float fly = 0;
+    Vector3 cameraOriginalLocalPosition;
+    bool cameraHoverActive = false;
+    engine::Tween cameraHoverTween;
+    engine::Tween flyTween;
+};
+
+}  // namespace hs
