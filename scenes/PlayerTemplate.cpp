@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "camouflage/HiderPaintTargets.h"
 #include "platform/engine/World.h"
 #include "platform/net/NetworkCharacterController.h"
 #include "platform/net/NetworkObject.h"
@@ -143,6 +144,7 @@ void PlayerTemplate::Build(engine::GameObject& root) {
         BuildSet<HunterThirdPersonController, AttachedHunterPersonController>(root, "HunterEnsemble", kHunter, capsule);
     spawner->hiderEnsemble = hider.object;
     spawner->hunterEnsemble = hunter.object;
+    HiderPaintTargets::Build(root, *hider.object);
 
     auto* heights = root.AddComponent<ColliderHeightManager>();
     heights->hiderController = hider.controller;

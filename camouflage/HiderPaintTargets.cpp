@@ -1,0 +1,61 @@
+#include "camouflage/HiderPaintTargets.h"
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "camouflage/NetworkPosePaintSync.h"
+#include "platform/engine/World.h"
+#include "platform/paint/PaintableMesh.h"
+#include "platform/paint/PaintableTexture.h"
+
+namespace hs {
+
+namespace {
+
+constexpr int kAround = 24;
+constexpr int kUp = 16;
+constexpr float kHeight = 0.9f;
+constexpr float kRadius = 0.25f;
+
+void AddTarget(engine::GameObject& parent, const char* name, const std::shared_ptr<render::Mesh>& mesh) {
+    engine::GameObject* object = engine::World::Current().CreateGameObject(name, parent.transform());
+    object->AddComponent<paint::PaintableMesh>()->SetMesh(mesh);
+    auto* texture = object->AddComponent<paint::PaintableTexture>();
+    texture->width = texture->height = HiderPaintTargets::TextureSize;
+}
+
+}  // namespace
+
+std::shared_ptr<render::Mesh> HiderPaintTargets::BodyMesh() {
+    std::vector<Vector3> vertices;
+    std::vector<Vector2> uv;
+    for (int j = 0; j <= kUp; ++j) {
+        for (int i = 0; i <= kAround; ++i) {
+            const float a = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / kAround;
+            vertices.emplace_back(kRadius * std::sin(a), kHeight * static_cast<float>(j) / kUp, kRadius * std::cos(a));
+            uv.emplace_back(static_cast<float>(i) / kAround, static_cast<float>(j) / kUp);
+        }
+    }
+    std::vector<std::int32_t> triangles;
+    for (int j = 0; j < kUp; ++j) {
+        for (int i = 0; i < kAround; ++i) {
+            const int a = j * (kAround + 1) + i, b = a + kAround + 1;
+            triangles.insert(triangles.end(), {a, b + 1, b, a, a + 1, b + 1});  // outward faces
+        }
+    }
+    auto mesh = render::Mesh::Create("HiderBody");
+    mesh->SetVertices(std::move(vertices));
+    mesh->SetUVs(std::move(uv));
+    mesh->SetTriangles(std::move(triangles), 0);
+    return mesh;
+}
+
+void HiderPaintTargets::Build(engine::GameObject& root, engine::GameObject& hiderEnsemble) {
+    const std::shared_ptr<render::Mesh> mesh = BodyMesh();
+    AddTarget(root, NetworkPosePaintSync::PoseObjectName, mesh);
+    AddTarget(hiderEnsemble, NetworkPosePaintSync::AnimatedObjectName, mesh);
+    root.AddComponent<NetworkPosePaintSync>();
+}
+
+}  // namespace hs

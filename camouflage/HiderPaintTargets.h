@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/engine/GameObject.h"
+#include "platform/render/Mesh.h"
+
+namespace hs {
+
+// The paintable parts of a player object: the pose mesh strokes land on
+// and the animated body that shows a copy of its image. Both share one
+// uv layout, so the copy is the whole image unchanged.
+class HiderPaintTargets {
+public:
+    static constexpr int TextureSize = 256;
+
+    // A closed tube the height of a standing hider, uvs over the whole image.
+    static std::shared_ptr<render::Mesh> BodyMesh();
+    // "PoseMesh" under `root` and "men lp" under `hiderEnsemble`, and the
+    // sync on `root`.
+    static void Build(engine::GameObject& root, engine::GameObject& hiderEnsemble);
+};
+
+}  // namespace hs
