@@ -109,7 +109,8 @@ void Serialize(A& a, M& m) {
 }
 
 PosePaintStrokeBytes EncodePosePaintStroke(const NetworkPosePaintStrokeMessage& message);
-// Null unless `bytes` is exactly one message; the values are not checked.
+// Null unless `bytes` is exactly one message with finite floats; the
+// flags and numbers are not checked (IsWellFormed).
 std::optional<NetworkPosePaintStrokeMessage> DecodePosePaintStroke(std::span<const std::uint8_t> bytes);
 net::MessageSize MeasurePosePaintStroke(const NetworkPosePaintStrokeMessage& message);
 
