@@ -9,6 +9,7 @@
 #include "player/InputManager.h"
 #include "player/PlayerNetworkInput.h"
 #include "player/ThirdPersonController.h"
+#include "player/camera/CameraManager.h"
 #include "rooms/FusionRoomFlow.h"
 #include "rooms/FusionSessionDirectory.h"
 
@@ -94,9 +95,12 @@ void PlayerSpawner::Spawned() {
         s.ReconnectDeadline = net::TickTimer::None();
         s.IsHostPlayer = runner != nullptr && runner->IsServer() && InputAuthority() == runner->LocalPlayer();
     }
-    // The name plate, made here before the name is asked for, comes with the plates.
+    CreateScreenNameUI();
     SetMyName(world().playerPrefs().GetString("UserName"));
     ApplyPresentation(true);
+    OnNameChanged();
+    OnHostChanged();
+    RefreshAllScreenNameVisibility();
     // The owner's copy is spawned with its authority, which no change reports.
     if (HasInputAuthority()) RegisterAsLocalPlayer();
 }
@@ -135,15 +139,19 @@ engine::Coroutine PlayerSpawner::AcyivateCharacters() {
         hunterEnsemble->SetActive(false);
         co_return;
     }
-    // The local camera role for the shown role joins with the camera rig.
     SetOf(role)->SetActive(true);
+    ApplyLocalCameraRole();
 }
 
 void PlayerSpawner::RegisterAsLocalPlayer() {
     if (FusionRoomFlow* flow = FusionRoomFlow::Instance()) flow->RegisterLocalPlayer(Object());
 }
 
-void PlayerSpawner::OnDestroy() { Unregister(); }
+void PlayerSpawner::OnDestroy() {
+    Unregister();
+    DestroyScreenNameUI();
+    RefreshAllScreenNameVisibility();
+}
 
 void PlayerSpawner::Unregister() {
     auto& active = ActiveSpawners();
@@ -201,7 +209,12 @@ void PlayerSpawner::FixedUpdateNetwork() {
 // --- Presentation: the values last shown, and the character set that shows
 // them.
 
-void PlayerSpawner::Render() { ApplyPresentation(false); }
+void PlayerSpawner::Render() {
+    ApplyPresentation(false);
+    if (PlayerName() != shownName) OnNameChanged();
+    if (IsHostPlayer() != shownHost) OnHostChanged();
+    CheckCameraRecentre();
+}
 
 void PlayerSpawner::ApplyPresentation(bool force) {
     if (!IsNetworkObjectValid()) return;
@@ -220,20 +233,23 @@ void PlayerSpawner::ApplyPresentation(bool force) {
     SuppressRootCapsule(renderedDisconnected);
     const bool visible = renderedLifeState == PlayerLifeState::Alive && !renderedDisconnected;
     ShowCharacterSets(visible);
-    // The blink, the name plate and the local camera role join with their
-    // components.
+    // The blink joins with its component.
+    UpdateScreenNameUI();
     onLifeStateChanged.Invoke(renderedLifeState);
     if (visible) {
         if (HasInputAuthority()) {
+            ApplyLocalCameraRole();
             ThirdPersonController* controller = GetController(renderedState);
             if (InputManager* input = InputManager::Instance())
                 input->SetLocalMovementStateHandler(controller ? controller->MovementStateHandler() : nullptr);
         }
         onEnsembleChanged.Invoke(renderedState, SetOf(renderedState));
     } else if (HasInputAuthority()) {
+        hasLastLocalCameraTargetPosition = false;
         if (InputManager* input = InputManager::Instance()) input->OnPlayerLifeStateChanged(renderedLifeState);
     }
     presentationInitialized = true;
+    RefreshAllScreenNameVisibility();
 }
 
 void PlayerSpawner::ShowCharacterSets(bool visible) {

@@ -55,6 +55,9 @@ static_assert(net::WordCount<PlayerSpawnerState>() == 178);
 // One gameplay player's networked object: role, life state, flags, the
 // reconnect identity and the display name. The host writes all of it; the
 // owner asks for its name by RPC.
+class CameraManager;
+class PlayerNameScreenUI;
+
 class PlayerSpawner final : public net::NetworkBehaviourWithState<PlayerSpawnerState>,
                             public IPlayerResumeState,
                             public IGameplayPlayerObject {
@@ -79,6 +82,12 @@ public:
     // Template values: the two character sets, one shown at a time.
     engine::Ref<engine::GameObject> hunterEnsemble;
     engine::Ref<engine::GameObject> hiderEnsemble;
+    // Template values: this player's camera rig; where its name plate hangs
+    // for a hider and for a hunter; whether the local player sees its own.
+    engine::Ref<CameraManager> cameraManager;
+    engine::Ref<engine::Transform> nameAnchor;
+    engine::Ref<engine::Transform> hunterNameAnchor;
+    bool showOwnName = true;
     // The role and the set now shown; the life state now shown.
     engine::SceneEvent<PlayerEnsemble, engine::GameObject*> onEnsembleChanged;
     engine::SceneEvent<PlayerLifeState> onLifeStateChanged;
@@ -130,6 +139,14 @@ public:
 
     // Forced presentation.
     void RefreshPresentation() { ApplyPresentation(true); }
+
+    // --- Name plate and camera (PlayerSpawner.Camera.cpp).
+    PlayerNameScreenUI* ScreenNameUI() const;
+    void RefreshScreenNameVisibility();
+    // Every player's plate, last to first.
+    static void RefreshAllScreenNameVisibility();
+    // This peer's own player object, or null.
+    static PlayerSpawner* GetLocalPlayerSpawner();
 
     // --- Match: caught delay, reveal freeze, map-move lock, lobby reset,
     // teleport and the shot ray. Every Try... acts on the host only.
@@ -217,7 +234,21 @@ private:
     engine::Ref<physics::CharacterController> rootCharacterController;
     bool rootCharacterControllerSuppressed = false;
     bool rootCharacterControllerWasEnabled = false;
+    void CreateScreenNameUI();
+    void UpdateScreenNameUI();
+    void OnNameChanged();
+    void OnHostChanged();
+    void DestroyScreenNameUI();
+    engine::Transform* NameAnchorOf(PlayerEnsemble role);
+    void ApplyLocalCameraRole();
+    void CheckCameraRecentre();
+
     engine::CoroutineHandle startUpRoutine;
+    engine::Ref<PlayerNameScreenUI> screenNameUI;
+    std::string shownName;
+    bool shownHost = false;
+    Vector3 lastLocalCameraTargetPosition;
+    bool hasLastLocalCameraTargetPosition = false;
     TokenBucket nameRequests{NameRequestBurst, 1.0 / NameRequestIntervalSeconds};
     bool nameRequestsThrottled = false;
 };

@@ -16,6 +16,8 @@
 #include "player/StandHeightCheck.h"
 #include "player/ThirdPersonController.h"
 #include "scenes/GameLayers.h"
+#include "scenes/NamePlateScene.h"
+#include "scenes/PlayerCameraRig.h"
 
 namespace hs {
 
@@ -144,6 +146,8 @@ void PlayerTemplate::Build(engine::GameObject& root) {
         BuildSet<HunterThirdPersonController, AttachedHunterPersonController>(root, "HunterEnsemble", kHunter, capsule);
     spawner->hiderEnsemble = hider.object;
     spawner->hunterEnsemble = hunter.object;
+    PlayerCameraRig::Build(root, *hider.object, *hunter.object, capsule);
+    NamePlateScene::BuildAnchors(root, *spawner);
     HiderPaintTargets::Build(root, *hider.object);
 
     auto* heights = root.AddComponent<ColliderHeightManager>();

@@ -25,9 +25,10 @@ void CameraBrain::ManualUpdate() {
         return;
     }
     const float dt = world().time().deltaTime;
-    const bool freshState = !live->PreviousStateIsValid;
+    const bool already = live->UpdatedFrame() == world().time().frameCount;
+    const bool freshState = already ? live->LastUpdateWasFresh() : !live->PreviousStateIsValid;
     VirtualCamera* previous = active_.Get();
-    const CameraState& state = live->UpdateCameraState(dt);
+    const CameraState& state = already ? live->State() : live->UpdateCameraState(dt, output->aspect());
 
     if (live != previous) {
         active_ = live;
@@ -58,7 +59,7 @@ void CameraBrain::ManualUpdate() {
     output->fieldOfView = state.Lens.FieldOfView;
     output->nearClipPlane = state.Lens.NearClipPlane;
     output->farClipPlane = state.Lens.FarClipPlane;
-    if (state.Lens.Aspect > 0) output->SetAspect(state.Lens.Aspect);
+    if (live->Lens.Aspect > 0) output->SetAspect(live->Lens.Aspect);
 }
 
 }  // namespace hs::camera

@@ -10,10 +10,13 @@
 
 namespace hs::camera {
 
-const CameraState& VirtualCamera::UpdateCameraState(float deltaTime) {
+const CameraState& VirtualCamera::UpdateCameraState(float deltaTime, float outputAspect) {
+    updatedFrame_ = world().time().frameCount;
+    lastUpdateWasFresh_ = !PreviousStateIsValid;
     const float dt = PreviousStateIsValid ? deltaTime : -1.0f;
     CameraState state;
     state.Lens = Lens;
+    if (state.Lens.Aspect <= 0) state.Lens.Aspect = outputAspect;
     state.RawPosition = transform()->position();
     state.RawOrientation = transform()->rotation();
     if (engine::Transform* lookAt = LookAt()) {

@@ -30,7 +30,14 @@ public:
     // Builds this frame's state: the body, then each extension at each
     // stage; writes the raw pose to this camera's transform (the brain
     // takes the final one); the state is then valid for the next frame.
-    const CameraState& UpdateCameraState(float deltaTime);
+    // `outputAspect` fills a lens that leaves the aspect to the real camera.
+    const CameraState& UpdateCameraState(float deltaTime, float outputAspect = 16.0f / 9.0f);
+
+    // The frame of the last update and whether it started afresh, so that
+    // several brains in one World (each player object has a camera) run a
+    // camera's pipeline once a frame and agree on cut or blend.
+    int UpdatedFrame() const { return updatedFrame_; }
+    bool LastUpdateWasFresh() const { return lastUpdateWasFresh_; }
 
     // Order of enabling; later is newer (the brain's tie-break).
     std::uint64_t activationSequence() const { return activationSequence_; }
@@ -43,6 +50,8 @@ protected:
 private:
     CameraState state_;
     std::uint64_t activationSequence_ = 0;
+    int updatedFrame_ = -1;
+    bool lastUpdateWasFresh_ = true;
 };
 
 }  // namespace hs::camera
