@@ -173,7 +173,8 @@ TEST_F(PosePaintSyncRoom, ALobbyClearStartsANewGenerationEverywhere) {
         EXPECT_EQ(sync->paintGeneration(), 1) << phone->name();
         EXPECT_EQ(sync->lastAppliedPaintStrokeSequence(), 0) << phone->name();
         EXPECT_TRUE(sync->pendingReceivedStrokes().empty()) << phone->name();
-        if (phone != &Phone(1)) EXPECT_EQ(PoseBytes(*phone, "Bea"), blank) << phone->name();
+        EXPECT_TRUE(PoseBytes(*phone, "Bea") == blank) << phone->name();
+        EXPECT_TRUE(BodyBytes(*phone, "Bea") == blank) << phone->name();
     }
     EXPECT_EQ(Sync(room.Host(), "Bea")->paintStrokeSequence(), 0);
 
