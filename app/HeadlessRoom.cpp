@@ -1,6 +1,7 @@
 #include "app/HeadlessRoom.h"
 
 #include "app/LobbyPlay.h"
+#include "app/PaintedBodies.h"
 
 #include <chrono>
 #include <cstdio>
@@ -251,7 +252,8 @@ struct HeadlessRoom::Impl {
         for (auto& peer : peers) services.push_back(&peer->services);
         if (!HeadlessServices::AwaitStartup(sim, services)) out << "hideseek: the app services did not start.\n";
         std::optional<std::string> session;
-        if (!SignIn() || !(session = CreateRoom()) || !JoinRoom(*session) || !PlayInLobby()) return 1;
+        if (!SignIn() || !(session = CreateRoom()) || !JoinRoom(*session) || !PlayInLobby() || !PaintInLobby())
+            return 1;
         Settle(1.0);
         if (!PlayRounds()) return 1;
         return LeaveRoom() ? 0 : 1;
@@ -347,6 +349,15 @@ struct HeadlessRoom::Impl {
         LobbyPlay play(sim, playing, options.seed, [this, who](std::size_t i, const std::string& what) { Say(*who[i], what); },
                        out);
         return play.Run(kLobbyPlaySeconds);
+    }
+
+    // Everyone paints its body; every phone must show the same paint (app/PaintedBodies).
+    bool PaintInLobby() {
+        std::vector<PaintedBodies::Phone> phones;
+        for (auto& peer : peers)
+            if (peer->inRoom && !peer->spectator)
+                phones.push_back({peer->name, peer->world, [this, p = peer.get()](const std::string& s) { Say(*p, s); }});
+        return PaintedBodies::Run(sim, phones, kFrameSeconds, out);
     }
 
     bool PlayRounds() {

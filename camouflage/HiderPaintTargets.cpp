@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "camouflage/NetworkPosePaintSync.h"
+#include "platform/engine/Transform.h"
 #include "platform/engine/World.h"
 #include "platform/paint/PaintableMesh.h"
 #include "platform/paint/PaintableTexture.h"
+#include "platform/paint/Painter.h"
 
 namespace hs {
 
@@ -56,6 +58,21 @@ void HiderPaintTargets::Build(engine::GameObject& root, engine::GameObject& hide
     AddTarget(root, NetworkPosePaintSync::PoseObjectName, mesh);
     AddTarget(hiderEnsemble, NetworkPosePaintSync::AnimatedObjectName, mesh);
     root.AddComponent<NetworkPosePaintSync>();
+}
+
+bool HiderPaintTargets::PaintDab(NetworkPosePaintSync& sync, float height, Color color) {
+    paint::PaintableTexture* texture = sync.PoseTexture();
+    paint::PaintableMesh* mesh = sync.PoseMesh();
+    if (!texture || !mesh) return false;
+    engine::Transform* pose = texture->transform();
+    const Vector3 at = pose->TransformPoint(Vector3{0, height, kRadius});
+    const Quaternion facing = pose->rotation() * Quaternion::AngleAxis(180, Vector3::up);
+    paint::CommandDecal command;
+    command.SetLocation(at);
+    command.matrix = Matrix4x4::TRS(at, facing, Vector3{0.08f, 0.08f, 0.2f});
+    command.direction = facing * Vector3::forward;
+    command.color = color;
+    return paint::Painter::Submit(command, *mesh, *texture);
 }
 
 }  // namespace hs

@@ -2,10 +2,13 @@
 
 #include <memory>
 
+#include "platform/core/Color.h"
 #include "platform/engine/GameObject.h"
 #include "platform/render/Mesh.h"
 
 namespace hs {
+
+class NetworkPosePaintSync;
 
 // The paintable parts of a player object: the pose mesh strokes land on
 // and the animated body that shows a copy of its image. Both share one
@@ -19,6 +22,10 @@ public:
     // "PoseMesh" under `root` and "men lp" under `hiderEnsemble`, and the
     // sync on `root`.
     static void Build(engine::GameObject& root, engine::GameObject& hiderEnsemble);
+    // A dab on the front of the pose mesh at `height`, painted in world
+    // space as a brush facing into the body paints it (its direction is
+    // the matrix's forward). False when the stroke painted nothing.
+    static bool PaintDab(NetworkPosePaintSync& sync, float height, Color color);
 };
 
 }  // namespace hs

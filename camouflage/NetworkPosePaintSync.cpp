@@ -11,6 +11,7 @@
 #include "platform/paint/PaintManager.h"
 #include "platform/paint/Painter.h"
 #include "platform/render/Graphics.h"
+#include "player/PlayerSpawner.h"
 
 namespace hs {
 
@@ -91,6 +92,9 @@ void NetworkPosePaintSync::Spawned() {
                 HandlePaintCommandAdded(texture, command);
             });
         subscribed_ = true;
+        // The player's lobby reset starts a new paint generation.
+        if (auto* spawner = GetComponent<PlayerSpawner>())
+            resetListener_ = spawner->OnResetForLobby.AddListener([this](PlayerSpawner*) { ClearPaintForLobby(); });
     }
     // A copy that arrives after strokes were painted (a later joiner, a
     // resumed owner) learns the generation and its strokes from the host.
@@ -110,6 +114,7 @@ void NetworkPosePaintSync::OnDestroy() {
 void NetworkPosePaintSync::Unsubscribe() {
     if (!subscribed_) return;
     paint::PaintableTexture::OnAddCommandGlobal().RemoveListener(paintCommandListener_);
+    if (auto* spawner = GetComponent<PlayerSpawner>()) spawner->OnResetForLobby.RemoveListener(resetListener_);
     subscribed_ = false;
 }
 

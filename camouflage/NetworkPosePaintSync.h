@@ -138,6 +138,7 @@ private:
     engine::Ref<paint::PaintDecal> cachedBrush_;
     bool subscribed_ = false;
     engine::ListenerId paintCommandListener_{};
+    engine::ListenerId resetListener_{};
     bool animatedPaintMirrorDirty_ = false;
     // While this copy paints a received stroke or clears, nothing it paints is captured.
     bool applyingNetworkPaint_ = false;

@@ -3,10 +3,10 @@
 #include <limits>
 #include <vector>
 
+#include "camouflage/HiderPaintTargets.h"
 #include "camouflage/NetworkPosePaintSync.h"
 #include "platform/engine/Transform.h"
 #include "platform/net/NetworkRunner.h"
-#include "platform/paint/Painter.h"
 #include "tests/support/GameRoomOnSim.h"
 
 namespace hs {
@@ -27,21 +27,9 @@ protected:
         return spawner ? room.In(phone, [&] { return spawner->GetComponent<NetworkPosePaintSync>(); }) : nullptr;
     }
 
-    // A dab on the front of the painter's body at `height`, as its own phone paints it.
     bool Paint(engine::World& phone, const std::string& name, float height, Color color) {
         NetworkPosePaintSync* sync = Sync(phone, name);
-        return room.In(phone, [&] {
-            engine::Transform* pose = sync->PoseTexture()->transform();
-            const Vector3 at = pose->TransformPoint(Vector3{0, height, 0.25f});
-            paint::CommandDecal command;
-            command.SetLocation(at);
-            // Facing into the body, as a brush builds it: the direction is the matrix's forward.
-            const Quaternion facing = pose->rotation() * Quaternion::AngleAxis(180, Vector3::up);
-            command.matrix = Matrix4x4::TRS(at, facing, Vector3{0.08f, 0.08f, 0.2f});
-            command.direction = facing * Vector3::forward;
-            command.color = color;
-            return paint::Painter::Submit(command, *sync->PoseMesh(), *sync->PoseTexture());
-        });
+        return room.In(phone, [&] { return HiderPaintTargets::PaintDab(*sync, height, color); });
     }
 
     std::vector<std::uint8_t> PoseBytes(engine::World& phone, const std::string& name) {
@@ -194,6 +182,17 @@ TEST_F(PosePaintSyncRoom, ALobbyClearStartsANewGenerationEverywhere) {
     room.Run(0.5);
     EXPECT_EQ(Sync(room.Host(), "Bea")->paintStrokeSequence(), 1);
     ExpectSameEverywhere("Bea");
+
+    // The player's own lobby reset clears its paint too.
+    room.In(room.Host(), [&] {
+        PlayerSpawner* bea = room.PlayerNamed(room.Host(), "Bea");
+        bea->ForceResetForLobby(bea->transform()->position(), bea->transform()->rotation());
+    });
+    room.Run(0.5);
+    for (engine::World* phone : room.phones) {
+        EXPECT_EQ(Sync(*phone, "Bea")->paintGeneration(), 2) << phone->name();
+        EXPECT_TRUE(PoseBytes(*phone, "Bea") == blank) << phone->name();
+    }
 }
 
 TEST_F(PosePaintSyncRoom, ALateJoinerPaintsWhatWasPaintedBeforeIt) {
