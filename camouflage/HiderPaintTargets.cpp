@@ -15,9 +15,6 @@ namespace hs {
 
 namespace {
 
-constexpr int kAround = 24;
-constexpr int kUp = 16;
-constexpr float kHeight = 0.9f;
 constexpr float kRadius = 0.25f;
 
 void AddTarget(engine::GameObject& parent, const char* name, const std::shared_ptr<render::Mesh>& mesh) {
@@ -29,20 +26,21 @@ void AddTarget(engine::GameObject& parent, const char* name, const std::shared_p
 
 }  // namespace
 
-std::shared_ptr<render::Mesh> HiderPaintTargets::BodyMesh() {
+std::shared_ptr<render::Mesh> HiderPaintTargets::BodyMesh(int around, int up, float height, float radius) {
     std::vector<Vector3> vertices;
     std::vector<Vector2> uv;
-    for (int j = 0; j <= kUp; ++j) {
-        for (int i = 0; i <= kAround; ++i) {
-            const float a = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / kAround;
-            vertices.emplace_back(kRadius * std::sin(a), kHeight * static_cast<float>(j) / kUp, kRadius * std::cos(a));
-            uv.emplace_back(static_cast<float>(i) / kAround, static_cast<float>(j) / kUp);
+    for (int j = 0; j <= up; ++j) {
+        for (int i = 0; i <= around; ++i) {
+            const float a = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(around);
+            const float v = static_cast<float>(j) / static_cast<float>(up);
+            vertices.emplace_back(radius * std::sin(a), height * v, radius * std::cos(a));
+            uv.emplace_back(static_cast<float>(i) / static_cast<float>(around), v);
         }
     }
     std::vector<std::int32_t> triangles;
-    for (int j = 0; j < kUp; ++j) {
-        for (int i = 0; i < kAround; ++i) {
-            const int a = j * (kAround + 1) + i, b = a + kAround + 1;
+    for (int j = 0; j < up; ++j) {
+        for (int i = 0; i < around; ++i) {
+            const int a = j * (around + 1) + i, b = a + around + 1;
             triangles.insert(triangles.end(), {a, b + 1, b, a, a + 1, b + 1});  // outward faces
         }
     }

@@ -17,8 +17,10 @@ class HiderPaintTargets {
 public:
     static constexpr int TextureSize = 256;
 
-    // A closed tube the height of a standing hider, uvs over the whole image.
-    static std::shared_ptr<render::Mesh> BodyMesh();
+    // A closed tube (by default the height of a standing hider) of
+    // around x up quads, uvs over the whole image.
+    static std::shared_ptr<render::Mesh> BodyMesh(int around = 24, int up = 16, float height = 0.9f,
+                                                  float radius = 0.25f);
     // "PoseMesh" under `root` and "men lp" under `hiderEnsemble`, and the
     // sync on `root`.
     static void Build(engine::GameObject& root, engine::GameObject& hiderEnsemble);
