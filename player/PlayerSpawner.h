@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/net/NetworkTypes.h"
 #include "platform/net/Rpc.h"
 #include "platform/net/TickTimer.h"
+#include "player/CharacterMovementStateHandler.h"
 #include "rooms/IPlayerResumeState.h"
 
 namespace hs::physics {
@@ -26,6 +28,7 @@ class CharacterController;
 
 namespace hs {
 
+class Network3DAudioPlayer;
 struct PlayerNetworkInput;
 class ThirdPersonController;
 
@@ -137,6 +140,14 @@ public:
         [this](const net::RpcInfo& info, const net::NetworkString<32>& name) { OnSetPlayerNameRequested(info, name); },
         net::RpcOptions{.InvokeLocal = true, .Reliable = true, .TickAligned = true}};
 
+    // Passes the movement state of every character set of this player
+    // (inactive ones included) to `action` while `owner` lives.
+    void SubToVariantAttachementEvents(std::function<void(CharacterMovementStateHandler::State)> action,
+                                       engine::Object* owner);
+
+    // The owner's whistle, heard by every peer at its character.
+    void RequestWhistle();
+
     // Forced presentation.
     void RefreshPresentation() { ApplyPresentation(true); }
 
@@ -214,6 +225,8 @@ private:
     void ForceMapMoveIdleState();
     void TickCaughtDelay();
     void ApplyPresentation(bool force);
+    // A caught hider blinks through its delay, a frozen one until released.
+    void ApplyBlinkFeedback();
     bool IsRoleToggleAllowedNow() const;
     void Unregister();
     void RegisterAsLocalPlayer();
@@ -246,6 +259,7 @@ private:
     void CheckCameraRecentre();
 
     engine::CoroutineHandle startUpRoutine;
+    engine::Ref<Network3DAudioPlayer> audioPlayer;
     engine::Ref<PlayerNameScreenUI> screenNameUI;
     std::string shownName;
     bool shownHost = false;

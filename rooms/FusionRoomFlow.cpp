@@ -349,6 +349,10 @@ int FusionRoomFlow::ClosePlayerReconnectsForGameStart() {
     return players_ ? players_->ClosePlayerReconnectsForGameStart() : 0;
 }
 
+int FusionRoomFlow::NotifyLateJoinSpectatorsPostMatchExit() {
+    return players_ ? players_->NotifyLateJoinSpectatorsPostMatchExit() : 0;
+}
+
 void FusionRoomFlow::MarkPlayerIntentionalLeave(net::PlayerRef player) {
     if (players_) players_->MarkIntentionalLeave(player);
 }

@@ -158,6 +158,7 @@ public:
     bool TryGetPlayerObject(net::PlayerRef player, net::NetworkObject*& object) const;
     void ResetGameplayPlayersToLobby();
     int ClosePlayerReconnectsForGameStart();
+    int NotifyLateJoinSpectatorsPostMatchExit();
     void MarkPlayerIntentionalLeave(net::PlayerRef player);
 
     // --- A listed session (the directory's readers).

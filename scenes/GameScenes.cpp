@@ -22,6 +22,7 @@
 #include "scenes/GameplayPanelScene.h"
 #include "scenes/LobbyGeometry.h"
 #include "scenes/NamePlateScene.h"
+#include "scenes/SpectatingScene.h"
 
 namespace hs {
 
@@ -94,6 +95,7 @@ void BuildRoomFlow(engine::World& world) {
     const GameNetworkTemplates& templates = GameNetworkTemplates::Of(world);
     flow->roomStatePrefab = templates.roomState;
     flow->playerPrefab = templates.player;
+    flow->spectatorPlayerPrefab = templates.lateJoinSpectator;
     flow->lobbySceneBuildIndex = GameScenes::LobbyBuildIndex;
     flow->inputManagerSource = &InputManager::RoomSource();
     flow->localCameraBindings = &NetworkCameraInputProvider::RoomBindings();
@@ -127,6 +129,7 @@ void GameScenes::BuildLobby(engine::Scene&) {
     LobbyGeometry::Build();
     NamePlateScene::BuildCanvas();
     GameplayPanelScene::Build();
+    SpectatingScene::Build();
     engine::GameObject* points = Create("SpawnPoints");
     for (int i = 0; i < LobbySpawnPointCount; ++i) {
         float angle = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / LobbySpawnPointCount;

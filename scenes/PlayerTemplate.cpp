@@ -16,6 +16,7 @@
 #include "player/StandHeightCheck.h"
 #include "player/ThirdPersonController.h"
 #include "scenes/GameLayers.h"
+#include "scenes/PlayerPresentation.h"
 #include "scenes/NamePlateScene.h"
 #include "scenes/PlayerCameraRig.h"
 
@@ -148,6 +149,9 @@ void PlayerTemplate::Build(engine::GameObject& root) {
     spawner->hunterEnsemble = hunter.object;
     PlayerCameraRig::Build(root, *hider.object, *hunter.object, capsule);
     NamePlateScene::BuildAnchors(root, *spawner);
+    PlayerPresentation::BuildHiderSet(*hider.object, *hider.controller, *spawner);
+    PlayerPresentation::BuildHunterSet(*hunter.object, *hunter.controller, *spawner);
+    PlayerPresentation::BuildPlayer(root);
     HiderPaintTargets::Build(root, *hider.object);
 
     auto* heights = root.AddComponent<ColliderHeightManager>();

@@ -30,8 +30,11 @@ TEST_F(CameraRoomTest, EachPhoneViewsThroughItsOwnPlayersRigInTheModeOfItsRole) 
             EXPECT_EQ(NetworkCameraInputProvider::GetLocalCameraManager(), rig);
             EXPECT_FALSE(rig->IsFpsMode());  // everyone starts as a hider
             // The other players' rigs are not local.
-            for (PlayerSpawner* s : Spawners(phone))
-                if (s != own) EXPECT_FALSE(s->cameraManager->IsLocal);
+            for (PlayerSpawner* s : Spawners(phone)) {
+                if (s != own) {
+                    EXPECT_FALSE(s->cameraManager->IsLocal);
+                }
+            }
             // The camera that renders is the local one, a few metres from the local character.
             camera::CameraBrain* brain = rig->mainLocalCamera->GetComponent<camera::CameraBrain>();
             EXPECT_EQ(brain->ActiveVirtualCamera(), rig->TpsVCamera());
