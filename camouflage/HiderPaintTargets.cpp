@@ -17,11 +17,17 @@ namespace {
 
 constexpr float kRadius = 0.25f;
 
-void AddTarget(engine::GameObject& parent, const char* name, const std::shared_ptr<render::Mesh>& mesh) {
-    engine::GameObject* object = engine::World::Current().CreateGameObject(name, parent.transform());
-    object->AddComponent<paint::PaintableMesh>()->SetMesh(mesh);
-    auto* texture = object->AddComponent<paint::PaintableTexture>();
+// The paintable pair on `object`; the texture goes into the object's
+// renderer, when it has one, so the paint is what it shows.
+void MakePaintable(engine::GameObject& object, const std::shared_ptr<render::Mesh>& mesh) {
+    object.AddComponent<paint::PaintableMesh>()->SetMesh(mesh);
+    auto* texture = object.AddComponent<paint::PaintableTexture>();
     texture->width = texture->height = HiderPaintTargets::TextureSize;
+}
+
+engine::GameObject& ChildNamed(engine::GameObject& parent, const char* name) {
+    if (engine::Transform* found = parent.transform()->Find(name)) return *found->gameObject();
+    return *engine::World::Current().CreateGameObject(name, parent.transform());
 }
 
 }  // namespace
@@ -53,8 +59,11 @@ std::shared_ptr<render::Mesh> HiderPaintTargets::BodyMesh(int around, int up, fl
 
 void HiderPaintTargets::Build(engine::GameObject& root, engine::GameObject& hiderEnsemble) {
     const std::shared_ptr<render::Mesh> mesh = BodyMesh();
-    AddTarget(root, NetworkPosePaintSync::PoseObjectName, mesh);
-    AddTarget(hiderEnsemble, NetworkPosePaintSync::AnimatedObjectName, mesh);
+    MakePaintable(ChildNamed(hiderEnsemble, NetworkPosePaintSync::PoseObjectName), mesh);
+    // The animated body's copy sits with the body the set animates.
+    engine::GameObject& body = ChildNamed(hiderEnsemble, "Body");
+    MakePaintable(*engine::World::Current().CreateGameObject(NetworkPosePaintSync::AnimatedObjectName, body.transform()),
+                  mesh);
     root.AddComponent<NetworkPosePaintSync>();
 }
 

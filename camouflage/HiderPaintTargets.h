@@ -21,8 +21,8 @@ public:
     // around x up quads, uvs over the whole image.
     static std::shared_ptr<render::Mesh> BodyMesh(int around = 24, int up = 16, float height = 0.9f,
                                                   float radius = 0.25f);
-    // "PoseMesh" under `root` and "men lp" under `hiderEnsemble`, and the
-    // sync on `root`.
+    // The set's "PoseMesh" (made when the set has none) made paintable, a
+    // paintable "men lp" under the set's "Body", and the sync on `root`.
     static void Build(engine::GameObject& root, engine::GameObject& hiderEnsemble);
     // A dab on the front of the pose mesh at `height`, painted in world
     // space as a brush facing into the body paints it (its direction is
