@@ -286,6 +286,15 @@ void GameplayButtonsUI::ResetShootCooldown() {
 
 // --- Paint, pose and settings entries.
 
+void GameplayButtonsUI::TE_WhistleButtonClicked() {
+    PlayerSpawner* player = localPlayerSpawner.Get();
+    if (!player) {
+        Log::Warning("GameplayButtonsUI: no local player is bound; the whistle is ignored.");
+        return;
+    }
+    player->RequestWhistle();
+}
+
 void GameplayButtonsUI::TE_PoseButtonClicked() {
     if (IsShown(paintUI)) {
         isInPaintMode = true;

@@ -57,6 +57,7 @@ public:
     void TE_RotateLeftButtonHeld(bool held);
     void TE_RotateRightButtonHeld(bool held);
     void TE_ShootButtonClicked();
+    void TE_WhistleButtonClicked();
     void TE_PoseButtonClicked();
     void TE_HidePoseButtonClicked();
     void TE_PaintButtonClicked();

@@ -128,8 +128,7 @@ void GameScenes::BuildMainMenu(engine::Scene&) {
 void GameScenes::BuildLobby(engine::Scene&) {
     LobbyGeometry::Build();
     NamePlateScene::BuildCanvas();
-    GameplayPanelScene::Build();
-    SpectatingScene::Build();
+    SpectatingScene::Build(GameplayPanelScene::Build());
     engine::GameObject* points = Create("SpawnPoints");
     for (int i = 0; i < LobbySpawnPointCount; ++i) {
         float angle = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / LobbySpawnPointCount;

@@ -34,7 +34,7 @@ void BuildSet(engine::GameObject& set, const char* prefix, engine::Ref<engine::G
 
 }  // namespace
 
-void GameplayPanelScene::Build() {
+ui::Button* GameplayPanelScene::Build() {
     engine::GameObject* canvas = engine::World::Current().CreateGameObject("GameplayCanvas");
     canvas->AddComponent<ui::Canvas>();
     engine::GameObject* root = Group(*canvas, "GameplayButtons");
@@ -48,6 +48,7 @@ void GameplayPanelScene::Build() {
     panel->hiderButtonsParent = hider;
     BuildSet(*hider, "Hider", panel->hiderButtonsNormal, panel->hiderButtonsAttached, panel->hiderButtonsAttachedUp,
              panel->hiderButtonsJump);
+    auto* spectate = Group(*panel->hiderButtonsNormal, SpectateButtonName)->AddComponent<ui::Button>();
     engine::GameObject* hunter = Group(*gameplay, "HunterButtons", false);
     panel->hunterButtonsParent = hunter;
     BuildSet(*hunter, "Hunter", panel->hunterButtonsNormal, panel->hunterButtonsAttached,
@@ -71,6 +72,7 @@ void GameplayPanelScene::Build() {
     panel->settingsButton = Group(*paint, "SettingsButton");
     panel->poseUI = Group(*root, "PoseUI", false);
     panel->settingsUi = Group(*root, "SettingsUI", false);
+    return spectate;
 }
 
 }  // namespace hs

@@ -44,14 +44,19 @@ engine::GameObject* SpectatingScene::BuildSpectatingCamera(engine::GameObject& p
     return object;
 }
 
-void SpectatingScene::Build() {
+void SpectatingScene::Build(ui::Button* spectateButton) {
     engine::GameObject* panel = Create("Spectate_Panel");
     Create("_Username", panel)->AddComponent<ui::Label>();
     Create("Btn_Next", panel)->AddComponent<ui::Button>();
     Create("Btn_Pervious", panel)->AddComponent<ui::Button>();
     Create("Btn_CloseSpectating", panel)->AddComponent<ui::Button>();
     BuildSpectatingCamera(*Create("Spectating"));
-    Create("SpectatingManager")->AddComponent<SpectatingManager>();
+    engine::Ref<SpectatingManager> manager = Create("SpectatingManager")->AddComponent<SpectatingManager>();
+    if (spectateButton) {
+        spectateButton->onClick.AddPersistentListener([manager] {
+            if (SpectatingManager* m = manager.Get()) m->StartSpectating();
+        });
+    }
 }
 
 void SpectatingScene::BuildLateJoinSpectator(engine::GameObject& root) {

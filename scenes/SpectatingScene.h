@@ -4,6 +4,10 @@
 
 namespace hs {
 
+namespace ui {
+class Button;
+}
+
 // The room's spectating: the panel with the watched player's name and its
 // buttons, the spectating camera, and the late-join spectator's template.
 struct SpectatingScene {
@@ -11,7 +15,8 @@ struct SpectatingScene {
     static constexpr int SpectatingPriority = 20;
 
     // The panel, the room's spectating camera and the manager.
-    static void Build();
+    // `spectateButton`, when given, starts an alive hider's watching.
+    static void Build(ui::Button* spectateButton = nullptr);
     // The late-join spectator object: its world camera, spectating camera
     // and see-through manager.
     static void BuildLateJoinSpectator(engine::GameObject& root);

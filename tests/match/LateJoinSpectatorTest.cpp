@@ -7,10 +7,14 @@
 #include "match/LateJoinSpectatorController.h"
 #include "match/SpectatingManager.h"
 #include "platform/net/NetworkRunner.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/FindChild.h"
+#include "player/GameplayButtonsUI.h"
 #include "player/camera/CameraManager.h"
 #include "player/camera/SpectatingCameraController.h"
 #include "rooms/FusionPlayerRegistry.h"
 #include "scenes/GameScenes.h"
+#include "scenes/GameplayPanelScene.h"
 #include "tests/match/MatchFixture.h"
 
 namespace hs {
@@ -342,7 +346,11 @@ TEST_F(CaughtSpectatingTest, AnAliveHiderWatchesByChoiceUntilHitOrClosed) {
     engine::World& phone = PhoneOf(hiders[0]);
     auto manager = [&] { return phone.FindObjectOfType<SpectatingManager>(true); };
     room.In(phone, [&] {
-        manager()->StartSpectating();
+        // The hider's spectate button in the gameplay panel starts it.
+        engine::Transform* button = ui::FindChildByName(
+            *phone.FindObjectOfType<GameplayButtonsUI>(true)->transform(), GameplayPanelScene::SpectateButtonName);
+        EXPECT_NE(button, nullptr);
+        if (button) button->gameObject()->GetComponent<ui::Button>()->onClick.Invoke();
         SpectatingManager* m = manager();
         EXPECT_TRUE(m->IsManualAliveSpectating());
         EXPECT_TRUE(m->IsSpectating());

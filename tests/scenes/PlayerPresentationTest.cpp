@@ -9,6 +9,7 @@
 #include "player/CharacterBlink.h"
 #include "player/CharacterSound.h"
 #include "player/FusionLocalPlayerSetup.h"
+#include "player/GameplayButtonsUI.h"
 #include "player/Network3DAudioPlayer.h"
 #include "player/NetworkAimTarget.h"
 #include "scenes/GameLayers.h"
@@ -273,7 +274,12 @@ TEST_F(PlayerPresentationTest, AWhistleIsHeardOnceOnEveryPeerWhoeverWhistles) {
     Seconds(0.2);
     EXPECT_EQ(heard(whistler), (std::vector<int>{0, 0, 0}));
 
-    In(ClientPhone(1), [&] { SpawnerOf(ClientPhone(1), whistler)->RequestWhistle(); });
+    // The whistler presses its panel's whistle button.
+    In(ClientPhone(1), [&] {
+        GameplayButtonsUI* panel = engine::World::Current().FindObjectOfType<GameplayButtonsUI>(true);
+        ASSERT_NE(panel, nullptr);
+        panel->TE_WhistleButtonClicked();
+    });
     Seconds(0.2);
     EXPECT_EQ(heard(whistler), (std::vector<int>{1, 1, 1}));
     for (Phone* phone : All()) {

@@ -81,7 +81,9 @@ TEST_F(SpectatingCameraTest, EnterTakesTheViewAndExitPutsTheRigBackAsItWas) {
         EXPECT_EQ(m.FpsPanTiltInput->enabled(), c.fpsInput);
         EXPECT_FALSE(s.controller->gameObject()->activeSelf());
         EXPECT_EQ(m.IsFpsMode(), c.fpsMode);
-        if (c.fpsMode) EXPECT_FLOAT_EQ(m.FpsPanTilt()->PanAxis.Value, 5);  // recentred
+        if (c.fpsMode) {
+            EXPECT_FLOAT_EQ(m.FpsPanTilt()->PanAxis.Value, 5);  // recentred
+        }
         world.DestroyImmediate(s.controller->gameObject());
         world.DestroyImmediate(rig.root);
     }
