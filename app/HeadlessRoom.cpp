@@ -5,6 +5,7 @@
 #include "match/GameplayManager.h"
 #include "app/LobbyPlay.h"
 #include "app/ReconnectScenario.h"
+#include "app/PaintedBodies.h"
 
 #include <chrono>
 #include <cstdio>
@@ -280,7 +281,8 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
         for (auto& peer : peers) services.push_back(&peer->services);
         if (!HeadlessServices::AwaitStartup(sim, services)) out << "hideseek: the app services did not start.\n";
         std::optional<std::string> session;
-        if (!SignIn() || !(session = CreateRoom()) || !JoinRoom(*session) || !PlayInLobby()) return 1;
+        if (!SignIn() || !(session = CreateRoom()) || !JoinRoom(*session) || !PlayInLobby() || !PaintInLobby())
+            return 1;
         Settle(1.0);
         if (!PlayRounds()) return 1;
         if (!options.scenario.empty() && !RunReconnectScenario(options.scenario, options.seed, *this)) return 1;
@@ -451,6 +453,15 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
         LobbyPlay play(sim, playing, options.seed, say, out);
         const bool played = play.Run(kLobbyPlaySeconds);
         return LobbyHearing(sim, playing, say, out).WhistleAndCheck() && played;
+    }
+
+    // Everyone paints its body; every phone must show the same paint (app/PaintedBodies).
+    bool PaintInLobby() {
+        std::vector<PaintedBodies::Phone> phones;
+        for (auto& peer : peers)
+            if (peer->inRoom && !peer->spectator)
+                phones.push_back({peer->name, peer->world, [this, p = peer.get()](const std::string& s) { Say(*p, s); }});
+        return PaintedBodies::Run(sim, phones, kFrameSeconds, out);
     }
 
     bool PlayRounds() {

@@ -137,7 +137,7 @@ bool PlayerSpawner::ForceResetForLobby(Vector3 position, Quaternion rotation) {
     w.NetworkedPlayerState = PlayerEnsemble::Hider;
     w.NetworkedLifeState = PlayerLifeState::Alive;
     w.PreviousButtons = 0;
-    // Pose and paint are cleared by their own parts as they arrive.
+    OnResetForLobby.Invoke(this);
     const bool teleported = TeleportCurrentControllerTo(position, rotation);
     ApplyPresentation(true);
     return teleported;

@@ -163,6 +163,8 @@ public:
     // teleport and the shot ray. Every Try... acts on the host only.
     engine::SceneEvent<PlayerSpawner*> OnTeleportStarted;
     engine::SceneEvent<PlayerSpawner*, bool> OnTeleportFinished;
+    // Host: the player is being reset for a new lobby (pose and paint clear on it).
+    engine::SceneEvent<PlayerSpawner*> OnResetForLobby;
 
     bool TryStartCaughtDelay(float durationSeconds, GameplayMode mode);
     bool TrySetSpectator() override;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "camouflage/HiderPaintTargets.h"
 #include "match/InteractionHandler.h"
 #include "platform/engine/World.h"
 #include "platform/net/NetworkCharacterController.h"
@@ -154,6 +155,7 @@ void PlayerTemplate::Build(engine::GameObject& root) {
     PlayerPresentation::BuildHiderSet(*hider.object, *hider.controller, *spawner);
     PlayerPresentation::BuildHunterSet(*hunter.object, *hunter.controller, *spawner);
     PlayerPresentation::BuildPlayer(root);
+    HiderPaintTargets::Build(root, *hider.object);
 
     auto* heights = root.AddComponent<ColliderHeightManager>();
     heights->hiderController = hider.controller;

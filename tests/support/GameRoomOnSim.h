@@ -77,12 +77,23 @@ public:
         engine::World& host = *phones.front();
         auto code = Await(host, In(host, [&] { return Flow(host).CreateRoom("Den", 16, false); }));
         if (!code || !*code) return false;
-        for (std::size_t i = 1; i < phones.size(); ++i) {
-            engine::World& phone = *phones[i];
-            auto joined = Await(phone, In(phone, [&] { return Flow(phone).JoinRoomByCode(**code); }));
-            if (!joined || !*joined) return false;
-        }
+        roomCode = **code;
+        for (std::size_t i = 1; i < phones.size(); ++i)
+            if (!JoinRoom(*phones[i])) return false;
         return RunUntil([&] { return AllSeeEveryone(); }, 15);
+    }
+
+    // A phone that joins the open room later.
+    bool JoinLate(const std::string& name) {
+        engine::World& phone = AddPhone(name);
+        auto ready = Await(phone, In(phone, [&] { return Flow(phone).EnsureMainMenuNetworkReady(); }));
+        if (!ready || !*ready || !JoinRoom(phone)) return false;
+        return RunUntil([&] { return AllSeeEveryone(); }, 15);
+    }
+
+    bool JoinRoom(engine::World& phone) {
+        auto joined = Await(phone, In(phone, [&] { return Flow(phone).JoinRoomByCode(roomCode); }));
+        return joined && *joined;
     }
 
     bool AllSeeEveryone() {
@@ -112,6 +123,7 @@ public:
     net::testing::SimCloud cloud;
     std::vector<engine::World*> phones;
     std::vector<std::unique_ptr<LogCapture>> logs;
+    std::string roomCode;
 };
 
 }  // namespace hs::testing
