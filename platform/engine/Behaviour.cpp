@@ -33,7 +33,7 @@ CoroutineHandle Behaviour::StartCoroutine(Coroutine routine) {
     state->root.promise().state = state.get();
     state->stack.push_back(state->root);
     coroutines_.push_back(state);
-    w.coroutines_.push_back(state);
+    w.coroutines_.Edit().push_back(state);
     w.Resume(*state);
     return CoroutineHandle(state);
 }

@@ -8,7 +8,7 @@ namespace hs::engine::ExecutionOrder {
 namespace {
 struct Registry {
     std::mutex mutex;
-    std::unordered_map<std::type_index, int> orders;
+    std::unordered_map<TypeKey, int> orders;
 };
 Registry& registry() {
     static Registry r;
@@ -16,13 +16,13 @@ Registry& registry() {
 }
 }  // namespace
 
-void Register(std::type_index type, int order) {
+void Register(TypeKey type, int order) {
     auto& r = registry();
     std::lock_guard lock(r.mutex);
     r.orders[type] = order;
 }
 
-int Registered(std::type_index type) {
+int Registered(TypeKey type) {
     auto& r = registry();
     std::lock_guard lock(r.mutex);
     auto it = r.orders.find(type);

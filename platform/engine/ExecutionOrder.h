@@ -1,8 +1,8 @@
 #pragma once
 
 #include <concepts>
-#include <typeindex>
-#include <typeinfo>
+
+#include "platform/engine/TypeKey.h"
 
 namespace hs::engine {
 
@@ -18,13 +18,13 @@ concept DeclaresExecutionOrder = requires {
 };
 
 namespace ExecutionOrder {
-void Register(std::type_index type, int order);
+void Register(TypeKey type, int order);
 // The registered value, else 0.
-int Registered(std::type_index type);
+int Registered(TypeKey type);
 
 template <typename T>
 void Register(int order) {
-    Register(std::type_index(typeid(T)), order);
+    Register(TypeKeyOf<T>(), order);
 }
 
 template <typename T>
@@ -32,7 +32,7 @@ int Of() {
     if constexpr (DeclaresExecutionOrder<T>) {
         return T::kExecutionOrder;
     } else {
-        return Registered(std::type_index(typeid(T)));
+        return Registered(TypeKeyOf<T>());
     }
 }
 }  // namespace ExecutionOrder

@@ -1,17 +1,12 @@
 #include "platform/engine/PlayerPrefs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <system_error>
 
+#include "platform/core/FileWrites.h"
 #include "platform/core/Log.h"
 
 namespace hs::engine {
@@ -59,64 +54,9 @@ bool DecodeInt(const Json& json, int& out) {
     return true;
 }
 
-std::string ErrnoText() { return std::strerror(errno); }
-
-// Writes `bytes` to a temporary file beside `target`, flushes it to the disk
-// and renames it over `target`; then syncs the folder so the rename holds.
-bool WriteFileDurably(const std::filesystem::path& target, const std::string& bytes, std::string& error) {
-    std::error_code ec;
-    const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    std::filesystem::create_directories(folder, ec);
-    if (ec) {
-        error = "cannot create " + folder.string() + ": " + ec.message();
-        return false;
-    }
-    auto temp = target;
-    temp += ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "cannot open " + temp.string() + ": " + ErrnoText();
-        return false;
-    }
-    auto fail = [&](std::string what) {
-        error = std::move(what) + ": " + ErrnoText();
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return false;
-    };
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, data, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail("cannot write " + temp.string());
-        }
-        data += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) return fail("cannot flush " + temp.string());
-    if (::close(fd) != 0) {
-        error = "cannot close " + temp.string() + ": " + ErrnoText();
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        error = "cannot replace " + target.string() + ": " + ErrnoText();
-        ::unlink(temp.c_str());
-        return false;
-    }
-    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
-}
-
 }  // namespace
 
-PlayerPrefs::PlayerPrefs(std::filesystem::path file) : file_(std::move(file)) {}
+PlayerPrefs::PlayerPrefs(std::filesystem::path file, FileWrites& writes) : file_(std::move(file)), writes_(&writes) {}
 
 void PlayerPrefs::EnsureLoaded() const {
     if (!loaded_) Load();
@@ -262,7 +202,7 @@ bool PlayerPrefs::Save() {
     }
     bytes += '\n';
     std::string error;
-    if (!WriteFileDurably(file_, bytes, error)) {
+    if (!ReplaceFileDurably(file_, bytes, error, *writes_)) {
         Log::Error("Preferences were not saved: " + error);
         return false;
     }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/core/FileWrites.h"
+
 namespace hs::engine {
 
 // The preferences of one World, kept in one JSON file.
@@ -18,7 +20,8 @@ namespace hs::engine {
 // reads as empty; a damaged one reads as empty with a warning.
 class PlayerPrefs {
 public:
-    explicit PlayerPrefs(std::filesystem::path file);
+    // `writes` must outlive the preferences (tests pass one that fails).
+    explicit PlayerPrefs(std::filesystem::path file, FileWrites& writes = FileWrites::System());
     PlayerPrefs(const PlayerPrefs&) = delete;
     PlayerPrefs& operator=(const PlayerPrefs&) = delete;
 
@@ -51,6 +54,7 @@ private:
     void Set(std::string_view key, Value value);
 
     std::filesystem::path file_;
+    FileWrites* writes_;
     mutable std::map<std::string, Value, std::less<>> values_;
     mutable bool loaded_ = false;
     bool dirty_ = false;

@@ -1,6 +1,7 @@
 #include "platform/engine/World.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/core/Exception.h"
@@ -28,22 +29,34 @@ bool ByOrder(const Behaviour* a, const Behaviour* b) {
 }  // namespace
 
 namespace detail {
+// Each phase's hooks in order of adding. A hook removed while its phase runs
+// is skipped at once; one added then first runs the next time.
 struct PhaseHooks {
     struct Entry {
         std::uint64_t id;
-        FramePhase phase;
         std::function<void()> hook;
         bool removed = false;
     };
-    std::vector<std::shared_ptr<Entry>> entries;
+    std::array<CopyOnWriteList<std::shared_ptr<Entry>>, kFramePhaseCount> phases;
     std::uint64_t nextId = 1;
 
     void Remove(std::uint64_t id) {
-        std::erase_if(entries, [id](const auto& e) {
-            if (e->id != id) return false;
-            e->removed = true;
-            return true;
-        });
+        for (auto& phase : phases) {
+            const auto& items = phase.Items();
+            auto it = std::find_if(items.begin(), items.end(), [id](const auto& e) { return e->id == id; });
+            if (it == items.end()) continue;
+            (*it)->removed = true;
+            auto at = it - items.begin();
+            auto& edited = phase.Edit();
+            edited.erase(edited.begin() + at);
+            return;
+        }
+    }
+    bool Has(std::uint64_t id) const {
+        for (const auto& phase : phases)
+            for (const auto& e : phase.Items())
+                if (e->id == id) return true;
+        return false;
     }
 };
 }  // namespace detail
@@ -70,7 +83,7 @@ void PhaseHookHandle::Remove() {
 
 bool PhaseHookHandle::IsActive() const {
     auto hooks = hooks_.lock();
-    return hooks && std::any_of(hooks->entries.begin(), hooks->entries.end(), [this](const auto& e) { return e->id == id_; });
+    return hooks && hooks->Has(id_);
 }
 
 // --- Scope.
@@ -116,8 +129,8 @@ World::~World() {
     {
         WorldScope scope(*this);
         UnloadScenes(nullptr);
-        coroutines_.clear();
-        behaviours_.clear();
+        coroutines_.Edit().clear();
+        behaviours_.Edit().clear();
         graveyard_.clear();
         objects_.clear();
         // Suspended tasks end now, in this World and while its statics live:
@@ -130,7 +143,7 @@ World::~World() {
     scheduler_.reset();
 }
 
-void World::PutSlot(std::type_index type, std::shared_ptr<void> value) {
+void World::PutSlot(TypeKey type, std::shared_ptr<void> value) {
     std::erase(slotOrder_, type);
     if (value) {
         slotOrder_.push_back(type);
@@ -156,8 +169,8 @@ void World::Call(Behaviour& b, const char* hook, F&& f) {
 // execution order; behaviours added meanwhile wait for the next frame.
 template <typename F>
 void World::ForEachBehaviour(F&& f) {
-    auto snapshot = behaviours_;
-    for (Behaviour* b : snapshot)
+    auto held = behaviours_.Hold();
+    for (Behaviour* b : *held)
         if (b->IsAlive() && b->live_ && b->started_) f(*b);
 }
 
@@ -191,9 +204,11 @@ void World::AttachComponent(GameObject& go, std::unique_ptr<Component> component
     c.order_ = order;
     c.sequence_ = nextSequence_++;
     go.components_.push_back(std::move(component));
+    index_.Added(c);
     auto* b = dynamic_cast<Behaviour*>(&c);
     if (!b) return;
-    behaviours_.insert(std::upper_bound(behaviours_.begin(), behaviours_.end(), b, ByOrder), b);
+    auto& behaviours = behaviours_.Edit();
+    behaviours.insert(std::upper_bound(behaviours.begin(), behaviours.end(), b, ByOrder), b);
     if (building_ > 0) {
         pendingAwake_.push_back(b);
     } else if (go.activeInHierarchy()) {
@@ -335,6 +350,7 @@ void World::DestroyObjectNow(GameObject& go) {
         for (auto& c : o->components_) {
             if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->StopAllCoroutines();
             c->life_->alive = false;
+            index_.Removed(*c);
         }
         o->life_->alive = false;
         auto node = objects_.extract(o);
@@ -371,6 +387,7 @@ void World::DestroyComponentNow(Component& c) {
     }
     if (!c.IsAlive()) return;
     c.life_->alive = false;
+    index_.Removed(c);
     auto& list = c.gameObject_->components_;
     auto it = std::find_if(list.begin(), list.end(), [&c](const auto& p) { return p.get() == &c; });
     if (it != list.end()) {
@@ -421,8 +438,8 @@ std::string World::LayerToName(int layer) const {
 template <typename F>
 void World::Broadcast(const char* hook, F&& f) {
     WorldScope scope(*this);
-    auto snapshot = behaviours_;
-    for (Behaviour* b : snapshot)
+    auto held = behaviours_.Hold();
+    for (Behaviour* b : *held)
         if (b->IsAlive() && b->awoken_ && b->gameObject()->activeInHierarchy()) Call(*b, hook, [&] { f(*b); });
 }
 
@@ -449,14 +466,15 @@ void World::Quit() {
 PhaseHookHandle World::AddPhaseHook(FramePhase phase, std::function<void()> hook) {
     if (!hook) throw ArgumentNullException("hook");
     auto id = hooks_->nextId++;
-    hooks_->entries.push_back(std::make_shared<detail::PhaseHooks::Entry>(detail::PhaseHooks::Entry{id, phase, std::move(hook)}));
+    hooks_->phases[static_cast<std::size_t>(phase)].Edit().push_back(
+        std::make_shared<detail::PhaseHooks::Entry>(detail::PhaseHooks::Entry{id, std::move(hook)}));
     return PhaseHookHandle(hooks_, id);
 }
 
 void World::RunHooks(FramePhase phase) {
-    auto snapshot = hooks_->entries;
-    for (auto& e : snapshot) {
-        if (e->phase != phase || e->removed) continue;
+    auto held = hooks_->phases[static_cast<std::size_t>(phase)].Hold();
+    for (const auto& e : *held) {
+        if (e->removed) continue;
         try {
             e->hook();
         } catch (...) {
@@ -481,8 +499,8 @@ void World::AdvanceTime() {
 void World::RunPendingStarts() {
     // Only a behaviour that became live since the last pass can be waiting.
     if (!std::exchange(startsPending_, false)) return;
-    auto snapshot = behaviours_;
-    for (Behaviour* b : snapshot) {
+    auto held = behaviours_.Hold();
+    for (Behaviour* b : *held) {
         if (!b->IsAlive() || !b->live_ || b->started_) continue;
         b->started_ = true;
         Call(*b, "Start", [b] { b->Start(); });
@@ -532,15 +550,15 @@ void World::RunFrame() {
     RunHooks(FramePhase::EndOfFrame);
 
     RunDeferredDestroys();
-    std::erase_if(behaviours_, [](Behaviour* b) { return !b->IsAlive(); });
-    std::erase_if(coroutines_, [](const auto& s) { return s->finished; });
+    std::erase_if(behaviours_.Edit(), [](Behaviour* b) { return !b->IsAlive(); });
+    std::erase_if(coroutines_.Edit(), [](const auto& s) { return s->finished; });
     graveyard_.clear();
 }
 
 void World::ResumeCoroutines(bool endOfFrame) {
     using Kind = detail::CoroutineWait::Kind;
-    auto snapshot = coroutines_;
-    for (auto& s : snapshot) {
+    auto held = coroutines_.Hold();
+    for (const auto& s : *held) {
         if (s->finished || s->running) continue;
         const auto& w = s->wait;
         bool due = false;

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -16,6 +15,8 @@
 #include "platform/core/Random.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/ComponentIndex.h"
+#include "platform/engine/CopyOnWriteList.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/ObjectTemplate.h"
@@ -23,6 +24,7 @@
 #include "platform/engine/Ref.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/TypeKey.h"
 #include "platform/tasks/Scheduler.h"
 
 namespace hs::engine {
@@ -106,7 +108,7 @@ public:
     }
     template <typename T>
     T* TryGetSlot() const {
-        auto it = slots_.find(std::type_index(typeid(T)));
+        auto it = slots_.find(TypeKeyOf<T>());
         return it == slots_.end() ? nullptr : static_cast<T*>(it->second.get());
     }
     // Replaces any value held for T.
@@ -114,12 +116,12 @@ public:
     T& SetSlot(Args&&... args) {
         auto value = std::make_shared<T>(std::forward<Args>(args)...);
         T& ref = *value;
-        PutSlot(std::type_index(typeid(T)), std::move(value));
+        PutSlot(TypeKeyOf<T>(), std::move(value));
         return ref;
     }
     template <typename T>
     void ClearSlot() {
-        PutSlot(std::type_index(typeid(T)), nullptr);
+        PutSlot(TypeKeyOf<T>(), nullptr);
     }
 
     // --- Frame loop.
@@ -156,21 +158,22 @@ public:
     // Moves the object's hierarchy into the persistent scene.
     void DontDestroyOnLoad(Object* target);
 
-    // Components of type T in every loaded scene, in hierarchy order.
+    // Components of type T in every loaded scene, in hierarchy order (scene
+    // by scene as LoadedScenes lists them, roots in order, each object
+    // before its children, an object's components in order). Answered from
+    // an index of the components of each type asked for.
     template <typename T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        const std::vector<void*>& found = FindIndexed(TypeKeyOf<T>(), &ComponentIndex::CastTo<T>, includeInactive);
         std::vector<T*> out;
-        for (Scene* scene : LoadedScenes())
-            for (GameObject* root : scene->roots_)
-                for (T* t : root->GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+        out.reserve(found.size());
+        for (void* t : found) out.push_back(static_cast<T*>(t));
         return out;
     }
     template <typename T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        for (Scene* scene : LoadedScenes())
-            for (GameObject* root : scene->roots_)
-                if (T* t = root->GetComponentInChildren<T>(includeInactive)) return t;
-        return nullptr;
+        const std::vector<void*>& found = FindIndexed(TypeKeyOf<T>(), &ComponentIndex::CastTo<T>, includeInactive);
+        return found.empty() ? nullptr : static_cast<T*>(found.front());
     }
     // Objects whose name equals `name` ignoring case, in every loaded scene.
     std::vector<GameObject*> FindGameObjectsByName(std::string_view name, bool includeInactive = true) const;
@@ -221,7 +224,16 @@ private:
         double due;
     };
 
-    void PutSlot(std::type_index type, std::shared_ptr<void> value);
+    void PutSlot(TypeKey type, std::shared_ptr<void> value);
+
+    // Finding by type (World.Find.cpp): the matches in hierarchy order, as
+    // the cast made them, in a buffer that the next find reuses.
+    const std::vector<void*>& FindIndexed(TypeKey type, ComponentIndex::Cast cast, bool includeInactive) const;
+    const ComponentIndex::Members& IndexOf(TypeKey type, ComponentIndex::Cast cast) const;
+    template <typename F>
+    void ForEachLoadedScene(F&& f) const;
+    void OrderByPath(const ComponentIndex::Members& members, bool includeInactive) const;
+    void OrderByWalk(const ComponentIndex::Members& members, bool includeInactive) const;
 
     // Life cycle.
     void Register(Object& object);
@@ -276,8 +288,8 @@ private:
     double startSeconds_;
     double lastFrameSeconds_;
 
-    std::unordered_map<std::type_index, std::shared_ptr<void>> slots_;
-    std::vector<std::type_index> slotOrder_;
+    std::unordered_map<TypeKey, std::shared_ptr<void>> slots_;
+    std::vector<TypeKey> slotOrder_;
 
     std::shared_ptr<detail::PhaseHooks> hooks_;
     bool paused_ = false;
@@ -289,11 +301,13 @@ private:
     int building_ = 0;
     std::vector<Behaviour*> pendingAwake_;
     std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects_;
-    std::vector<Behaviour*> behaviours_;  // by (execution order, creation)
+    mutable ComponentIndex index_;
+    mutable std::vector<void*> found_;
+    CopyOnWriteList<Behaviour*> behaviours_;  // by (execution order, creation)
     bool startsPending_ = false;          // a live behaviour may await its Start
     std::vector<std::unique_ptr<Object>> graveyard_;
     std::vector<PendingDestroy> pendingDestroys_;
-    std::vector<std::shared_ptr<detail::CoroutineState>> coroutines_;
+    CopyOnWriteList<std::shared_ptr<detail::CoroutineState>> coroutines_;
 
     std::vector<std::string> layerNames_;
     std::vector<SceneEntry> sceneEntries_;

@@ -40,7 +40,8 @@ void NetworkRunner::HostTick() {
         ForEachCallback([&](INetworkRunnerCallbacks& c) { c.OnInput(*this, input); });
         if (input.IsSet()) inputs_[localPlayer_][tick_] = input.Data();
     }
-    for (const auto& [player, link] : clients_) {
+    for (const auto& entry : clients_) {
+        PlayerRef player = entry.first;
         auto records = inputs_.find(player);
         if (records == inputs_.end() || !records->second.count(tick_)) {
             NetworkInput missing;

@@ -217,7 +217,7 @@ TEST_F(LifecycleTest, DestroyedComponentComparesNullAndLeavesItsObject) {
     EXPECT_FALSE(asBase);
     EXPECT_EQ(ref, asBase);
     EXPECT_EQ(go->GetComponent<Journal>(), nullptr);
-    EXPECT_THROW(ref->label, MissingObjectException);
+    EXPECT_THROW((void)ref->label, MissingObjectException);
     Frame();  // freed at the end of the frame; the Ref stays null
     EXPECT_TRUE(ref == nullptr);
 }

@@ -2,6 +2,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
@@ -213,6 +215,56 @@ TEST_F(PlayerPrefsTest, AProcessKilledWhileSavingLeavesAWholeFile) {
     int i = prefs.GetInt("i");
     EXPECT_GT(i, 0);
     EXPECT_EQ(prefs.GetString("s").size(), static_cast<std::size_t>(1000 + i % 5000));
+    EXPECT_EQ(capture.Count(LogLevel::Warning), 0);
+}
+
+// Writes until a chosen byte of the save, then fails every write, as a
+// kill or a full disk would cut the save short there.
+class WritesCutAt : public FileWrites {
+public:
+    explicit WritesCutAt(std::size_t cut) : cut_(cut) {}
+    long Write(int fd, const void* data, std::size_t size) override {
+        std::size_t allowed = cut_ > written_ ? cut_ - written_ : 0;
+        if (allowed == 0) {
+            errno = EIO;
+            return -1;
+        }
+        long n = FileWrites::Write(fd, data, std::min(size, allowed));
+        if (n > 0) written_ += static_cast<std::size_t>(n);
+        return n;
+    }
+
+private:
+    std::size_t cut_;
+    std::size_t written_ = 0;
+};
+
+TEST_F(PlayerPrefsTest, ASaveCutShortAtAnyByteLeavesThePreviousFileWhole) {
+    const std::string before = "before";
+    const std::string after = "after, and longer than before";
+    {
+        PlayerPrefs prefs(file_);
+        prefs.SetString("UserName", before);
+        ASSERT_TRUE(prefs.Save());
+    }
+    const std::string saved = ReadRaw(file_);
+    const std::size_t full = saved.size() - before.size() + after.size();  // the cut-short save's length
+    auto temp = file_;
+    temp += ".tmp";
+    for (std::size_t cut : {std::size_t{0}, std::size_t{1}, full / 2, full - 1}) {
+        SCOPED_TRACE("cut at byte " + std::to_string(cut));
+        WritesCutAt writes(cut);
+        PlayerPrefs prefs(file_, writes);
+        prefs.SetString("UserName", after);
+        LogCapture capture;
+        EXPECT_FALSE(prefs.Save());
+        EXPECT_TRUE(prefs.IsDirty());
+        EXPECT_EQ(capture.Count(LogLevel::Error, "not saved"), 1);
+        EXPECT_EQ(ReadRaw(file_), saved);
+        EXPECT_FALSE(fs::exists(temp));
+    }
+    LogCapture capture;
+    EXPECT_EQ(PlayerPrefs(file_).GetString("UserName"), before);
     EXPECT_EQ(capture.Count(LogLevel::Warning), 0);
 }
 

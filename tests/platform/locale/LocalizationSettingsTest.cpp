@@ -30,6 +30,25 @@ TEST_F(LocalizationSettingsTest, LooksUpInTheSelectedLocaleWithFallbacks) {
     }
 }
 
+// With both the full locale and its language present, the full locale is
+// tried first, in the lookup of an entry and in the choice of the start-up
+// locale; the language serves only where the full locale has nothing.
+TEST_F(LocalizationSettingsTest, TheFullLocaleComesBeforeItsLanguage) {
+    StringTable table("Both");
+    table.AddEntry("ar", "Greeting", "language");
+    table.AddEntry("ar-SA", "Greeting", "full locale");
+    table.AddEntry("ar", "Farewell", "language only");
+    settings.AddTable(std::move(table));
+    settings.SetSelectedLocale(arSa);
+    EXPECT_EQ(settings.GetLocalizedString("Both", "Greeting"), "full locale");
+    EXPECT_EQ(settings.GetLocalizedString("Both", "Farewell"), "language only");
+
+    LocalePtr ar = MakeLocale("ar");
+    LocalesProvider languageListedFirst({en, ar, arSa});
+    EXPECT_EQ(SystemLocaleSelector("ar-SA").GetStartupLocale(languageListedFirst), arSa);
+    EXPECT_EQ(SystemLocaleSelector("ar-EG").GetStartupLocale(languageListedFirst), ar);
+}
+
 TEST_F(LocalizationSettingsTest, WithoutArgumentsTheTextIsAsWritten) {
     settings.SetSelectedLocale(en);
     EXPECT_EQ(settings.GetLocalizedString("T", "Plain"), "Plain {0} text");
