@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,9 +15,14 @@
 
 namespace hs::engine {
 
+class Behaviour;
 class Scene;
 class Transform;
 class World;
+
+// The per-frame hooks a behaviour type overrides, so that each phase walks
+// only the behaviours it calls.
+enum FrameHook : std::uint8_t { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4, kAllFrameHooks = 7 };
 
 // Component type rules, declared on the type:
 //     using RequiredComponents = std::tuple<A, B>;   // added first when missing
@@ -76,7 +82,7 @@ public:
         if constexpr (DeclaresRequiredComponents<T>) AddRequired(static_cast<typename T::RequiredComponents*>(nullptr));
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = component.get();
-        Attach(std::move(component), ExecutionOrder::Of<T>());
+        Attach(std::move(component), ExecutionOrder::Of<T>(), FrameHooksOf<T>());
         return raw;
     }
 
@@ -134,7 +140,34 @@ private:
     friend class Transform;
     GameObject() = default;
 
-    void Attach(std::unique_ptr<Component> component, int order);
+    void Attach(std::unique_ptr<Component> component, int order, std::uint8_t frameHooks);
+    // A hook counts as overridden unless T plainly inherits Behaviour's own
+    // (one that cannot be named from here counts too).
+    template <typename T>
+    static constexpr std::uint8_t FrameHooksOf() {
+        if constexpr (!std::is_base_of_v<Behaviour, T>) {
+            return 0;
+        } else {
+            using Hook = void (Behaviour::*)();
+            std::uint8_t hooks = 0;
+            if constexpr (requires { &T::FixedUpdate; }) {
+                if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), Hook>) hooks |= kFixedUpdateHook;
+            } else {
+                hooks |= kFixedUpdateHook;
+            }
+            if constexpr (requires { &T::Update; }) {
+                if constexpr (!std::is_same_v<decltype(&T::Update), Hook>) hooks |= kUpdateHook;
+            } else {
+                hooks |= kUpdateHook;
+            }
+            if constexpr (requires { &T::LateUpdate; }) {
+                if constexpr (!std::is_same_v<decltype(&T::LateUpdate), Hook>) hooks |= kLateUpdateHook;
+            } else {
+                hooks |= kLateUpdateHook;
+            }
+            return hooks;
+        }
+    }
     void RefuseDuplicate(const std::type_info& type) const;
     template <typename... R>
     void AddRequired(std::tuple<R...>*) {
