@@ -62,7 +62,11 @@ protected:
     // render time against the last rendered copy.
     void AddChangeCallback(int firstWord, int count, std::function<void()> callback);
     // Throws InvalidOperationException naming the class before the spawn.
-    void RequireState(const char* what) const;
+    void RequireState(const char* what) const {
+        const NetworkObject* o = object_.Get();
+        if (o == nullptr || !o->stateReady_) [[unlikely]]
+            ThrowStateNotReady(what);
+    }
     // Whether this peer may write the state now; logs a refusal once.
     bool CanWriteState() const;
 
@@ -71,6 +75,7 @@ private:
     friend class NetworkObject;
     friend class RpcSlot;
     bool FindInput(NetworkInput& out) const;
+    [[noreturn]] void ThrowStateNotReady(const char* what) const;
     void CaptureRendered();
     void DetectChanges();
 
@@ -84,6 +89,7 @@ private:
     };
     std::vector<ChangeCallback> changeCallbacks_;
     std::vector<std::uint32_t> rendered_;
+    std::vector<std::uint32_t> renderSpare_;  // the previous rendered copy, reused
     mutable bool refusedWriteLogged_ = false;
 };
 

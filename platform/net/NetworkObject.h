@@ -46,6 +46,13 @@ public:
 
     // The live networked behaviours, in state order.
     std::vector<NetworkBehaviour*> NetworkedBehaviours() const;
+    // The same walk without building a list, for the per-tick paths; `f`
+    // must not add or remove behaviours of this object.
+    template <typename F>
+    void ForEachNetworkedBehaviour(F&& f) const {
+        for (const auto& ref : behaviours_)
+            if (NetworkBehaviour* b = ref.Get()) f(*b);
+    }
     // Words of all behaviours' state, in behaviour order, then the object's
     // world position and rotation (PoseWords), so every networked object's
     // pose follows the host's.

@@ -49,7 +49,8 @@ void NetworkRunner::HostTick() {
         }
     }
     inTick_ = true;
-    for (NetworkBehaviour* b : LiveBehaviours(true)) {
+    BehaviourWalk walk(*this);
+    for (NetworkBehaviour* b : walk.items) {
         try {
             b->FixedUpdateNetwork();
         } catch (...) {
@@ -60,8 +61,7 @@ void NetworkRunner::HostTick() {
     inTick_ = false;
     if (state_ != State::Running) return;
     SendSnapshots();
-    for (auto& [player, records] : inputs_)
-        std::erase_if(records, [&](const auto& entry) { return entry.first <= tick_ - 2 * tickRate_; });
+    for (auto& [player, records] : inputs_) records.erase(records.begin(), records.upper_bound(tick_ - 2 * tickRate_));
 }
 
 void NetworkRunner::ClientTick() {
@@ -388,20 +388,30 @@ std::vector<NetworkObject*> NetworkRunner::SpawnedObjects() const {
     return out;
 }
 
-std::vector<NetworkBehaviour*> NetworkRunner::LiveBehaviours(bool activeOnly) const {
-    std::vector<NetworkBehaviour*> out;
-    for (NetworkObject* o : SpawnedObjects())
-        for (NetworkBehaviour* b : o->NetworkedBehaviours())
-            if (!activeOnly || b->isActiveAndEnabled()) out.push_back(b);
-    return out;
+// The active and enabled behaviours of the spawned objects, in tick order,
+// in a list the runner keeps for the next walk (a walk inside a walk gets
+// one of its own).
+NetworkRunner::BehaviourWalk::BehaviourWalk(NetworkRunner& runner) : runner_(runner), items(std::move(runner.walkSpare_)) {
+    items.clear();
+    for (const auto& [id, ref] : runner.objects_)
+        if (NetworkObject* o = ref.Get(); o && o->spawned_)
+            o->ForEachNetworkedBehaviour([&](NetworkBehaviour& b) {
+                if (b.isActiveAndEnabled()) items.push_back(&b);
+            });
+}
+
+NetworkRunner::BehaviourWalk::~BehaviourWalk() {
+    items.clear();
+    runner_.walkSpare_ = std::move(items);
 }
 
 void NetworkRunner::NetworkRenderPhase() {
     if (state_ != State::Running) return;
-    for (NetworkBehaviour* b : LiveBehaviours(true)) {
-        engine::Ref<NetworkBehaviour> alive(b);
+    BehaviourWalk walk(*this);
+    for (NetworkBehaviour* b : walk.items) {
         b->DetectChanges();
-        if (!alive) continue;
+        // A callback may have destroyed it; its memory lasts the frame.
+        if (!b->IsAlive()) continue;
         try {
             b->Render();
         } catch (...) {
