@@ -12,6 +12,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/ExecutionOrder.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/TypeKey.h"
 
 namespace hs::engine {
 
@@ -86,11 +87,18 @@ public:
         return raw;
     }
 
+    // The first component that is a T. Each answer is kept until the
+    // object's components change, so asking again costs no cast.
     template <typename T>
     T* GetComponent() const {
+        const TypeKey key = TypeKeyOf<T>();
+        for (const auto& [type, found] : lookups_)
+            if (type == key) return static_cast<T*>(found);
+        T* found = nullptr;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+            if ((found = dynamic_cast<T*>(c.get()))) break;
+        lookups_.emplace_back(key, found);
+        return found;
     }
     template <typename T>
     bool TryGetComponent(T*& out) const {
@@ -192,6 +200,7 @@ private:
     Scene* scene_ = nullptr;  // meaningful on roots
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    mutable std::vector<std::pair<TypeKey, void*>> lookups_;  // GetComponent's answers; cleared on any change
 };
 
 template <typename T>

@@ -207,6 +207,7 @@ void World::AttachComponent(GameObject& go, std::unique_ptr<Component> component
     c.order_ = order;
     c.sequence_ = nextSequence_++;
     go.components_.push_back(std::move(component));
+    go.lookups_.clear();
     index_.Added(c);
     auto* b = dynamic_cast<Behaviour*>(&c);
     if (!b) return;
@@ -402,6 +403,7 @@ void World::DestroyComponentNow(Component& c) {
     behaviourDied_ = true;
     auto& list = c.gameObject_->components_;
     auto it = std::find_if(list.begin(), list.end(), [&c](const auto& p) { return p.get() == &c; });
+    c.gameObject_->lookups_.clear();
     if (it != list.end()) {
         graveyard_.push_back(std::move(*it));
         list.erase(it);
