@@ -65,6 +65,10 @@ void NetworkBehaviour::DetectChanges() {
     if (changeCallbacks_.empty()) return;
     const std::size_t words = static_cast<std::size_t>(StateWordCount());
     if (words == 0) return;
+    // Most renders find nothing changed: one comparison, no copy.
+    const void* live = StateBytes();
+    if (live && rendered_.size() == words && std::memcmp(live, rendered_.data(), words * sizeof(std::uint32_t)) == 0)
+        return;
     // Read into the spare copy and swap, so a render allocates nothing.
     renderSpare_.resize(words);
     ReadState(renderSpare_.data());

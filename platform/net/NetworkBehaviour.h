@@ -45,6 +45,9 @@ public:
     virtual int StateWordCount() const { return 0; }
     virtual void ReadState(std::uint32_t* /*out*/) const {}
     virtual void WriteState(const std::uint32_t* /*in*/) {}
+    // The state's bytes where they live, for comparing without a copy; null
+    // when they are not kept as one block.
+    virtual const void* StateBytes() const { return nullptr; }
 
     // Internal: the RPCs declared on this behaviour, in declaration order.
     const std::vector<RpcSlot*>& RpcSlots() const { return rpcs_; }
@@ -120,6 +123,7 @@ public:
     int StateWordCount() const override { return Words; }
     void ReadState(std::uint32_t* out) const override { std::memcpy(out, &state_, sizeof(Block)); }
     void WriteState(const std::uint32_t* in) override { std::memcpy(static_cast<void*>(&state_), in, sizeof(Block)); }
+    const void* StateBytes() const override { return &state_; }
 
 protected:
     // A change callback for one field of the block.

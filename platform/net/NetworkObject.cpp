@@ -92,13 +92,14 @@ void NetworkObject::ReadWords(std::vector<std::uint32_t>& out) const {
     for (float f : {p.x, p.y, p.z, r.x, r.y, r.z, r.w}) out[at++] = std::bit_cast<std::uint32_t>(f);
 }
 
-bool NetworkObject::WriteWords(const std::vector<std::uint32_t>& words) {
+bool NetworkObject::WriteWords(const std::vector<std::uint32_t>& words, bool pose) {
     if (static_cast<std::size_t>(WordCount()) != words.size()) return false;
     std::size_t at = 0;
     ForEachNetworkedBehaviour([&](NetworkBehaviour& b) {
         b.WriteState(words.data() + at);
         at += static_cast<std::size_t>(b.StateWordCount());
     });
+    if (!pose) return true;
     auto f = [&](std::size_t i) { return std::bit_cast<float>(words[at + i]); };
     transform()->SetPositionAndRotation(Vector3{f(0), f(1), f(2)}, Quaternion{f(3), f(4), f(5), f(6)});
     return true;

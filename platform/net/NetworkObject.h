@@ -59,8 +59,9 @@ public:
     static constexpr int PoseWords = 7;
     int WordCount() const;
     void ReadWords(std::vector<std::uint32_t>& out) const;
-    // False (nothing written) when the count does not match.
-    bool WriteWords(const std::vector<std::uint32_t>& words);
+    // False (nothing written) when the count does not match. Without
+    // `pose`, the transform is left as it is.
+    bool WriteWords(const std::vector<std::uint32_t>& words, bool pose = true);
 
 protected:
     void OnDestroy() override;

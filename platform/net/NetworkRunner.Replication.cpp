@@ -222,9 +222,20 @@ void NetworkRunner::ApplySnapshot(const Bytes& payload) {
     ReplayHeldRpcs();
 }
 
+namespace {
+
+// Whether two states of an object hold the same pose (its last words).
+bool SamePose(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    const auto pose = static_cast<std::ptrdiff_t>(NetworkObject::PoseWords);
+    return a.size() == b.size() && a.size() >= NetworkObject::PoseWords && std::equal(a.end() - pose, a.end(), b.end() - pose);
+}
+
+}  // namespace
+
 // Changes the objects from the state last applied to `snapshot`: removed
 // ones go, new ones are placed, and only objects whose words or authority
-// changed are written.
+// changed are written; the transform only when the host's pose changed, so
+// a client that moved it keeps it until then.
 void NetworkRunner::ApplyObjects(const peer::Snapshot* applied, const peer::Snapshot& snapshot) {
     if (applied) {
         for (const auto& [id, state] : applied->Objects)
@@ -239,6 +250,7 @@ void NetworkRunner::ApplyObjects(const peer::Snapshot* applied, const peer::Snap
     auto& templates = NetworkTemplateTable::Of(world());
     for (const auto& [id, state] : snapshot.Objects) {
         NetworkObject* o = FindObject(id);
+        const peer::ObjectState* before = nullptr;
         if (o == nullptr) {
             if (state.SceneObject) {
                 auto placed = sceneObjects_.find(id);
@@ -255,13 +267,13 @@ void NetworkRunner::ApplyObjects(const peer::Snapshot* applied, const peer::Snap
             Adopt(*o, id, NetworkPrefabRef{state.Template}, PlayerRef{state.InputAuthority});
             fresh.push_back(o);
         } else {
-            const peer::ObjectState* before = applied ? applied->Objects.Find(id) : nullptr;
+            before = applied ? applied->Objects.Find(id) : nullptr;
             if (before && before->State == state.State && before->InputAuthority == state.InputAuthority) continue;
             if (o->InputAuthority().RawEncoded != state.InputAuthority)
                 o->SetInputAuthority(PlayerRef{state.InputAuthority}, true);
             if (before && before->State == state.State) continue;
         }
-        if (!o->WriteWords(*state.State))
+        if (!o->WriteWords(*state.State, !before || !SamePose(*before->State, *state.State)))
             Log::Warning("[NetworkRunner] State of object " + std::to_string(id) + " does not fit its behaviours.");
     }
     // Every object has its state before the first Spawned runs.
