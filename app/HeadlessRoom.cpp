@@ -1,5 +1,6 @@
 #include "app/HeadlessRoom.h"
 
+#include "app/LobbyHearing.h"
 #include "app/LobbyPlay.h"
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "app/HeadlessAttribution.h"
 #include "app/MatchRounds.h"
 #include "app/HeadlessServices.h"
+#include "app/RoundSpectators.h"
 #include "foundation/ToastMessage.h"
 #include "platform/core/Log.h"
 #include "platform/engine/GameObject.h"
@@ -171,9 +173,10 @@ struct HeadlessRoom::Impl {
                 if (spawner->IsHostPlayer()) tags = "the host";
                 if (spawner->HasInputAuthority()) tags += tags.empty() ? "you" : ", you";
                 std::optional<std::string> ground = LobbyGround::Under(spawner->transform()->position());
-                if (!ground) ++playersOffTheGround;
+                // A late joiner first sees the players on the round's map.
+                if (!ground && !peer.spectator) ++playersOffTheGround;
                 Say(peer, "sees " + name + (tags.empty() ? "" : " (" + tags + ")") + " in the room, " +
-                              (ground ? "on the " + *ground : "standing on nothing"));
+                              (ground ? "on the " + *ground : peer.spectator ? "on the map" : "standing on nothing"));
             } else if (before->second.name != name) {
                 Say(peer, "sees " + before->second.name + " now named " + name);
             }
@@ -243,9 +246,6 @@ struct HeadlessRoom::Impl {
                 if (peer->world == &world) Observe(*peer);
         });
         sim.AddAfterStepHook([this] { Pace(); });
-        if (options.spectators > 0)
-            out << "hideseek: the room has no spectator object yet, so it turns spectators away; they are "
-                   "shown being refused.\n";
 
         std::vector<HeadlessServices*> services;
         for (auto& peer : peers) services.push_back(&peer->services);
@@ -300,6 +300,12 @@ struct HeadlessRoom::Impl {
         std::vector<tasks::Task<bool>> joins;
         for (std::size_t i = 1; i < peers.size(); ++i) {
             Peer& peer = *peers[i];
+            // Spectators come in once a round runs (app/RoundSpectators).
+            if (peer.spectator) {
+                peer.inRoom = false;
+                joins.push_back(tasks::FromResult(true));
+                continue;
+            }
             if (options.publicRoom) {
                 auto listed = [&] {
                     engine::WorldScope scope(*peer.world);
@@ -344,9 +350,10 @@ struct HeadlessRoom::Impl {
                 playing.push_back({peer->name, peer->world});
                 who.push_back(peer.get());
             }
-        LobbyPlay play(sim, playing, options.seed, [this, who](std::size_t i, const std::string& what) { Say(*who[i], what); },
-                       out);
-        return play.Run(kLobbyPlaySeconds);
+        LobbyPlay::Say say = [this, who](std::size_t i, const std::string& what) { Say(*who[i], what); };
+        LobbyPlay play(sim, playing, options.seed, say, out);
+        const bool played = play.Run(kLobbyPlaySeconds);
+        return LobbyHearing(sim, playing, say, out).WhistleAndCheck() && played;
     }
 
     bool PlayRounds() {
@@ -358,9 +365,14 @@ struct HeadlessRoom::Impl {
         settings.rounds = options.rounds;
         settings.seed = options.seed;
         settings.frameSeconds = kFrameSeconds;
+        std::vector<RoundSpectators::Phone> watchers;
+        for (auto& peer : peers)
+            if (peer->inRoom || peer->spectator)
+                watchers.push_back({peer->name, peer->world, peer->spectator, [this, p = peer.get()](const std::string& s) { Say(*p, s); }});
+        RoundSpectators spectating(sim, std::move(watchers), *peers.front()->world);
         MatchRounds rounds(sim, std::move(phones), settings);
         std::string failure;
-        if (rounds.Play(failure)) return true;
+        if (rounds.Play(failure) && spectating.Finish(kFrameSeconds, failure)) return true;
         out << "hideseek: " << failure << ".\n";
         return false;
     }

@@ -6,6 +6,7 @@
 
 #include "platform/core/Quaternion.h"
 
+#include "app/CameraView.h"
 #include "app/ScriptedPlayer.h"
 #include "platform/engine/GameObject.h"
 #include "player/PlayerSpawner.h"
@@ -85,6 +86,7 @@ void LobbyPlay::Report() {
             line += (line.empty() ? "sees " : "; ") + Describe(*ref);
         }
         say(i, line);
+        say(i, CameraView::Describe());
     }
 }
 
@@ -96,6 +98,11 @@ bool LobbyPlay::Run(double seconds) {
     const double start = sim.clock().NowSeconds();
     double nextReport = start;
     while (sim.clock().NowSeconds() - start < seconds) {
+        for (std::size_t i = 0; i < peers.size(); ++i)
+            if (ScriptedPlayer* p = players[i].Get()) {
+                engine::WorldScope scope(*peers[i].world);
+                CameraView::Follow(p->GetLocalCameraAim());
+            }
         sim.StepFrames(1, kFrame);
         for (std::size_t i = 0; i < peers.size(); ++i) {
             ScriptedPlayer* p = players[i].Get();
@@ -146,6 +153,10 @@ bool LobbyPlay::Check() {
     const auto onHost = seenBy(peers.front());
     bool ok = true;
     for (const Peer& peer : peers) {
+        if (auto problem = [&] { engine::WorldScope scope(*peer.world); return CameraView::Problem(); }()) {
+            out << "hideseek: " << peer.name << " " << *problem << ".\n";
+            ok = false;
+        }
         const auto seen = seenBy(peer);
         if (seen.size() != onHost.size()) {
             out << "hideseek: " << peer.name << " sees " << seen.size() << " players, the host " << onHost.size() << ".\n";

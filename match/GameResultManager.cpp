@@ -3,6 +3,7 @@
 #include "foundation/AppsFlyerEvents.h"
 #include "foundation/SceneLoader.h"
 #include "match/GameplayManager.h"
+#include "match/LateJoinSpectatorController.h"
 #include "match/MatchPlayers.h"
 #include "match/TimerManager.h"
 #include "platform/core/Log.h"
@@ -118,10 +119,10 @@ engine::Coroutine GameResultManager::ReturnToLobbyAfter(float seconds) {
     BroadcastReturnToLobby();
 }
 
-// Telling late-join spectators to leave comes with their object.
 void GameResultManager::BroadcastReturnToLobby() {
     if (!IsHost()) return;
     RPC_ReturnToLobby();
+    if (FusionRoomFlow* flow = FusionRoomFlow::Instance()) flow->NotifyLateJoinSpectatorsPostMatchExit();
 }
 
 void GameResultManager::OnRoundResult(GameplayRoundResult result) {
@@ -154,7 +155,9 @@ void GameResultManager::OnReturnToLobby() {
         return;
     }
     if (GameplayManager::IsLocalSpectatorSession()) {
-        flow->ReturnToMainMenuWithLoading(0);
+        if (LateJoinSpectatorController* spectator = LateJoinSpectatorController::FindLocal())
+            spectator->BeginPostMatchExit();
+        else flow->ReturnToMainMenuWithLoading(0);
         return;
     }
     if (!IsHost()) return;

@@ -247,10 +247,11 @@ bool GameplayManager::TryResetRoomToLobby() {
     return true;
 }
 
-// The buttons' and settings panel's resets and the stay-or-leave prompt
-// join this step with their parts.
+// The settings panel's reset and the stay-or-leave prompt join this step
+// with their parts.
 void GameplayManager::ApplyLobbyResetPresentation() {
     if (AudioManager* audio = AudioManager::Instance()) audio->StopMusic();
+    if (GameplayButtonsUI* buttons = Find(gameplayButtonsUI)) buttons->ResetForLobby();
     if (FusionRoomFlow* flow = FusionRoomFlow::Instance()) flow->HideLoading(0);
     SetAll(hunterUi, false);
     SetAll(hiderUi, true);

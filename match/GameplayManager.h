@@ -14,6 +14,8 @@
 #include "platform/engine/SceneEvent.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/Rpc.h"
+#include "player/GameplayButtonsUI.h"
+#include "player/IHunterShotCooldown.h"
 #include "player/IHunterShotResolver.h"
 #include "player/PlayerNetworkInput.h"
 
@@ -43,7 +45,8 @@ static_assert(net::WordCount<GameplayManagerState>() == 6);
 // and leaves, runs the local leave, resolves hunters' shots and, on the
 // return to the lobby, resets every peer's presentation.
 class GameplayManager final : public net::NetworkBehaviourWithState<GameplayManagerState>,
-                              public IHunterShotResolver {
+                              public IHunterShotResolver,
+                              public IHunterShotCooldown {
 public:
     static constexpr float ReturnToMainMenuDelay = 0.25f;
     static constexpr float CaughtDelay = 3;
@@ -66,6 +69,7 @@ public:
     engine::Ref<TimerManager> timerManager;
     engine::Ref<MapPlayerMover> mapPlayerMover;
     engine::Ref<HuntersSelectorHandler> huntersSelectorHandler;
+    engine::Ref<GameplayButtonsUI> gameplayButtonsUI;
 
     // Shot settings.
     float hunterShotRange = 100;
@@ -82,6 +86,7 @@ public:
     int CurrentPlayersCount() const;
     GameplayMode CurrentGameplayMode();
     float HunterShotCooldown() const { return hunterShotCooldown; }
+    float HunterShotCooldownSeconds() const override { return hunterShotCooldown; }
     float MapMoveTransitionPreTeleportDelay() const { return mapMoveTransitionPreTeleportDelay < 0 ? 0 : mapMoveTransitionPreTeleportDelay; }
     float MapMoveTransitionEndDelay() const { return mapMoveTransitionEndDelay < 0 ? 0 : mapMoveTransitionEndDelay; }
 

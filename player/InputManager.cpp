@@ -7,6 +7,8 @@
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/NetworkInput.h"
 #include "player/LocalCameraAim.h"
+#include "player/camera/CameraManager.h"
+#include "player/camera/NetworkCameraInputProvider.h"
 #include "player/PlayerSpawner.h"
 
 namespace hs {
@@ -48,10 +50,26 @@ void InputManager::OnPlayerJoined(net::NetworkObject* playerObject) {
         spawner->onLifeStateChanged.AddListener([this](PlayerLifeState state) { OnPlayerLifeStateChanged(state); });
     ensembleListener = spawner->onEnsembleChanged.AddListener(
         [this](PlayerEnsemble role, engine::GameObject* set) { OnPlayerEnsembleChanged(role, set); });
-    // The camera rig's look axes are handed over here once the rig exists.
+    TakeCameraInputs();
     OnPlayerEnsembleChanged(spawner->GetEnsemble(), spawner->GetEnsembleObject());
     OnPlayerLifeStateChanged(spawner->NetworkedLifeState());
     Log::Info("input subbed to playerSpawner.");
+}
+
+void InputManager::TakeCameraInputs() {
+    CameraManager* rig = CameraManager::Instance();
+    fpsCamInput = rig ? rig->FpsPanTiltInput.Get() : nullptr;
+    tpsCamInput = rig ? rig->TpsOrbitalFollowInput.Get() : nullptr;
+    if (inputMode != InputMode::Mobile) return;
+    // On a phone looking is done by dragging.
+    if (camera::InputAxisController* fps = fpsCamInput.Get()) {
+        fps->SetControllerEnabled("Look X (Pan)", false);
+        fps->SetControllerEnabled("Look Y (Tilt)", false);
+    }
+    if (camera::InputAxisController* tps = tpsCamInput.Get()) {
+        tps->SetControllerEnabled("Look Orbit X", false);
+        tps->SetControllerEnabled("Look Orbit Y", false);
+    }
 }
 
 void InputManager::DetachFromPlayer() {
@@ -70,6 +88,8 @@ void InputManager::ResetForNetworkSession() {
     ClearGameplayInput();
     standUpButtonPressed = false;
     playerMovementStateHandler.Reset();
+    fpsCamInput.Reset();
+    tpsCamInput.Reset();
 }
 
 void InputManager::SetLocalMovementStateHandler(CharacterMovementStateHandler* handler) {
@@ -262,9 +282,9 @@ PlayerNetworkInput InputManager::GetNetworkInput(float cameraYaw, float cameraPi
 }
 
 void InputManager::WriteNetworkInput(net::NetworkInput& sink) {
-    LocalCameraAim aim;
-    if (const auto* source = dynamic_cast<const ILocalCameraAimSource*>(cameraAimSource.Get()))
-        aim = source->GetLocalCameraAim();
+    // A stand-in for the player's eyes, when one is set, else the local rig.
+    const auto* source = dynamic_cast<const ILocalCameraAimSource*>(cameraAimSource.Get());
+    const LocalCameraAim aim = source ? source->GetLocalCameraAim() : NetworkCameraInputProvider::GetLocalCameraAim();
     sink.Set(GetNetworkInput(aim.yaw, aim.pitch, aim.hasAimRay, aim.aimRayOrigin, aim.aimRayDirection));
 }
 

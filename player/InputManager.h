@@ -4,6 +4,7 @@
 #include "foundation/Singleton.h"
 #include "platform/core/Vector2.h"
 #include "platform/core/Vector3.h"
+#include "platform/camera/InputAxisController.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/SceneEvent.h"
 #include "platform/ui/Joystick.h"
@@ -53,8 +54,8 @@ public:
     void SetMode(InputMode mode) override { inputMode = mode; }
     InputMode GetInputMode() const { return inputMode; }
     void SetJoystick(ui::Joystick* stick) { joystick = stick; }
-    // The camera that gives each record its angles and aim ray (an
-    // ILocalCameraAimSource); without one they are zero.
+    // What gives each record its angles and aim ray in place of the local
+    // camera rig (an ILocalCameraAimSource); without one the rig does.
     void SetCameraAimSource(engine::Component* source) { cameraAimSource = source; }
     void SetLocalMovementStateHandler(CharacterMovementStateHandler* handler);
     CharacterMovementStateHandler* GetLocalMovementStateHandler() const { return playerMovementStateHandler.Get(); }
@@ -111,6 +112,8 @@ protected:
 
 private:
     bool IsAttached() const;
+    // The local rig's look controllers; switched off on a phone.
+    void TakeCameraInputs();
     Vector2 ClampedInputVector() const;
 
     engine::Ref<PlayerSpawner> playerSpawner;
@@ -118,6 +121,8 @@ private:
     engine::ListenerId ensembleListener;
     engine::Ref<ui::Joystick> joystick;
     engine::Ref<engine::Component> cameraAimSource;
+    engine::Ref<camera::InputAxisController> fpsCamInput;
+    engine::Ref<camera::InputAxisController> tpsCamInput;
     engine::Ref<CharacterMovementStateHandler> playerMovementStateHandler;
 
     bool isJumping = false;

@@ -160,6 +160,8 @@ bool PlayerSpawner::TeleportCurrentControllerTo(Vector3 position, Quaternion rot
         }
     }
     OnTeleportFinished.Invoke(this, result);
+    // The owner's camera starts afresh behind the character where it landed.
+    if (result && HasInputAuthority() && NetworkedLifeState() == PlayerLifeState::Alive) ApplyLocalCameraRole();
     return result;
 }
 

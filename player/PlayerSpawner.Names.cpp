@@ -2,6 +2,7 @@
 #include <climits>
 #include <utility>
 
+#include "foundation/DisplayNameInputValidator.h"
 #include "platform/core/Log.h"
 #include "platform/core/Text.h"
 #include "platform/engine/World.h"
@@ -12,8 +13,11 @@ namespace hs {
 
 std::string PlayerSpawner::NormalizeRequestedPlayerName(const std::string* name) {
     // Names come from other players' phones: nothing invisible or
-    // reordering (controls, bidi and zero-width characters) is kept.
-    std::string trimmed = name ? Text::Trim(Text::RemoveInvisibleControls(*name)) : std::string();
+    // reordering (controls, bidi and zero-width characters) is kept, nor any
+    // character the name panel would not let a player type.
+    std::string trimmed =
+        name ? Text::Trim(DisplayNameInputValidator::RemoveRefusedCharacters(Text::RemoveInvisibleControls(*name)))
+             : std::string();
     if (trimmed.empty()) return DefaultPlayerName;
     return Text::Left(trimmed, MaxPlayerNameLength);
 }

@@ -1,16 +1,22 @@
 #include "player/PlayerSpawner.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "platform/core/Log.h"
 #include "platform/engine/World.h"
 #include "platform/net/NetworkRunner.h"
 #include "player/IHunterShotResolver.h"
 #include "platform/physics/CharacterController.h"
+#include "player/CharacterBlink.h"
 #include "player/InputManager.h"
+#include "player/Network3DAudioPlayer.h"
 #include "player/PlayerNetworkInput.h"
 #include "player/ThirdPersonController.h"
+#include "player/camera/CameraManager.h"
 #include "rooms/FusionRoomFlow.h"
 #include "rooms/FusionSessionDirectory.h"
+#include "rooms/ResumeStateFields.h"
 
 namespace hs {
 
@@ -55,6 +61,14 @@ std::string PlayerSpawner::RequestedPlayerName() const {
 
 void PlayerSpawner::Awake() {
     OnChanged(&PlayerSpawnerState::IsDisconnected, [this] { ApplyPresentation(true); });
+    OnChanged(&PlayerSpawnerState::NetworkIsPendingCaught, [this] {
+        renderedPendingCaught = Net().NetworkIsPendingCaught;
+        ApplyBlinkFeedback();
+    });
+    OnChanged(&PlayerSpawnerState::NetworkIsRevealFrozen, [this] {
+        renderedRevealFrozen = Net().NetworkIsRevealFrozen;
+        ApplyBlinkFeedback();
+    });
     if (engine::GameObject* set = hunterEnsemble.Get())
         hunterController = set->GetComponentInChildren<ThirdPersonController>(true);
     if (engine::GameObject* set = hiderEnsemble.Get())
@@ -94,9 +108,12 @@ void PlayerSpawner::Spawned() {
         s.ReconnectDeadline = net::TickTimer::None();
         s.IsHostPlayer = runner != nullptr && runner->IsServer() && InputAuthority() == runner->LocalPlayer();
     }
-    // The name plate, made here before the name is asked for, comes with the plates.
+    CreateScreenNameUI();
     SetMyName(world().playerPrefs().GetString("UserName"));
     ApplyPresentation(true);
+    OnNameChanged();
+    OnHostChanged();
+    RefreshAllScreenNameVisibility();
     // The owner's copy is spawned with its authority, which no change reports.
     if (HasInputAuthority()) RegisterAsLocalPlayer();
 }
@@ -135,21 +152,47 @@ engine::Coroutine PlayerSpawner::AcyivateCharacters() {
         hunterEnsemble->SetActive(false);
         co_return;
     }
-    // The local camera role for the shown role joins with the camera rig.
     SetOf(role)->SetActive(true);
+    ApplyLocalCameraRole();
 }
 
 void PlayerSpawner::RegisterAsLocalPlayer() {
     if (FusionRoomFlow* flow = FusionRoomFlow::Instance()) flow->RegisterLocalPlayer(Object());
 }
 
-void PlayerSpawner::OnDestroy() { Unregister(); }
+void PlayerSpawner::OnDestroy() {
+    Unregister();
+    DestroyScreenNameUI();
+    RefreshAllScreenNameVisibility();
+}
 
 void PlayerSpawner::Unregister() {
     auto& active = ActiveSpawners();
     const auto before = active.size();
     std::erase_if(active, [this](const auto& r) { return r.Get() == this || r.Get() == nullptr; });
     if (active.size() != before) RecalculateDuplicatePlayerNames();
+}
+
+void PlayerSpawner::SubToVariantAttachementEvents(std::function<void(CharacterMovementStateHandler::State)> action,
+                                                 engine::Object* owner) {
+    engine::Ref<engine::Object> alive(owner);
+    for (CharacterMovementStateHandler* handler : GetComponentsInChildren<CharacterMovementStateHandler>(true))
+        handler->onStateChanged.AddListener([action, alive](CharacterMovementStateHandler::State state) {
+            if (alive) action(state);
+        });
+}
+
+void PlayerSpawner::RequestWhistle() {
+    if (IsNetworkObjectValid() && !HasInputAuthority()) return;
+    if (!audioPlayer) audioPlayer = GetComponent<Network3DAudioPlayer>();
+    if (!audioPlayer) {
+        Log::Warning("PlayerSpawner on " + name() + " could not find a Network3DAudioPlayer.");
+        return;
+    }
+    const ThirdPersonController* controller = GetController(NetworkedPlayerState());
+    const Vector3 position = controller ? controller->MovementTransform()->position() : transform()->position();
+    if (HasStateAuthority()) audioPlayer->HostPlay3DAudio(WhistleSoundId, position, 1);
+    else audioPlayer->Play3DAudio(WhistleSoundId, position);
 }
 
 // --- Role.
@@ -201,7 +244,12 @@ void PlayerSpawner::FixedUpdateNetwork() {
 // --- Presentation: the values last shown, and the character set that shows
 // them.
 
-void PlayerSpawner::Render() { ApplyPresentation(false); }
+void PlayerSpawner::Render() {
+    ApplyPresentation(false);
+    if (PlayerName() != shownName) OnNameChanged();
+    if (IsHostPlayer() != shownHost) OnHostChanged();
+    CheckCameraRecentre();
+}
 
 void PlayerSpawner::ApplyPresentation(bool force) {
     if (!IsNetworkObjectValid()) return;
@@ -220,20 +268,38 @@ void PlayerSpawner::ApplyPresentation(bool force) {
     SuppressRootCapsule(renderedDisconnected);
     const bool visible = renderedLifeState == PlayerLifeState::Alive && !renderedDisconnected;
     ShowCharacterSets(visible);
-    // The blink, the name plate and the local camera role join with their
-    // components.
+    ApplyBlinkFeedback();
+    UpdateScreenNameUI();
     onLifeStateChanged.Invoke(renderedLifeState);
     if (visible) {
         if (HasInputAuthority()) {
+            ApplyLocalCameraRole();
             ThirdPersonController* controller = GetController(renderedState);
             if (InputManager* input = InputManager::Instance())
                 input->SetLocalMovementStateHandler(controller ? controller->MovementStateHandler() : nullptr);
         }
         onEnsembleChanged.Invoke(renderedState, SetOf(renderedState));
     } else if (HasInputAuthority()) {
+        hasLastLocalCameraTargetPosition = false;
         if (InputManager* input = InputManager::Instance()) input->OnPlayerLifeStateChanged(renderedLifeState);
     }
     presentationInitialized = true;
+    RefreshAllScreenNameVisibility();
+}
+
+void PlayerSpawner::ApplyBlinkFeedback() {
+    CharacterBlink* blink = GetComponent<CharacterBlink>();
+    if (blink == nullptr || !IsNetworkObjectValid()) return;
+    if (renderedPendingCaught) {
+        // A peer that joined during the delay blinks only for what is left of it.
+        std::optional<float> remaining;
+        if (const net::NetworkRunner* runner = Runner()) remaining = Net().PendingCaughtTimer.RemainingTime(*runner);
+        blink->PlayBlink(remaining && *remaining > 0 ? *remaining : Net().PendingCaughtDuration);
+    } else if (renderedRevealFrozen) {
+        blink->PlayBlinkUntilStopped();
+    } else {
+        blink->StopBlink();
+    }
 }
 
 void PlayerSpawner::ShowCharacterSets(bool visible) {
@@ -276,19 +342,13 @@ std::int32_t PlayerSpawner::ReconnectGeneration() const {
 
 void PlayerSpawner::InitializeReconnectIdentity(const std::string& ownerUserKey, const std::string& resumeId) {
     if (!IsNetworkObjectValid() || !HasStateAuthority()) return;
-    auto& s = NetWrite();
-    s.OwnerUserKey = ownerUserKey;  // cut to 64 and 32 characters by the fields
-    s.ResumeId = resumeId;
-    s.IsDisconnected = false;
-    s.ReconnectDeadline = net::TickTimer::None();
-    if (s.ConnectionGeneration < 2) s.ConnectionGeneration = 1;
+    ResumeStateFields::Initialize(NetWrite(), ownerUserKey, resumeId);
 }
 
 void PlayerSpawner::MarkDisconnectedForReconnect(net::NetworkRunner* runner, float graceSeconds) {
     if (!IsNetworkObjectValid() || !HasStateAuthority() || runner == nullptr) return;
     auto& s = NetWrite();
-    s.IsDisconnected = true;
-    s.ReconnectDeadline = net::TickTimer::CreateFromSeconds(*runner, std::max(0.0f, graceSeconds));
+    ResumeStateFields::MarkDisconnected(s, *runner, graceSeconds);
     s.PreviousButtons = 0;
     ResetBothControllersMotion();
 }
@@ -296,9 +356,7 @@ void PlayerSpawner::MarkDisconnectedForReconnect(net::NetworkRunner* runner, flo
 void PlayerSpawner::MarkReconnected() {
     if (!IsNetworkObjectValid() || !HasStateAuthority()) return;
     auto& s = NetWrite();
-    s.IsDisconnected = false;
-    s.ReconnectDeadline = net::TickTimer::None();
-    s.ConnectionGeneration += 1;
+    ResumeStateFields::MarkReconnected(s);
     s.PreviousButtons = 0;
     ResetBothControllersMotion();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/net/NetworkTypes.h"
 #include "platform/net/Rpc.h"
 #include "platform/net/TickTimer.h"
+#include "player/CharacterMovementStateHandler.h"
 #include "rooms/IPlayerResumeState.h"
 
 namespace hs::physics {
@@ -26,6 +28,7 @@ class CharacterController;
 
 namespace hs {
 
+class Network3DAudioPlayer;
 struct PlayerNetworkInput;
 class ThirdPersonController;
 
@@ -55,6 +58,9 @@ static_assert(net::WordCount<PlayerSpawnerState>() == 178);
 // One gameplay player's networked object: role, life state, flags, the
 // reconnect identity and the display name. The host writes all of it; the
 // owner asks for its name by RPC.
+class CameraManager;
+class PlayerNameScreenUI;
+
 class PlayerSpawner final : public net::NetworkBehaviourWithState<PlayerSpawnerState>,
                             public IPlayerResumeState,
                             public IGameplayPlayerObject {
@@ -79,6 +85,12 @@ public:
     // Template values: the two character sets, one shown at a time.
     engine::Ref<engine::GameObject> hunterEnsemble;
     engine::Ref<engine::GameObject> hiderEnsemble;
+    // Template values: this player's camera rig; where its name plate hangs
+    // for a hider and for a hunter; whether the local player sees its own.
+    engine::Ref<CameraManager> cameraManager;
+    engine::Ref<engine::Transform> nameAnchor;
+    engine::Ref<engine::Transform> hunterNameAnchor;
+    bool showOwnName = true;
     // The role and the set now shown; the life state now shown.
     engine::SceneEvent<PlayerEnsemble, engine::GameObject*> onEnsembleChanged;
     engine::SceneEvent<PlayerLifeState> onLifeStateChanged;
@@ -128,8 +140,24 @@ public:
         [this](const net::RpcInfo& info, const net::NetworkString<32>& name) { OnSetPlayerNameRequested(info, name); },
         net::RpcOptions{.InvokeLocal = true, .Reliable = true, .TickAligned = true}};
 
+    // Passes the movement state of every character set of this player
+    // (inactive ones included) to `action` while `owner` lives.
+    void SubToVariantAttachementEvents(std::function<void(CharacterMovementStateHandler::State)> action,
+                                       engine::Object* owner);
+
+    // The owner's whistle, heard by every peer at its character.
+    void RequestWhistle();
+
     // Forced presentation.
     void RefreshPresentation() { ApplyPresentation(true); }
+
+    // --- Name plate and camera (PlayerSpawner.Camera.cpp).
+    PlayerNameScreenUI* ScreenNameUI() const;
+    void RefreshScreenNameVisibility();
+    // Every player's plate, last to first.
+    static void RefreshAllScreenNameVisibility();
+    // This peer's own player object, or null.
+    static PlayerSpawner* GetLocalPlayerSpawner();
 
     // --- Match: caught delay, reveal freeze, map-move lock, lobby reset,
     // teleport and the shot ray. Every Try... acts on the host only.
@@ -195,6 +223,8 @@ private:
     void ForceMapMoveIdleState();
     void TickCaughtDelay();
     void ApplyPresentation(bool force);
+    // A caught hider blinks through its delay, a frozen one until released.
+    void ApplyBlinkFeedback();
     bool IsRoleToggleAllowedNow() const;
     void Unregister();
     void RegisterAsLocalPlayer();
@@ -217,7 +247,22 @@ private:
     engine::Ref<physics::CharacterController> rootCharacterController;
     bool rootCharacterControllerSuppressed = false;
     bool rootCharacterControllerWasEnabled = false;
+    void CreateScreenNameUI();
+    void UpdateScreenNameUI();
+    void OnNameChanged();
+    void OnHostChanged();
+    void DestroyScreenNameUI();
+    engine::Transform* NameAnchorOf(PlayerEnsemble role);
+    void ApplyLocalCameraRole();
+    void CheckCameraRecentre();
+
     engine::CoroutineHandle startUpRoutine;
+    engine::Ref<Network3DAudioPlayer> audioPlayer;
+    engine::Ref<PlayerNameScreenUI> screenNameUI;
+    std::string shownName;
+    bool shownHost = false;
+    Vector3 lastLocalCameraTargetPosition;
+    bool hasLastLocalCameraTargetPosition = false;
     TokenBucket nameRequests{NameRequestBurst, 1.0 / NameRequestIntervalSeconds};
     bool nameRequestsThrottled = false;
 };

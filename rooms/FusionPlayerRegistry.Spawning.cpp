@@ -395,6 +395,24 @@ int FusionPlayerRegistry::RemoveLateJoinSpectatorsAfterMatch() {
     return count;
 }
 
+int FusionPlayerRegistry::NotifyLateJoinSpectatorsPostMatchExit() {
+    NetworkRunner* runner = host.Runner();
+    if (!IsHost(runner) || runner->IsShutdown()) return 0;
+    std::vector<NetworkObject*> objects;
+    for (const auto& [player, object] : spawnedPlayers)
+        if (CachedJoinModeOf(player) == RoomJoinMode::Spectator) AddDistinct(objects, object.Get());
+    for (const SlotPtr& slot : resumeSlotsByResumeId)
+        if (slot->JoinMode == RoomJoinMode::Spectator) AddDistinct(objects, slot->PlayerObject.Get());
+    int asked = 0;
+    for (NetworkObject* object : objects) {
+        auto* spectator = object->gameObject()->GetComponentInChildren<ILateJoinSpectator>(true);
+        if (spectator == nullptr) continue;
+        spectator->RequestPostMatchExit();
+        ++asked;
+    }
+    return asked;
+}
+
 void FusionPlayerRegistry::RefreshSpectatorInterests(NetworkRunner* runner) {
     if (!IsHost(runner)) return;
     std::vector<PlayerRef> spectators;

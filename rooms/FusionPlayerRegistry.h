@@ -132,6 +132,8 @@ public:
     void ResetGameplayPlayersToLobby();
     int ClosePlayerReconnectsForGameStart();
     int RemoveLateJoinSpectatorsAfterMatch();
+    // Host: asks every late-join spectator object to leave; how many were asked.
+    int NotifyLateJoinSpectatorsPostMatchExit();
     void RefreshSpectatorInterests(net::NetworkRunner* runner);
     bool ArePlayerReconnectsClosedForMatch() const { return playerReconnectsClosedForMatch; }
 

@@ -237,6 +237,7 @@ tasks::Task<void> FusionRoomFlow::RunShutdownRunnerRoutine(Self self, net::Shutd
     if (self->presentation_) self->presentation_->Reset();
     if (ILocalInputManager* input = self->players_ ? self->players_->FindInputManager() : nullptr)
         input->ResetForNetworkSession();
+    if (self->localCameraBindings) self->localCameraBindings->ResetLocalBindings();
     std::shared_ptr<FusionRunnerLifecycle> lifecycle = self->runnerLifecycle_;
     tasks::Task<void> shutdown = lifecycle->Shutdown(reason, intent);
     co_await shutdown;
@@ -348,11 +349,18 @@ int FusionRoomFlow::ClosePlayerReconnectsForGameStart() {
     return players_ ? players_->ClosePlayerReconnectsForGameStart() : 0;
 }
 
+int FusionRoomFlow::NotifyLateJoinSpectatorsPostMatchExit() {
+    return players_ ? players_->NotifyLateJoinSpectatorsPostMatchExit() : 0;
+}
+
 void FusionRoomFlow::MarkPlayerIntentionalLeave(net::PlayerRef player) {
     if (players_) players_->MarkIntentionalLeave(player);
 }
 
-void FusionRoomFlow::HandleLocalPlayerRegistered(net::NetworkObject* object) { onMyPlayerJoined.Invoke(object); }
+void FusionRoomFlow::HandleLocalPlayerRegistered(net::NetworkObject* object) {
+    if (localCameraBindings) localCameraBindings->BindLocalPlayer(object);
+    onMyPlayerJoined.Invoke(object);
+}
 
 // --- Runner callbacks.
 

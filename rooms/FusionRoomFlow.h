@@ -26,6 +26,7 @@
 #include "rooms/FusionRoomPresentation.h"
 #include "rooms/FusionRunnerLifecycle.h"
 #include "rooms/FusionSessionDirectory.h"
+#include "rooms/ILocalCameraBindings.h"
 #include "rooms/IRoomFlowHost.h"
 #include "rooms/LoadingCanvasHandler.h"
 #include "rooms/RoomStartFailureSnapshot.h"
@@ -64,6 +65,8 @@ public:
     // player's subsystem; none: no input is sent).
     InputMode inputMode = InputMode::PC;
     const ILocalInputManagerSource* inputManagerSource = nullptr;
+    // The local camera rig's bindings (the player's subsystem; none: no camera).
+    const ILocalCameraBindings* localCameraBindings = nullptr;
     engine::Ref<LoadingCanvasHandler> loadingCanvasHandler;
     engine::SceneEvent<net::NetworkObject*> onMyPlayerJoined;
     // How the runners' custom authentication values are made: the
@@ -155,6 +158,7 @@ public:
     bool TryGetPlayerObject(net::PlayerRef player, net::NetworkObject*& object) const;
     void ResetGameplayPlayersToLobby();
     int ClosePlayerReconnectsForGameStart();
+    int NotifyLateJoinSpectatorsPostMatchExit();
     void MarkPlayerIntentionalLeave(net::PlayerRef player);
 
     // --- A listed session (the directory's readers).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -30,6 +31,17 @@ public:
     virtual void MarkDisconnectedForReconnect(net::NetworkRunner* runner, float graceSeconds) = 0;
     virtual void MarkReconnected() = 0;
     virtual bool HasReconnectGraceExpired(net::NetworkRunner* runner) const = 0;
+
+    // The generation an initialised identity starts from: a resumed one keeps its own.
+    static std::int32_t InitialGeneration(std::int32_t current) { return std::max<std::int32_t>(current, 1); }
+};
+
+// A late-join spectator's object, as the host's registry sees it.
+class ILateJoinSpectator {
+public:
+    virtual ~ILateJoinSpectator() = default;
+    // Host: tells the owner to leave now that the match is over.
+    virtual void RequestPostMatchExit() = 0;
 };
 
 // What the registry asks of a gameplay player's object beyond its resume

@@ -5,6 +5,7 @@ namespace hs {
 void GameLayers::Register(engine::World& world) {
     world.SetLayerName(IgnoreRaycast, "Ignore Raycast");
     world.SetLayerName(Player, "Player");
+    world.SetLayerName(LocalWeapon, "LocalWeapon");
 }
 
 }  // namespace hs

@@ -10,6 +10,8 @@ struct GameLayers {
     static constexpr int IgnoreRaycast = 2;
     // Player characters: queries for scenery leave them out.
     static constexpr int Player = 8;
+    // The local player's gun, drawn by its gun camera only.
+    static constexpr int LocalWeapon = 9;
 
     // What characters cling to and stand on.
     static constexpr int SceneryMask = 1 << Default;

@@ -7,6 +7,7 @@
 #include "platform/net/NetworkTemplateTable.h"
 #include "rooms/RoomNetworkState.h"
 #include "scenes/PlayerTemplate.h"
+#include "scenes/SpectatingScene.h"
 
 namespace hs {
 
@@ -28,6 +29,8 @@ const GameNetworkTemplates& GameNetworkTemplates::Of(engine::World& world) {
         root.AddComponent<RoomNetworkState>();
     }));
     templates.player = table.Register(engine::ObjectTemplate("Player", &PlayerTemplate::Build));
+    templates.lateJoinSpectator =
+        table.Register(engine::ObjectTemplate("LateJoinSpectator", &SpectatingScene::BuildLateJoinSpectator));
     slot.templates = templates;
     return *slot.templates;
 }

@@ -12,6 +12,8 @@ struct GameNetworkTemplates {
     net::NetworkPrefabRef roomState;
     // A gameplay player's character.
     net::NetworkPrefabRef player;
+    // A late joiner's spectator object.
+    net::NetworkPrefabRef lateJoinSpectator;
 
     // Registered in the World's table on first use.
     static const GameNetworkTemplates& Of(engine::World& world);

@@ -14,11 +14,15 @@
 #include "platform/media/AudioClip.h"
 #include "platform/ui/Label.h"
 #include "player/InputManager.h"
+#include "player/camera/NetworkCameraInputProvider.h"
 #include "rooms/FusionRoomFlow.h"
 #include "rooms/FusionSpawnPoint.h"
 #include "rooms/LoadingCanvasHandler.h"
 #include "scenes/GameNetworkTemplates.h"
+#include "scenes/GameplayPanelScene.h"
 #include "scenes/LobbyGeometry.h"
+#include "scenes/NamePlateScene.h"
+#include "scenes/SpectatingScene.h"
 
 namespace hs {
 
@@ -91,8 +95,10 @@ void BuildRoomFlow(engine::World& world) {
     const GameNetworkTemplates& templates = GameNetworkTemplates::Of(world);
     flow->roomStatePrefab = templates.roomState;
     flow->playerPrefab = templates.player;
+    flow->spectatorPlayerPrefab = templates.lateJoinSpectator;
     flow->lobbySceneBuildIndex = GameScenes::LobbyBuildIndex;
     flow->inputManagerSource = &InputManager::RoomSource();
+    flow->localCameraBindings = &NetworkCameraInputProvider::RoomBindings();
 
     // Under the flow's kept object, so that it lives across the room scene.
     engine::GameObject* overlayObject = Create("LoadingCanvas", object);
@@ -121,6 +127,8 @@ void GameScenes::BuildMainMenu(engine::Scene&) {
 
 void GameScenes::BuildLobby(engine::Scene&) {
     LobbyGeometry::Build();
+    NamePlateScene::BuildCanvas();
+    SpectatingScene::Build(GameplayPanelScene::Build());
     engine::GameObject* points = Create("SpawnPoints");
     for (int i = 0; i < LobbySpawnPointCount; ++i) {
         float angle = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / LobbySpawnPointCount;

@@ -35,6 +35,9 @@ void GameWorld::Prepare(engine::World& world, std::shared_ptr<mobile::IdentitySe
     MapTemplates::Of(world) = MapTemplates::LoadDirectory(assetsDirectory / "maps");
     GameLayers::Register(world);
     GameScenes::Register(world);
+    // A phone has a screen: cameras and the UI measure against it.
+    if (world.input().screenWidth() <= 0 || world.input().screenHeight() <= 0)
+        world.input().SetScreen(PhoneScreenWidth, PhoneScreenHeight);
 }
 
 std::filesystem::path GameWorld::DefaultAssetsDirectory() {

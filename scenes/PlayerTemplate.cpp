@@ -15,6 +15,9 @@
 #include "player/StandHeightCheck.h"
 #include "player/ThirdPersonController.h"
 #include "scenes/GameLayers.h"
+#include "scenes/PlayerPresentation.h"
+#include "scenes/NamePlateScene.h"
+#include "scenes/PlayerCameraRig.h"
 
 namespace hs {
 
@@ -143,6 +146,11 @@ void PlayerTemplate::Build(engine::GameObject& root) {
         BuildSet<HunterThirdPersonController, AttachedHunterPersonController>(root, "HunterEnsemble", kHunter, capsule);
     spawner->hiderEnsemble = hider.object;
     spawner->hunterEnsemble = hunter.object;
+    PlayerCameraRig::Build(root, *hider.object, *hunter.object, capsule);
+    NamePlateScene::BuildAnchors(root, *spawner);
+    PlayerPresentation::BuildHiderSet(*hider.object, *hider.controller, *spawner);
+    PlayerPresentation::BuildHunterSet(*hunter.object, *hunter.controller, *spawner);
+    PlayerPresentation::BuildPlayer(root);
 
     auto* heights = root.AddComponent<ColliderHeightManager>();
     heights->hiderController = hider.controller;

@@ -9,7 +9,14 @@ constexpr std::uint8_t Color32::*const kFields[] = {&Color32::r, &Color32::g, &C
 
 std::uint8_t ToByte(float channel) {
     if (!(channel > 0.0f)) return 0;  // also NaN
-    return static_cast<std::uint8_t>(Mathf::Round(Mathf::Clamp01(channel) * 255.0f));
+    if (channel >= 1.0f) return 255;
+    // Mathf::Round on 0..255 without its general path (painting converts
+    // every texel it touches): the fraction of a float this small is exact.
+    float scaled = channel * 255.0f;
+    int whole = static_cast<int>(scaled);
+    float fraction = scaled - static_cast<float>(whole);
+    if (fraction > 0.5f || (fraction == 0.5f && (whole & 1) != 0)) ++whole;
+    return static_cast<std::uint8_t>(whole);
 }
 
 std::uint8_t LerpByte(std::uint8_t a, std::uint8_t b, float t) {

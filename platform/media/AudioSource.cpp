@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/core/Log.h"
 #include "platform/engine/Time.h"
@@ -64,6 +65,35 @@ void AudioSource::SetPitch(float pitch) {
 }
 
 void AudioSource::SetSpatialBlend(float blend) { spatialBlend_ = Clamp(blend, 0, 1); }
+void AudioSource::SetSpread(float spread) { spread_ = Clamp(spread, 0, 360); }
+void AudioSource::SetDopplerLevel(float level) { dopplerLevel_ = Clamp(level, 0, 5); }
+
+void AudioSource::SetMinDistance(float distance) {
+    if (std::isnan(distance)) return;
+    minDistance_ = Clamp(distance, 0, std::numeric_limits<float>::max());
+    maxDistance_ = std::max(maxDistance_, minDistance_);
+}
+
+void AudioSource::SetMaxDistance(float distance) {
+    if (std::isnan(distance)) return;
+    maxDistance_ = Clamp(distance, 0, std::numeric_limits<float>::max());
+    minDistance_ = std::min(minDistance_, maxDistance_);
+}
+
+float AudioSource::DistanceAttenuation(float distance) const {
+    float positional = 1;
+    const float d = Clamp(distance, 0, std::numeric_limits<float>::max());
+    if (d > minDistance_) {
+        if (rolloffMode_ == AudioRolloffMode::Linear) {
+            const float range = maxDistance_ - minDistance_;
+            positional = range > 0 ? Clamp(1 - (d - minDistance_) / range, 0, 1) : 0;
+        } else {
+            // Inverse distance, held at its value at the maximum distance.
+            positional = minDistance_ > 0 ? minDistance_ / std::min(d, maxDistance_) : 0;
+        }
+    }
+    return 1 - spatialBlend_ + spatialBlend_ * positional;
+}
 
 void AudioSource::Play() {
     if (!isActiveAndEnabled()) {

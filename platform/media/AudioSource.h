@@ -10,6 +10,9 @@
 
 namespace hs::media {
 
+// How a positional sound fades between its minimum and maximum distance.
+enum class AudioRolloffMode { Logarithmic = 0, Linear = 1, Custom = 2 };
+
 // A sound player on an object, kept as a state model: what plays, at what
 // volume and pitch, and every one-shot it was asked for. Playback follows
 // the World's real-time clock (sound does not slow down with the time
@@ -41,6 +44,26 @@ public:
     // 0 flat (2D), 1 fully positional (3D); clamped.
     float spatialBlend() const { return spatialBlend_; }
     void SetSpatialBlend(float blend);
+    // Degrees the sound spreads over the speakers; clamped to 0..360.
+    float spread() const { return spread_; }
+    void SetSpread(float spread);
+    // How much motion shifts the pitch; clamped to 0..5.
+    float dopplerLevel() const { return dopplerLevel_; }
+    void SetDopplerLevel(float level);
+    // Full volume within the minimum distance; silent (linear) or no
+    // quieter (logarithmic) beyond the maximum. Distances are at least 0,
+    // and the maximum never less than the minimum: setting one moves the
+    // other when they would cross.
+    float minDistance() const { return minDistance_; }
+    void SetMinDistance(float distance);
+    float maxDistance() const { return maxDistance_; }
+    void SetMaxDistance(float distance);
+    AudioRolloffMode rolloffMode() const { return rolloffMode_; }
+    void SetRolloffMode(AudioRolloffMode mode) { rolloffMode_ = mode; }
+    // The share of the volume heard at `distance` from the source by the
+    // roll-off alone (1 inside the minimum distance); a flat sound is heard
+    // the same everywhere.
+    float DistanceAttenuation(float distance) const;
 
     // The clip from its start. A source that is disabled or has no clip
     // plays nothing (with a warning for the disabled one).
@@ -110,6 +133,11 @@ private:
     bool playOnAwake_ = true;
     bool mute_ = false;
     float spatialBlend_ = 0;
+    float spread_ = 0;
+    float dopplerLevel_ = 1;
+    float minDistance_ = 1;
+    float maxDistance_ = 500;
+    AudioRolloffMode rolloffMode_ = AudioRolloffMode::Logarithmic;
 
     Voice main_;
     std::vector<Voice> oneShots_;

@@ -9,6 +9,10 @@ namespace hs::ui {
 struct PointerEventData {
     int pointerId = -1;  // -1 the left mouse button, 0.. touch fingers
     Vector2 position;
+    // Movement since the last drag event, in screen pixels.
+    Vector2 delta;
+    // Wheel or two-finger scroll of this event.
+    Vector2 scrollDelta;
     // The object the press went to (the one that handled the down event).
     engine::Ref<engine::GameObject> pointerPress;
     // The object under the pointer when the event was sent.
@@ -32,6 +36,22 @@ public:
 
 protected:
     ~IPointerUpHandler() = default;
+};
+
+class IDragHandler {
+public:
+    virtual void OnDrag(PointerEventData& eventData) = 0;
+
+protected:
+    ~IDragHandler() = default;
+};
+
+class IScrollHandler {
+public:
+    virtual void OnScroll(PointerEventData& eventData) = 0;
+
+protected:
+    ~IScrollHandler() = default;
 };
 
 class IPointerEnterHandler {

@@ -72,6 +72,20 @@ RectTransform* RectTransform::parentRect() const {
     return parent ? parent->gameObject()->GetComponent<RectTransform>() : nullptr;
 }
 
+Vector2 RectTransform::ScreenPosition() const {
+    Vector2 origin;  // the parent rectangle's lower-left corner on the screen
+    Vector2 parentSize;
+    if (RectTransform* parent = parentRect()) {
+        const Rect r = parent->rect();
+        origin = parent->ScreenPosition() + Vector2(r.x, r.y);
+        parentSize = r.size();
+    }
+    const Vector2 anchor{anchorMin_.x + (anchorMax_.x - anchorMin_.x) * pivot_.x,
+                         anchorMin_.y + (anchorMax_.y - anchorMin_.y) * pivot_.y};
+    return {origin.x + parentSize.x * anchor.x + anchoredPosition_.x,
+            origin.y + parentSize.y * anchor.y + anchoredPosition_.y};
+}
+
 Rect RectTransform::rect() const {
     Vector2 parentSize;
     if (RectTransform* parent = parentRect()) parentSize = parent->rect().size();

@@ -49,6 +49,12 @@ public:
 
     // In its own space: the pivot at the origin.
     Rect rect() const;
+    // On a screen-space overlay canvas: where the pivot is on the screen, in
+    // pixels from the lower-left corner, from the layout alone (a rectangle
+    // without a parent rectangle is placed in the screen).
+    Vector2 ScreenPosition() const;
+    // A screen point relative to this rectangle's pivot (overlay canvas).
+    Vector2 ScreenPointToLocalPoint(Vector2 screenPoint) const { return screenPoint - ScreenPosition(); }
     // The parent's RectTransform, if the parent has one.
     RectTransform* parentRect() const;
 

@@ -1,5 +1,6 @@
 #include "player/PlayerSpawner.h"
 
+#include "foundation/DisplayNameInputValidator.h"
 #include "platform/net/CloudProtocol.h"
 #include "platform/net/Snapshot.h"
 #include "player/PlayerNetworkInput.h"
@@ -25,7 +26,12 @@ TEST(PlayerNameTest, RequestedNamesAreTrimmedCutAndNumbered) {
         {std::string(31, 'a') + "é", std::string(31, 'a') + "é"},  // cut by characters, not bytes
         // What a modified phone may send: nothing invisible or reordering stays.
         {std::string("Sam\0\0", 5), "Sam"},
-        {"Sam\x7F\x1B[2J", "Sam[2J"},
+        {"Sam\x7F\x1B[2J", "Sam2J"},
+        // Nor what the name panel refuses to type: markup, symbols, emoji, odd spaces.
+        {"<color=red>Al</color>", "colorredAlcolor"},
+        {"Sam\U0001F600 #1", "Sam 1"},
+        {"\u00A0Rana\u3000", "Rana"},
+        {"@#!$", "Player"},
         {"Bob\nHost\r", "BobHost"},
         {"\u202Egnp.exe", "gnp.exe"},
         {"B\u200Bob", "Bob"},
@@ -33,7 +39,11 @@ TEST(PlayerNameTest, RequestedNamesAreTrimmedCutAndNumbered) {
         {" \u200B Sam \u200D", "Sam"},
         {std::string(30, 'x') + "\u200B\u200Byz", std::string(30, 'x') + "yz"},  // cut after the removal
     };
-    for (const Case& c : normalized) EXPECT_EQ(PlayerSpawner::NormalizeRequestedPlayerName(c.requested), c.normalized);
+    for (const Case& c : normalized) {
+        EXPECT_EQ(PlayerSpawner::NormalizeRequestedPlayerName(c.requested), c.normalized);
+        // The host's names pass the rule the name panel applies.
+        EXPECT_TRUE(DisplayNameInputValidator::IsValid(PlayerSpawner::NormalizeRequestedPlayerName(c.requested)));
+    }
     EXPECT_EQ(PlayerSpawner::NormalizeRequestedPlayerName(nullptr), "Player");
 
     EXPECT_EQ(PlayerSpawner::BuildNumberedPlayerName("Sam", 1), "Sam 1");
@@ -189,6 +199,13 @@ TEST_F(PlayerSpawnerTest, AHostileNameFromAClientIsCleanedBeforeOthersSeeIt) {
     Peer& host = Join("host", "Host");
     Peer& a = Join("a", "Alice");
     Peer& b = Join("b", "Ben");
+    {
+        WorldScope scope(*a.world);
+        SpawnerOf(a, PlayerRef{2})->RPC_SetPlayerName(net::NetworkString<32>("<b>Ben</b>"));
+    }
+    Frames();
+    EXPECT_EQ(NameOf(b, PlayerRef{2}), "bBenb");  // the markup's letters, never the markup
+    Seconds(PlayerSpawner::NameRequestIntervalSeconds * PlayerSpawner::NameRequestBurst);
     {
         WorldScope scope(*a.world);
         SpawnerOf(a, PlayerRef{2})->RPC_SetPlayerName(net::NetworkString<32>("\u202EH\u200Bo\x7Fst\n"));

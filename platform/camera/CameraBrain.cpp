@@ -1,0 +1,65 @@
+#include "platform/camera/CameraBrain.h"
+
+#include <algorithm>
+
+#include "platform/camera/CameraSystem.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/World.h"
+
+namespace hs::camera {
+
+void CameraBrain::Awake() { CameraSystem::Of(world()).brains.emplace_back(this); }
+
+void CameraBrain::Cut(VirtualCamera& live) {
+    blending_ = false;
+    ++cutCount_;
+    onCameraCut.Invoke(&live);
+}
+
+void CameraBrain::ManualUpdate() {
+    Camera* output = OutputCamera();
+    VirtualCamera* live = CameraSystem::Of(world()).PickLive();
+    if (!output || !live) {
+        active_ = nullptr;
+        blending_ = false;
+        return;
+    }
+    const float dt = world().time().deltaTime;
+    const bool already = live->UpdatedFrame() == world().time().frameCount;
+    const bool freshState = already ? live->LastUpdateWasFresh() : !live->PreviousStateIsValid;
+    VirtualCamera* previous = active_.Get();
+    const CameraState& state = already ? live->State() : live->UpdateCameraState(dt, output->aspect());
+
+    if (live != previous) {
+        active_ = live;
+        onCameraActivated.Invoke(live, previous);
+        if (!previous || freshState || DefaultBlendTime <= 0) {
+            Cut(*live);
+        } else {
+            blending_ = true;
+            blendElapsed_ = 0;
+            blendDuration_ = DefaultBlendTime;
+            blendFromPosition_ = transform()->position();
+            blendFromRotation_ = transform()->rotation();
+        }
+    } else if (freshState && blending_) {
+        Cut(*live);
+    }
+
+    Vector3 position = state.GetFinalPosition();
+    Quaternion rotation = state.GetFinalOrientation();
+    if (blending_) {
+        blendElapsed_ += std::max(dt, 0.0f);
+        const float t = std::clamp(blendElapsed_ / blendDuration_, 0.0f, 1.0f);
+        position = Vector3::Lerp(blendFromPosition_, position, t);
+        rotation = Quaternion::Slerp(blendFromRotation_, rotation, t);
+        if (t >= 1) blending_ = false;
+    }
+    transform()->SetPositionAndRotation(position, rotation);
+    output->fieldOfView = state.Lens.FieldOfView;
+    output->nearClipPlane = state.Lens.NearClipPlane;
+    output->farClipPlane = state.Lens.FarClipPlane;
+    if (live->Lens.Aspect > 0) output->SetAspect(live->Lens.Aspect);
+}
+
+}  // namespace hs::camera

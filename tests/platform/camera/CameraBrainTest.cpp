@@ -1,0 +1,142 @@
+#include <vector>
+
+#include "platform/camera/CameraExtension.h"
+#include "tests/platform/camera/CameraFixture.h"
+
+namespace hs::camera::test {
+namespace {
+
+// Moves the camera up by `offset` at the final stage and notes the frame
+// times it was given.
+class LiftExtension : public CameraExtension {
+public:
+    Vector3 offset{0, 1, 0};
+    std::vector<float> frameTimes;
+    void PostPipelineStageCallback(VirtualCamera&, CameraStage stage, CameraState& state, float dt) override {
+        if (stage != CameraStage::Finalize) return;
+        frameTimes.push_back(dt);
+        state.PositionCorrection += offset;
+    }
+};
+
+// Moves its object in LateUpdate: a follow point the cameras read.
+class LateMover : public engine::Behaviour {
+public:
+    Vector3 step{1, 0, 0};
+
+protected:
+    void LateUpdate() override { transform()->SetPosition(transform()->position() + step); }
+};
+
+TEST_F(CameraTest, TheLiveCameraIsTheHighestPriorityThenTheOneEnabledLast) {
+    VirtualCamera* a = Vcam("A", {0, 0, 0});
+    VirtualCamera* b = Vcam("B", {5, 0, 0});
+    Frame();
+    EXPECT_EQ(brain->ActiveVirtualCamera(), b);
+    a->Priority = 1;
+    Frame();
+    EXPECT_EQ(brain->ActiveVirtualCamera(), a);
+    a->Priority = 0;
+    a->gameObject()->SetActive(false);
+    a->gameObject()->SetActive(true);  // enabled again: newest among equals
+    Frame();
+    EXPECT_EQ(brain->ActiveVirtualCamera(), a);
+    a->gameObject()->SetActive(false);
+    Frame();
+    EXPECT_EQ(brain->ActiveVirtualCamera(), b);
+    b->SetEnabled(false);
+    Frame();
+    EXPECT_EQ(brain->ActiveVirtualCamera(), nullptr);
+}
+
+TEST_F(CameraTest, TheBrainCutsWithoutAValidPreviousStateAndBlendsWithOne) {
+    VirtualCamera* a = Vcam("A", {0, 0, 0});
+    Frame();
+    EXPECT_EQ(brain->CutCount(), 1);  // the first live camera
+    ExpectNear(camera->transform()->position(), {0, 0, 0});
+
+    VirtualCamera* b = Vcam("B", {10, 0, 0});
+    b->PreviousStateIsValid = true;
+    Frame();
+    EXPECT_TRUE(brain->IsBlending());
+    EXPECT_EQ(brain->CutCount(), 1);
+    const float x = camera->transform()->position().x;
+    EXPECT_GT(x, 0);
+    EXPECT_LT(x, 10);
+    for (int i = 0; i < 40; ++i) Frame();  // past the half-second blend
+    EXPECT_FALSE(brain->IsBlending());
+    ExpectNear(camera->transform()->position(), {10, 0, 0});
+
+    // Back to A, marked fresh: a cut at once.
+    a->gameObject()->SetActive(false);
+    a->gameObject()->SetActive(true);
+    a->PreviousStateIsValid = false;
+    Frame();
+    EXPECT_EQ(brain->CutCount(), 2);
+    EXPECT_FALSE(brain->IsBlending());
+    ExpectNear(camera->transform()->position(), {0, 0, 0});
+
+    // A live camera marked fresh mid-blend ends the blend.
+    b->gameObject()->SetActive(false);
+    b->gameObject()->SetActive(true);
+    Frame();
+    EXPECT_TRUE(brain->IsBlending());
+    b->PreviousStateIsValid = false;
+    Frame();
+    EXPECT_FALSE(brain->IsBlending());
+    ExpectNear(camera->transform()->position(), {10, 0, 0});
+}
+
+TEST_F(CameraTest, ExtensionsCorrectTheFinalPoseButNotTheCamerasOwnTransform) {
+    VirtualCamera* a = Vcam("A", {0, 0, 0});
+    a->Lens.FieldOfView = 40;
+    auto* lift = a->gameObject()->AddComponent<LiftExtension>();
+    Frame();
+    Frame();
+    ExpectNear(camera->transform()->position(), {0, 1, 0});
+    ExpectNear(a->transform()->position(), {0, 0, 0});  // no build-up frame after frame
+    EXPECT_FLOAT_EQ(camera->fieldOfView, 40);
+    ASSERT_EQ(lift->frameTimes.size(), 2u);
+    EXPECT_LT(lift->frameTimes[0], 0);  // first update: no previous state
+    EXPECT_GT(lift->frameTimes[1], 0);
+}
+
+TEST_F(CameraTest, AnOrbitCircleItsTargetAndAPanTiltTurnsInPlace) {
+    engine::Transform* target = Point("Target", {0, 1, 0});
+    VirtualCamera* orbit = Vcam("Orbit", {});
+    orbit->Target.TrackingTarget = target;
+    auto* follow = orbit->gameObject()->AddComponent<OrbitalFollow>();
+    follow->Radius = 4;
+    follow->HorizontalAxis.Value = 90;
+    follow->VerticalAxis.Value = 0;
+    Frame();
+    ExpectNear(camera->transform()->position(), {-4, 1, 0});
+    ExpectNear(camera->transform()->forward(), {1, 0, 0});
+    follow->RadialAxis = {0.5f, 1, {0.5f, 2}, false};
+    Frame();
+    ExpectNear(camera->transform()->position(), {-2, 1, 0});
+
+    VirtualCamera* fps = Vcam("Fps", {});
+    fps->Target.TrackingTarget = target;
+    auto* panTilt = fps->gameObject()->AddComponent<PanTilt>();
+    panTilt->TiltAxis.Value = 30;
+    panTilt->PanAxis.Value = 0;
+    Frame();
+    ExpectNear(camera->transform()->position(), {0, 1, 0});
+    EXPECT_LT(camera->transform()->forward().y, -0.4f);  // positive tilt looks down
+}
+
+TEST_F(CameraTest, TheBrainRunsAfterEveryLateUpdateOfTheFrame) {
+    engine::Transform* target = Point("Target", {0, 0, 0});
+    target->gameObject()->AddComponent<LateMover>();
+    VirtualCamera* fps = Vcam("Fps", {});
+    fps->Target.TrackingTarget = target;
+    fps->gameObject()->AddComponent<PanTilt>();
+    Frame();
+    ExpectNear(camera->transform()->position(), target->position());
+    Frame();
+    ExpectNear(camera->transform()->position(), target->position());
+}
+
+}  // namespace
+}  // namespace hs::camera::test

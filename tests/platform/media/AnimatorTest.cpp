@@ -1,0 +1,140 @@
+#include "platform/media/Animator.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/core/Log.h"
+#include "platform/engine/Sim.h"
+#include "platform/engine/World.h"
+
+namespace hs::media {
+namespace {
+
+class StepSounds final : public engine::Behaviour, public IAnimationEventReceiver {
+public:
+    int steps = 0;
+    bool OnAnimationEvent(std::string_view function) override {
+        if (function != "PlayFootstepSound") return false;
+        ++steps;
+        return true;
+    }
+};
+
+class AnimatorTest : public ::testing::Test {
+protected:
+    AnimatorTest() : world(sim.AddWorld("anim")), scope(world) {
+        object = world.CreateGameObject("Body");
+        animator = object->AddComponent<Animator>();
+        animator->AddParameter("Crouching", AnimatorParameterType::Bool);
+        animator->AddParameter("WalkBlend", AnimatorParameterType::Float, 0.5f);
+        animator->AddState(0, "Idle", 2.0f);
+        animator->AddState(0, "Walk", 1.0f);
+        animator->AddState(0, "Land", 0.5f, false);
+        poses = animator->AddLayer("Poses", 0);
+        animator->AddState(poses, "-1", 1.0f);
+        animator->AddState(poses, "0", 1.0f);
+    }
+
+    engine::testing::Sim sim;
+    engine::World& world;
+    engine::WorldScope scope;
+    engine::GameObject* object;
+    Animator* animator;
+    int poses = 0;
+};
+
+TEST_F(AnimatorTest, ParametersAreSetAndReadByTheIdOfTheirName) {
+    const int crouching = Animator::StringToHash("Crouching");
+    const int walk = Animator::StringToHash("WalkBlend");
+    EXPECT_EQ(crouching, Animator::StringToHash(std::string("Crouch") + "ing"));
+    EXPECT_NE(crouching, walk);
+    EXPECT_FLOAT_EQ(animator->GetFloat(walk), 0.5f);
+    animator->SetBool(crouching, true);
+    animator->SetFloat(walk, 2);
+    animator->SetFloat(walk, std::nanf(""));  // ignored
+    EXPECT_TRUE(animator->GetBool(crouching));
+    EXPECT_FLOAT_EQ(animator->GetFloat(walk), 2);
+
+    // Unknown names and wrong types change nothing and warn once each.
+    LogCapture capture;
+    const int missing = Animator::StringToHash("Missing");
+    animator->SetFloat(missing, 1);
+    animator->SetFloat(missing, 1);
+    animator->SetFloat(crouching, 3);
+    EXPECT_FALSE(animator->HasParameter(missing));
+    EXPECT_EQ(animator->GetFloat(missing), 0);
+    EXPECT_TRUE(animator->GetBool(crouching));
+    EXPECT_EQ(capture.Count(LogLevel::Warning), 2);
+}
+
+TEST_F(AnimatorTest, LayersHaveWeightsAndTheBaseLayerStaysFull) {
+    EXPECT_EQ(animator->layerCount(), 2);
+    EXPECT_EQ(animator->GetLayerIndex("Poses"), poses);
+    EXPECT_EQ(animator->GetLayerIndex("Base Layer"), 0);
+    EXPECT_EQ(animator->GetLayerIndex("Nope"), -1);
+    const struct {
+        int layer;
+        float set;
+        float read;
+    } cases[] = {{poses, 0.4f, 0.4f}, {poses, 2, 1}, {poses, -1, 0}, {0, 0.2f, 1}};
+    for (const auto& c : cases) {
+        animator->SetLayerWeight(c.layer, c.set);
+        EXPECT_FLOAT_EQ(animator->GetLayerWeight(c.layer), c.read) << c.layer << " " << c.set;
+    }
+}
+
+TEST_F(AnimatorTest, ACrossFadeBlendsOverAShareOfTheCurrentStateThenLands) {
+    EXPECT_EQ(animator->GetCurrentAnimatorStateInfo(0).name, "Idle");
+    animator->CrossFade("Walk", 0.25f);  // a quarter of Idle's 2 s
+    EXPECT_TRUE(animator->IsInTransition(0));
+    EXPECT_EQ(animator->GetNextAnimatorStateInfo(0).name, "Walk");
+    animator->Step(0.25f);
+    EXPECT_FLOAT_EQ(animator->GetTransitionProgress(0), 0.5f);
+    EXPECT_FLOAT_EQ(animator->GetNextAnimatorStateInfo(0).normalizedTime, 0.25f);
+    animator->CrossFade("Walk", 0.25f);  // already on its way: unchanged
+    animator->Step(0.25f);
+    EXPECT_FALSE(animator->IsInTransition(0));
+    EXPECT_EQ(animator->GetCurrentAnimatorStateInfo(0).nameHash, Animator::StringToHash("Walk"));
+    EXPECT_FLOAT_EQ(animator->GetCurrentAnimatorStateInfo(0).normalizedTime, 0.5f);
+
+    // A clip that does not loop holds at its end; a fixed-time fade of 0 cuts.
+    animator->CrossFadeInFixedTime("Land", 0, 0, 0.5f);
+    EXPECT_EQ(animator->GetCurrentAnimatorStateInfo(0).name, "Land");
+    animator->Step(3);
+    EXPECT_FLOAT_EQ(animator->GetCurrentAnimatorStateInfo(0).normalizedTime, 1);
+
+    // Layers run apart; an unknown state is refused.
+    animator->Play("0", poses);
+    animator->Play("Nowhere", poses);
+    EXPECT_EQ(animator->GetCurrentAnimatorStateInfo(poses).name, "0");
+    EXPECT_TRUE(animator->HasState(poses, Animator::StringToHash("-1")));
+}
+
+TEST_F(AnimatorTest, EventsCallTheNamedMethodAtTheirClipTimeEveryLoop) {
+    auto* sounds = object->AddComponent<StepSounds>();
+    animator->AddEvent(0, "Walk", 0.2f, "PlayFootstepSound");
+    animator->AddEvent(0, "Walk", 0.7f, "PlayFootstepSound");
+    animator->AddEvent(0, "Walk", 0.5f, "Unheard");
+    animator->Play("Walk");
+    animator->Step(0.1f);
+    EXPECT_EQ(sounds->steps, 0);
+    animator->Step(0.15f);
+    EXPECT_EQ(sounds->steps, 1);
+    animator->Step(2.0f);  // 0.25 -> 2.25: 0.7, 1.2, 1.7, 2.2
+    EXPECT_EQ(sounds->steps, 5);
+    ASSERT_FALSE(animator->eventsRaised().empty());
+    int unheard = 0;
+    for (const auto& e : animator->eventsRaised())
+        if (e.functionName == "Unheard") {
+            ++unheard;
+            EXPECT_FALSE(e.received);
+        }
+    EXPECT_EQ(unheard, 2);
+
+    // The frame loop advances it on scaled time.
+    const int before = sounds->steps;
+    sim.StepFrames(60);
+    EXPECT_EQ(sounds->steps, before + 2);
+}
+
+}  // namespace
+}  // namespace hs::media
