@@ -52,7 +52,9 @@ protected:
 
 private:
     friend class World;
+    friend class GameObject;
 
+    std::uint8_t frameHooks_ = kAllFrameHooks;  // set as the component is added
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

@@ -61,9 +61,9 @@ void GameObject::RefuseDuplicate(const std::type_info& type) const {
     Log::Error("Can't add " + TypeNameOf(type) + " to '" + name_ + "': it allows one per object and one is there already.");
 }
 
-void GameObject::Attach(std::unique_ptr<Component> component, int order) {
+void GameObject::Attach(std::unique_ptr<Component> component, int order, std::uint8_t frameHooks) {
     if (Ending()) throw MissingObjectException("A component cannot be added to a destroyed object.");
-    world().AttachComponent(*this, std::move(component), order);
+    world().AttachComponent(*this, std::move(component), order, frameHooks);
 }
 
 }  // namespace hs::engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,12 +12,18 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/ExecutionOrder.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/TypeKey.h"
 
 namespace hs::engine {
 
+class Behaviour;
 class Scene;
 class Transform;
 class World;
+
+// The per-frame hooks a behaviour type overrides, so that each phase walks
+// only the behaviours it calls.
+enum FrameHook : std::uint8_t { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4, kAllFrameHooks = 7 };
 
 // Component type rules, declared on the type:
 //     using RequiredComponents = std::tuple<A, B>;   // added first when missing
@@ -76,15 +83,22 @@ public:
         if constexpr (DeclaresRequiredComponents<T>) AddRequired(static_cast<typename T::RequiredComponents*>(nullptr));
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = component.get();
-        Attach(std::move(component), ExecutionOrder::Of<T>());
+        Attach(std::move(component), ExecutionOrder::Of<T>(), FrameHooksOf<T>());
         return raw;
     }
 
+    // The first component that is a T. Each answer is kept until the
+    // object's components change, so asking again costs no cast.
     template <typename T>
     T* GetComponent() const {
+        const TypeKey key = TypeKeyOf<T>();
+        for (const auto& [type, found] : lookups_)
+            if (type == key) return static_cast<T*>(found);
+        T* found = nullptr;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+            if ((found = dynamic_cast<T*>(c.get()))) break;
+        lookups_.emplace_back(key, found);
+        return found;
     }
     template <typename T>
     bool TryGetComponent(T*& out) const {
@@ -134,7 +148,34 @@ private:
     friend class Transform;
     GameObject() = default;
 
-    void Attach(std::unique_ptr<Component> component, int order);
+    void Attach(std::unique_ptr<Component> component, int order, std::uint8_t frameHooks);
+    // A hook counts as overridden unless T plainly inherits Behaviour's own
+    // (one that cannot be named from here counts too).
+    template <typename T>
+    static constexpr std::uint8_t FrameHooksOf() {
+        if constexpr (!std::is_base_of_v<Behaviour, T>) {
+            return 0;
+        } else {
+            using Hook = void (Behaviour::*)();
+            std::uint8_t hooks = 0;
+            if constexpr (requires { &T::FixedUpdate; }) {
+                if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), Hook>) hooks |= kFixedUpdateHook;
+            } else {
+                hooks |= kFixedUpdateHook;
+            }
+            if constexpr (requires { &T::Update; }) {
+                if constexpr (!std::is_same_v<decltype(&T::Update), Hook>) hooks |= kUpdateHook;
+            } else {
+                hooks |= kUpdateHook;
+            }
+            if constexpr (requires { &T::LateUpdate; }) {
+                if constexpr (!std::is_same_v<decltype(&T::LateUpdate), Hook>) hooks |= kLateUpdateHook;
+            } else {
+                hooks |= kLateUpdateHook;
+            }
+            return hooks;
+        }
+    }
     void RefuseDuplicate(const std::type_info& type) const;
     template <typename... R>
     void AddRequired(std::tuple<R...>*) {
@@ -159,6 +200,7 @@ private:
     Scene* scene_ = nullptr;  // meaningful on roots
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    mutable std::vector<std::pair<TypeKey, void*>> lookups_;  // GetComponent's answers; cleared on any change
 };
 
 template <typename T>

@@ -69,8 +69,8 @@ void Sim::Step(double seconds) {
         world->RunFrame();
         RunWorldHooks(afterWorld_, *world);
     }
-    auto hooks = afterStep_;
-    for (auto& [id, hook] : hooks) hook();
+    auto hooks = afterStep_.Hold();
+    for (const auto& [id, hook] : *hooks) hook();
 }
 
 void Sim::StepFrames(int frames, double frameSeconds) {
@@ -87,15 +87,16 @@ bool Sim::RunUntil(const std::function<bool()>& done, double timeoutSeconds, dou
 }
 
 void Sim::RunWorldHooks(const WorldHooks& list, World& world) {
-    auto hooks = list;
+    if (list.Items().empty()) return;
+    auto hooks = list.Hold();
     WorldScope scope(world);
-    for (auto& [id, hook] : hooks) hook(world);
+    for (const auto& [id, hook] : *hooks) hook(world);
 }
 
 int Sim::AddWorldHook(WorldHooks& list, std::function<void(World&)> hook) {
     if (!hook) throw ArgumentNullException("hook");
     int id = nextHookId_++;
-    list.emplace_back(id, std::move(hook));
+    list.Edit().emplace_back(id, std::move(hook));
     return id;
 }
 
@@ -105,14 +106,15 @@ int Sim::AddAfterWorldFrameHook(std::function<void(World&)> hook) { return AddWo
 int Sim::AddAfterStepHook(std::function<void()> hook) {
     if (!hook) throw ArgumentNullException("hook");
     int id = nextHookId_++;
-    afterStep_.emplace_back(id, std::move(hook));
+    afterStep_.Edit().emplace_back(id, std::move(hook));
     return id;
 }
 
 void Sim::RemoveHook(int id) {
-    std::erase_if(beforeWorld_, [id](const auto& h) { return h.first == id; });
-    std::erase_if(afterWorld_, [id](const auto& h) { return h.first == id; });
-    std::erase_if(afterStep_, [id](const auto& h) { return h.first == id; });
+    auto matches = [id](const auto& h) { return h.first == id; };
+    for (WorldHooks* list : {&beforeWorld_, &afterWorld_})
+        if (std::any_of(list->Items().begin(), list->Items().end(), matches)) std::erase_if(list->Edit(), matches);
+    if (std::any_of(afterStep_.Items().begin(), afterStep_.Items().end(), matches)) std::erase_if(afterStep_.Edit(), matches);
 }
 
 }  // namespace hs::engine::testing

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Clock.h"
+#include "platform/engine/CopyOnWriteList.h"
 #include "platform/engine/World.h"
 
 namespace hs::engine::testing {
@@ -55,13 +56,14 @@ private:
     std::filesystem::path dataRoot_;
     bool ownsDataRoot_ = false;
     std::vector<std::unique_ptr<World>> worlds_;
-    using WorldHooks = std::vector<std::pair<int, std::function<void(World&)>>>;
+    // Walked as they stood when a walk began: a hook may add or remove hooks.
+    using WorldHooks = CopyOnWriteList<std::pair<int, std::function<void(World&)>>>;
     int AddWorldHook(WorldHooks& list, std::function<void(World&)> hook);
     void RunWorldHooks(const WorldHooks& list, World& world);
 
     WorldHooks beforeWorld_;
     WorldHooks afterWorld_;
-    std::vector<std::pair<int, std::function<void()>>> afterStep_;
+    CopyOnWriteList<std::pair<int, std::function<void()>>> afterStep_;
     int nextHookId_ = 1;
 };
 

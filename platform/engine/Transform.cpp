@@ -147,9 +147,11 @@ void Transform::SetRotation(Quaternion rotation) {
     SetLocalRotation(parent_ ? Quaternion::Inverse(parent_->rotation()) * rotation : rotation);
 }
 
+// One change mark for both: the mark walks the whole hierarchy below.
 void Transform::SetPositionAndRotation(Vector3 position, Quaternion rotation) {
-    SetRotation(rotation);
-    SetPosition(position);
+    localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * rotation : rotation).normalized();
+    localPosition_ = parent_ ? parent_->worldToLocalMatrix().MultiplyPoint3x4(position) : position;
+    MarkChanged();
 }
 
 Vector3 Transform::lossyScale() const {

@@ -131,6 +131,9 @@ World::~World() {
         UnloadScenes(nullptr);
         coroutines_.Edit().clear();
         behaviours_.Edit().clear();
+        fixedUpdaters_.Edit().clear();
+        updaters_.Edit().clear();
+        lateUpdaters_.Edit().clear();
         graveyard_.clear();
         objects_.clear();
         // Suspended tasks end now, in this World and while its statics live:
@@ -168,8 +171,8 @@ void World::Call(Behaviour& b, const char* hook, F&& f) {
 // Calls `f` on every behaviour that is enabled, active and started, by
 // execution order; behaviours added meanwhile wait for the next frame.
 template <typename F>
-void World::ForEachBehaviour(F&& f) {
-    auto held = behaviours_.Hold();
+void World::ForEachBehaviour(const CopyOnWriteList<Behaviour*>& list, F&& f) {
+    auto held = list.Hold();
     for (Behaviour* b : *held)
         if (b->IsAlive() && b->live_ && b->started_) f(*b);
 }
@@ -191,24 +194,32 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
     objects_.emplace(go, std::move(owned));
     std::unique_ptr<Transform> transform(new Transform());
     go->transform_ = transform.get();
-    AttachComponent(*go, std::move(transform), 0);
+    AttachComponent(*go, std::move(transform), 0, 0);
     AddRoot(targetScene_ ? *targetScene_ : *activeScene_, *go);
     if (parent) go->transform_->SetParent(parent, false);
     return go;
 }
 
-void World::AttachComponent(GameObject& go, std::unique_ptr<Component> component, int order) {
+void World::AttachComponent(GameObject& go, std::unique_ptr<Component> component, int order, std::uint8_t frameHooks) {
     Component& c = *component;
     Register(c);
     c.gameObject_ = &go;
     c.order_ = order;
     c.sequence_ = nextSequence_++;
     go.components_.push_back(std::move(component));
+    go.lookups_.clear();
     index_.Added(c);
     auto* b = dynamic_cast<Behaviour*>(&c);
     if (!b) return;
-    auto& behaviours = behaviours_.Edit();
-    behaviours.insert(std::upper_bound(behaviours.begin(), behaviours.end(), b, ByOrder), b);
+    b->frameHooks_ = frameHooks;
+    auto insert = [b](CopyOnWriteList<Behaviour*>& list) {
+        auto& items = list.Edit();
+        items.insert(std::upper_bound(items.begin(), items.end(), b, ByOrder), b);
+    };
+    insert(behaviours_);
+    if (frameHooks & kFixedUpdateHook) insert(fixedUpdaters_);
+    if (frameHooks & kUpdateHook) insert(updaters_);
+    if (frameHooks & kLateUpdateHook) insert(lateUpdaters_);
     if (building_ > 0) {
         pendingAwake_.push_back(b);
     } else if (go.activeInHierarchy()) {
@@ -351,6 +362,7 @@ void World::DestroyObjectNow(GameObject& go) {
             if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->StopAllCoroutines();
             c->life_->alive = false;
             index_.Removed(*c);
+            behaviourDied_ = true;
         }
         o->life_->alive = false;
         auto node = objects_.extract(o);
@@ -388,8 +400,10 @@ void World::DestroyComponentNow(Component& c) {
     if (!c.IsAlive()) return;
     c.life_->alive = false;
     index_.Removed(c);
+    behaviourDied_ = true;
     auto& list = c.gameObject_->components_;
     auto it = std::find_if(list.begin(), list.end(), [&c](const auto& p) { return p.get() == &c; });
+    c.gameObject_->lookups_.clear();
     if (it != list.end()) {
         graveyard_.push_back(std::move(*it));
         list.erase(it);
@@ -522,7 +536,7 @@ void World::RunFrame() {
         // A small tolerance keeps float steps from slipping a frame.
         while (time_.fixedTime + step <= time_.time + 1e-6) {
             time_.fixedTime += step;
-            ForEachBehaviour([this](Behaviour& b) { Call(b, "FixedUpdate", [&b] { b.FixedUpdate(); }); });
+            ForEachBehaviour(fixedUpdaters_, [this](Behaviour& b) { Call(b, "FixedUpdate", [&b] { b.FixedUpdate(); }); });
             RunHooks(FramePhase::FixedUpdate);
         }
         time_.inFixedTimeStep = false;
@@ -530,7 +544,7 @@ void World::RunFrame() {
     RunHooks(FramePhase::NetworkTick);
 
     RunPendingStarts();
-    ForEachBehaviour([this](Behaviour& b) { Call(b, "Update", [&b] { b.Update(); }); });
+    ForEachBehaviour(updaters_, [this](Behaviour& b) { Call(b, "Update", [&b] { b.Update(); }); });
     RunHooks(FramePhase::Update);
 
     try {
@@ -541,7 +555,7 @@ void World::RunFrame() {
     ResumeCoroutines(false);
     RunHooks(FramePhase::Continuations);
 
-    ForEachBehaviour([this](Behaviour& b) { Call(b, "LateUpdate", [&b] { b.LateUpdate(); }); });
+    ForEachBehaviour(lateUpdaters_, [this](Behaviour& b) { Call(b, "LateUpdate", [&b] { b.LateUpdate(); }); });
     RunHooks(FramePhase::LateUpdate);
     RunHooks(FramePhase::NetworkRender);
     RunHooks(FramePhase::CameraAndUI);
@@ -550,7 +564,10 @@ void World::RunFrame() {
     RunHooks(FramePhase::EndOfFrame);
 
     RunDeferredDestroys();
-    std::erase_if(behaviours_.Edit(), [](Behaviour* b) { return !b->IsAlive(); });
+    if (std::exchange(behaviourDied_, false)) {
+        auto dead = [](Behaviour* b) { return !b->IsAlive(); };
+        for (auto* list : {&behaviours_, &fixedUpdaters_, &updaters_, &lateUpdaters_}) std::erase_if(list->Edit(), dead);
+    }
     std::erase_if(coroutines_.Edit(), [](const auto& s) { return s->finished; });
     graveyard_.clear();
 }

@@ -237,7 +237,7 @@ private:
 
     // Life cycle.
     void Register(Object& object);
-    void AttachComponent(GameObject& go, std::unique_ptr<Component> component, int order);
+    void AttachComponent(GameObject& go, std::unique_ptr<Component> component, int order, std::uint8_t frameHooks);
     void ActivationChanged(GameObject& go);
     void Refresh(Behaviour& b);
     void Awaken(std::vector<Behaviour*> behaviours);
@@ -255,7 +255,7 @@ private:
     template <typename F>
     void Call(Behaviour& b, const char* hook, F&& f);
     template <typename F>
-    void ForEachBehaviour(F&& f);
+    void ForEachBehaviour(const CopyOnWriteList<Behaviour*>& list, F&& f);
     template <typename F>
     void Broadcast(const char* hook, F&& f);
 
@@ -304,6 +304,11 @@ private:
     mutable ComponentIndex index_;
     mutable std::vector<void*> found_;
     CopyOnWriteList<Behaviour*> behaviours_;  // by (execution order, creation)
+    // The behaviours whose type overrides each per-frame hook, in the same order.
+    CopyOnWriteList<Behaviour*> fixedUpdaters_;
+    CopyOnWriteList<Behaviour*> updaters_;
+    CopyOnWriteList<Behaviour*> lateUpdaters_;
+    bool behaviourDied_ = false;  // the lists hold a destroyed behaviour
     bool startsPending_ = false;          // a live behaviour may await its Start
     std::vector<std::unique_ptr<Object>> graveyard_;
     std::vector<PendingDestroy> pendingDestroys_;

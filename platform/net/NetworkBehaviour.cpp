@@ -1,5 +1,7 @@
 #include "platform/net/NetworkBehaviour.h"
 
+#include <cstring>
+
 #include "platform/core/Exception.h"
 #include "platform/core/Log.h"
 #include "platform/net/NetworkRunner.h"
@@ -31,10 +33,8 @@ bool NetworkBehaviour::IsSpawned() const {
     return o != nullptr && o->IsValid();
 }
 
-void NetworkBehaviour::RequireState(const char* what) const {
-    NetworkObject* o = object_.Get();
-    if (o == nullptr || !o->stateReady_)
-        throw InvalidOperationException(TypeName() + ": networked state " + what + " before the object was spawned.");
+void NetworkBehaviour::ThrowStateNotReady(const char* what) const {
+    throw InvalidOperationException(TypeName() + ": networked state " + what + " before the object was spawned.");
 }
 
 bool NetworkBehaviour::CanWriteState() const {
@@ -63,26 +63,29 @@ void NetworkBehaviour::CaptureRendered() {
 
 void NetworkBehaviour::DetectChanges() {
     if (changeCallbacks_.empty()) return;
-    std::vector<std::uint32_t> now(static_cast<std::size_t>(StateWordCount()), 0);
-    if (now.empty()) return;
-    ReadState(now.data());
-    if (rendered_.size() != now.size()) {
-        rendered_ = std::move(now);
+    const std::size_t words = static_cast<std::size_t>(StateWordCount());
+    if (words == 0) return;
+    // Most renders find nothing changed: one comparison, no copy.
+    const void* live = StateBytes();
+    if (live && rendered_.size() == words && std::memcmp(live, rendered_.data(), words * sizeof(std::uint32_t)) == 0)
         return;
+    // Read into the spare copy and swap, so a render allocates nothing.
+    renderSpare_.resize(words);
+    ReadState(renderSpare_.data());
+    rendered_.swap(renderSpare_);
+    if (renderSpare_.size() != words) return;
+    const std::uint32_t* now = rendered_.data();
+    const std::uint32_t* before = renderSpare_.data();
+    // Indexes, not pointers: a callback may add callbacks.
+    std::vector<std::size_t> fire;
+    for (std::size_t c = 0; c < changeCallbacks_.size(); ++c) {
+        const ChangeCallback& callback = changeCallbacks_[c];
+        const auto first = static_cast<std::size_t>(callback.first), count = static_cast<std::size_t>(callback.count);
+        if (std::memcmp(now + first, before + first, count * sizeof(std::uint32_t)) != 0) fire.push_back(c);
     }
-    std::vector<const std::function<void()>*> fire;
-    for (const auto& c : changeCallbacks_) {
-        for (int i = c.first; i < c.first + c.count; ++i) {
-            if (now[static_cast<std::size_t>(i)] != rendered_[static_cast<std::size_t>(i)]) {
-                fire.push_back(&c.callback);
-                break;
-            }
-        }
-    }
-    rendered_ = std::move(now);
-    for (const auto* callback : fire) {
+    for (std::size_t c : fire) {
         try {
-            (*callback)();
+            changeCallbacks_[c].callback();
         } catch (...) {
             Log::Exception(std::current_exception(), TypeName() + " change callback");
         }

@@ -45,6 +45,9 @@ public:
     virtual int StateWordCount() const { return 0; }
     virtual void ReadState(std::uint32_t* /*out*/) const {}
     virtual void WriteState(const std::uint32_t* /*in*/) {}
+    // The state's bytes where they live, for comparing without a copy; null
+    // when they are not kept as one block.
+    virtual const void* StateBytes() const { return nullptr; }
 
     // Internal: the RPCs declared on this behaviour, in declaration order.
     const std::vector<RpcSlot*>& RpcSlots() const { return rpcs_; }
@@ -62,7 +65,11 @@ protected:
     // render time against the last rendered copy.
     void AddChangeCallback(int firstWord, int count, std::function<void()> callback);
     // Throws InvalidOperationException naming the class before the spawn.
-    void RequireState(const char* what) const;
+    void RequireState(const char* what) const {
+        const NetworkObject* o = object_.Get();
+        if (o == nullptr || !o->stateReady_) [[unlikely]]
+            ThrowStateNotReady(what);
+    }
     // Whether this peer may write the state now; logs a refusal once.
     bool CanWriteState() const;
 
@@ -71,6 +78,7 @@ private:
     friend class NetworkObject;
     friend class RpcSlot;
     bool FindInput(NetworkInput& out) const;
+    [[noreturn]] void ThrowStateNotReady(const char* what) const;
     void CaptureRendered();
     void DetectChanges();
 
@@ -84,6 +92,7 @@ private:
     };
     std::vector<ChangeCallback> changeCallbacks_;
     std::vector<std::uint32_t> rendered_;
+    std::vector<std::uint32_t> renderSpare_;  // the previous rendered copy, reused
     mutable bool refusedWriteLogged_ = false;
 };
 
@@ -114,6 +123,7 @@ public:
     int StateWordCount() const override { return Words; }
     void ReadState(std::uint32_t* out) const override { std::memcpy(out, &state_, sizeof(Block)); }
     void WriteState(const std::uint32_t* in) override { std::memcpy(static_cast<void*>(&state_), in, sizeof(Block)); }
+    const void* StateBytes() const override { return &state_; }
 
 protected:
     // A change callback for one field of the block.

@@ -76,35 +76,30 @@ void NetworkObject::Bind(NetworkRunner& runner, NetworkId id, NetworkPrefabRef p
 
 int NetworkObject::WordCount() const {
     int total = PoseWords;
-    for (NetworkBehaviour* b : NetworkedBehaviours()) total += b->StateWordCount();
+    ForEachNetworkedBehaviour([&](NetworkBehaviour& b) { total += b.StateWordCount(); });
     return total;
 }
 
 void NetworkObject::ReadWords(std::vector<std::uint32_t>& out) const {
-    auto behaviours = NetworkedBehaviours();
-    int total = 0;
-    for (NetworkBehaviour* b : behaviours) total += b->StateWordCount();
-    out.assign(static_cast<std::size_t>(total + PoseWords), 0);
+    out.resize(static_cast<std::size_t>(WordCount()));
     std::size_t at = 0;
-    for (NetworkBehaviour* b : behaviours) {
-        b->ReadState(out.data() + at);
-        at += static_cast<std::size_t>(b->StateWordCount());
-    }
+    ForEachNetworkedBehaviour([&](NetworkBehaviour& b) {
+        b.ReadState(out.data() + at);
+        at += static_cast<std::size_t>(b.StateWordCount());
+    });
     Vector3 p = transform()->position();
     Quaternion r = transform()->rotation();
     for (float f : {p.x, p.y, p.z, r.x, r.y, r.z, r.w}) out[at++] = std::bit_cast<std::uint32_t>(f);
 }
 
-bool NetworkObject::WriteWords(const std::vector<std::uint32_t>& words) {
-    auto behaviours = NetworkedBehaviours();
-    std::size_t total = 0;
-    for (NetworkBehaviour* b : behaviours) total += static_cast<std::size_t>(b->StateWordCount());
-    if (total + PoseWords != words.size()) return false;
+bool NetworkObject::WriteWords(const std::vector<std::uint32_t>& words, bool pose) {
+    if (static_cast<std::size_t>(WordCount()) != words.size()) return false;
     std::size_t at = 0;
-    for (NetworkBehaviour* b : behaviours) {
-        b->WriteState(words.data() + at);
-        at += static_cast<std::size_t>(b->StateWordCount());
-    }
+    ForEachNetworkedBehaviour([&](NetworkBehaviour& b) {
+        b.WriteState(words.data() + at);
+        at += static_cast<std::size_t>(b.StateWordCount());
+    });
+    if (!pose) return true;
     auto f = [&](std::size_t i) { return std::bit_cast<float>(words[at + i]); };
     transform()->SetPositionAndRotation(Vector3{f(0), f(1), f(2)}, Quaternion{f(3), f(4), f(5), f(6)});
     return true;

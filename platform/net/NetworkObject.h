@@ -46,14 +46,22 @@ public:
 
     // The live networked behaviours, in state order.
     std::vector<NetworkBehaviour*> NetworkedBehaviours() const;
+    // The same walk without building a list, for the per-tick paths; `f`
+    // must not add or remove behaviours of this object.
+    template <typename F>
+    void ForEachNetworkedBehaviour(F&& f) const {
+        for (const auto& ref : behaviours_)
+            if (NetworkBehaviour* b = ref.Get()) f(*b);
+    }
     // Words of all behaviours' state, in behaviour order, then the object's
     // world position and rotation (PoseWords), so every networked object's
     // pose follows the host's.
     static constexpr int PoseWords = 7;
     int WordCount() const;
     void ReadWords(std::vector<std::uint32_t>& out) const;
-    // False (nothing written) when the count does not match.
-    bool WriteWords(const std::vector<std::uint32_t>& words);
+    // False (nothing written) when the count does not match. Without
+    // `pose`, the transform is left as it is.
+    bool WriteWords(const std::vector<std::uint32_t>& words, bool pose = true);
 
 protected:
     void OnDestroy() override;

@@ -49,7 +49,8 @@ void NetworkRunner::HostTick() {
         }
     }
     inTick_ = true;
-    for (NetworkBehaviour* b : LiveBehaviours(true)) {
+    BehaviourWalk walk(*this);
+    for (NetworkBehaviour* b : walk.items) {
         try {
             b->FixedUpdateNetwork();
         } catch (...) {
@@ -60,8 +61,7 @@ void NetworkRunner::HostTick() {
     inTick_ = false;
     if (state_ != State::Running) return;
     SendSnapshots();
-    for (auto& [player, records] : inputs_)
-        std::erase_if(records, [&](const auto& entry) { return entry.first <= tick_ - 2 * tickRate_; });
+    for (auto& [player, records] : inputs_) records.erase(records.begin(), records.upper_bound(tick_ - 2 * tickRate_));
 }
 
 void NetworkRunner::ClientTick() {
@@ -222,9 +222,20 @@ void NetworkRunner::ApplySnapshot(const Bytes& payload) {
     ReplayHeldRpcs();
 }
 
+namespace {
+
+// Whether two states of an object hold the same pose (its last words).
+bool SamePose(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    const auto pose = static_cast<std::ptrdiff_t>(NetworkObject::PoseWords);
+    return a.size() == b.size() && a.size() >= NetworkObject::PoseWords && std::equal(a.end() - pose, a.end(), b.end() - pose);
+}
+
+}  // namespace
+
 // Changes the objects from the state last applied to `snapshot`: removed
 // ones go, new ones are placed, and only objects whose words or authority
-// changed are written.
+// changed are written; the transform only when the host's pose changed, so
+// a client that moved it keeps it until then.
 void NetworkRunner::ApplyObjects(const peer::Snapshot* applied, const peer::Snapshot& snapshot) {
     if (applied) {
         for (const auto& [id, state] : applied->Objects)
@@ -239,6 +250,7 @@ void NetworkRunner::ApplyObjects(const peer::Snapshot* applied, const peer::Snap
     auto& templates = NetworkTemplateTable::Of(world());
     for (const auto& [id, state] : snapshot.Objects) {
         NetworkObject* o = FindObject(id);
+        const peer::ObjectState* before = nullptr;
         if (o == nullptr) {
             if (state.SceneObject) {
                 auto placed = sceneObjects_.find(id);
@@ -255,13 +267,13 @@ void NetworkRunner::ApplyObjects(const peer::Snapshot* applied, const peer::Snap
             Adopt(*o, id, NetworkPrefabRef{state.Template}, PlayerRef{state.InputAuthority});
             fresh.push_back(o);
         } else {
-            const peer::ObjectState* before = applied ? applied->Objects.Find(id) : nullptr;
+            before = applied ? applied->Objects.Find(id) : nullptr;
             if (before && before->State == state.State && before->InputAuthority == state.InputAuthority) continue;
             if (o->InputAuthority().RawEncoded != state.InputAuthority)
                 o->SetInputAuthority(PlayerRef{state.InputAuthority}, true);
             if (before && before->State == state.State) continue;
         }
-        if (!o->WriteWords(*state.State))
+        if (!o->WriteWords(*state.State, !before || !SamePose(*before->State, *state.State)))
             Log::Warning("[NetworkRunner] State of object " + std::to_string(id) + " does not fit its behaviours.");
     }
     // Every object has its state before the first Spawned runs.
@@ -388,20 +400,30 @@ std::vector<NetworkObject*> NetworkRunner::SpawnedObjects() const {
     return out;
 }
 
-std::vector<NetworkBehaviour*> NetworkRunner::LiveBehaviours(bool activeOnly) const {
-    std::vector<NetworkBehaviour*> out;
-    for (NetworkObject* o : SpawnedObjects())
-        for (NetworkBehaviour* b : o->NetworkedBehaviours())
-            if (!activeOnly || b->isActiveAndEnabled()) out.push_back(b);
-    return out;
+// The active and enabled behaviours of the spawned objects, in tick order,
+// in a list the runner keeps for the next walk (a walk inside a walk gets
+// one of its own).
+NetworkRunner::BehaviourWalk::BehaviourWalk(NetworkRunner& runner) : runner_(runner), items(std::move(runner.walkSpare_)) {
+    items.clear();
+    for (const auto& [id, ref] : runner.objects_)
+        if (NetworkObject* o = ref.Get(); o && o->spawned_)
+            o->ForEachNetworkedBehaviour([&](NetworkBehaviour& b) {
+                if (b.isActiveAndEnabled()) items.push_back(&b);
+            });
+}
+
+NetworkRunner::BehaviourWalk::~BehaviourWalk() {
+    items.clear();
+    runner_.walkSpare_ = std::move(items);
 }
 
 void NetworkRunner::NetworkRenderPhase() {
     if (state_ != State::Running) return;
-    for (NetworkBehaviour* b : LiveBehaviours(true)) {
-        engine::Ref<NetworkBehaviour> alive(b);
+    BehaviourWalk walk(*this);
+    for (NetworkBehaviour* b : walk.items) {
         b->DetectChanges();
-        if (!alive) continue;
+        // A callback may have destroyed it; its memory lasts the frame.
+        if (!b->IsAlive()) continue;
         try {
             b->Render();
         } catch (...) {

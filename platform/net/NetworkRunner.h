@@ -244,7 +244,15 @@ private:
     void CallSpawned(NetworkObject& object);
     void RemoveObject(NetworkObject& object, bool destroy);
     peer::Snapshot CaptureSnapshot();
-    std::vector<NetworkBehaviour*> LiveBehaviours(bool activeOnly) const;
+    struct BehaviourWalk {
+        explicit BehaviourWalk(NetworkRunner& runner);
+        ~BehaviourWalk();
+        BehaviourWalk(const BehaviourWalk&) = delete;
+        BehaviourWalk& operator=(const BehaviourWalk&) = delete;
+        NetworkRunner& runner_;
+        std::vector<NetworkBehaviour*> items;
+    };
+    std::vector<NetworkBehaviour*> walkSpare_;
 
     State state_ = State::Idle;
     DropCounts drops_;

@@ -13,11 +13,15 @@ void WireWriter::U16(std::uint16_t v) {
 }
 
 void WireWriter::U32(std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    std::size_t at = bytes_.size();
+    bytes_.resize(at + 4);
+    for (int i = 0; i < 4; ++i) bytes_[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 void WireWriter::U64(std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    std::size_t at = bytes_.size();
+    bytes_.resize(at + 8);
+    for (int i = 0; i < 8; ++i) bytes_[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 void WireWriter::F32(float v) { U32(std::bit_cast<std::uint32_t>(v)); }
@@ -45,19 +49,6 @@ void WireWriter::Words(std::span<const std::uint32_t> words) {
 void WireWriter::Reserve(std::size_t bytes) {
     std::size_t need = bytes_.size() + bytes;
     if (need > bytes_.capacity()) bytes_.reserve(std::max(need, 2 * bytes_.capacity()));
-}
-
-bool WireReader::Take(std::size_t count) {
-    if (!ok_ || data_.size() - pos_ < count) {
-        ok_ = false;
-        return false;
-    }
-    return true;
-}
-
-std::uint8_t WireReader::U8() {
-    if (!Take(1)) return 0;
-    return data_[pos_++];
 }
 
 std::uint16_t WireReader::U16() {

@@ -47,7 +47,7 @@ class WireReader {
 public:
     explicit WireReader(std::span<const std::uint8_t> data) : data_(data) {}
 
-    std::uint8_t U8();
+    std::uint8_t U8() { return Take(1) ? data_[pos_++] : 0; }
     std::uint16_t U16();
     std::uint32_t U32();
     std::uint64_t U64();
@@ -71,7 +71,11 @@ public:
     std::size_t Remaining() const { return ok_ ? data_.size() - pos_ : 0; }
 
 private:
-    bool Take(std::size_t count);
+    bool Take(std::size_t count) {
+        if (ok_ && data_.size() - pos_ >= count) return true;
+        ok_ = false;
+        return false;
+    }
 
     std::span<const std::uint8_t> data_;
     std::size_t pos_ = 0;

@@ -10,6 +10,16 @@ namespace hs::physics {
 
 namespace detail {
 
+// Bullet's default pools hold 4096 manifolds and algorithms each, cleared
+// at construction: most of a scene load's cost, for a world that only
+// answers queries. Past a pool, Bullet allocates from the heap.
+btDefaultCollisionConstructionInfo SceneWorld::Pools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 64;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 64;
+    return info;
+}
+
 SceneWorld::SceneWorld()
     : dispatcher(&configuration), broadphase(&pairCache), world(&dispatcher, &broadphase, &configuration) {}
 

@@ -17,7 +17,9 @@ struct SceneWorld {
     SceneWorld();
     ~SceneWorld();
 
-    btDefaultCollisionConfiguration configuration;
+    static btDefaultCollisionConstructionInfo Pools();
+
+    btDefaultCollisionConfiguration configuration{Pools()};
     btCollisionDispatcher dispatcher;
     btNullPairCache pairCache;  // nothing simulates: found pairs would only cost memory
     btDbvtBroadphase broadphase;

@@ -826,6 +826,31 @@ TEST_F(NetworkRunnerTest, CharacterTeleportStopsItAndEveryPeerSeesIt) {
     EXPECT_EQ(copy->transform()->position(), (Vector3{5, 0, 5}));
 }
 
+TEST_F(NetworkRunnerTest, AClientThatMovesACopyKeepsItsPoseUntilTheHostsPoseChanges) {
+    auto room = Room(1);
+    Peer &host = *room[0], &a = *room[1];
+    NetworkObject* spawned;
+    {
+        WorldScope scope(*host.world);
+        spawned = host.runner->Spawn(counterPrefab, Vector3{1, 2, 3});
+    }
+    Frames(3);
+    Counter* copy = a.CounterOf(spawned->Id());
+    ASSERT_NE(copy, nullptr);
+    copy->transform()->SetPosition(Vector3{7, 7, 7});
+    Counter* onHost = spawned->gameObject()->GetComponent<Counter>();
+    {
+        WorldScope scope(*host.world);
+        onHost->NetWrite().Score = 9;  // other words change, the pose does not
+    }
+    Frames(3);
+    EXPECT_EQ(copy->Net().Score, 9);
+    EXPECT_EQ(copy->transform()->position(), (Vector3{7, 7, 7}));
+    spawned->transform()->SetPosition(Vector3{4, 5, 6});
+    Frames(3);
+    EXPECT_EQ(copy->transform()->position(), (Vector3{4, 5, 6}));
+}
+
 TEST_F(NetworkRunnerTest, CharacterSitsOnItsCapsuleAndRefusesNonFiniteValues) {
     NetworkPrefabRef character = templates->Register(engine::ObjectTemplate("Character", [](engine::GameObject& root) {
         root.AddComponent<NetworkObject>();
