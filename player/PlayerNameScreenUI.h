@@ -35,7 +35,16 @@ public:
     void Init(engine::Transform* anchor, ui::Canvas* canvas, camera::Camera* camera);
     void SetTarget(engine::Transform* anchor) { target = anchor; }
     void SetCamera(camera::Camera* camera) { targetCamera = camera; }
+    // The shown name; through a Component the object's own name is still
+    // what SetName changes, which is why hiding that overload is wanted here.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
     void SetName(const std::string& text);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
     void SetHost(bool isHost);
     void SetPlayerRole(PlayerEnsemble role);
     void SetAllowedVisible(bool allowed);
