@@ -27,6 +27,14 @@ bool Near(Vector3 v, float limit) {
 float Clamp01(float t) { return t < 0 ? 0 : (t > 1 ? 1 : t); }
 // Plain comparisons: the library's fmin and fmax are calls, and these run
 // for every triangle of the mesh.
+// A texel bound from a float that may lie far outside the texture (wild
+// uvs): clamped before the conversion, which is undefined out of range.
+int TexelBound(float v, int lo, int hi) {
+    if (!(v > static_cast<float>(lo))) return lo;
+    if (v >= static_cast<float>(hi)) return hi;
+    return static_cast<int>(v);
+}
+
 float Min3(float a, float b, float c) {
     float m = a < b ? a : b;
     return m < c ? m : c;
@@ -220,10 +228,10 @@ bool DecalRasterizer::Paint(const CommandDecal& c, const render::Mesh& mesh, ren
             const Vector3 p1 = decalVerts[k1], p2 = decalVerts[k2];
             const Vector3 l0 = vertices[i0], l1 = vertices[k1], l2 = vertices[k2];
 
-            int minX = std::max(0, static_cast<int>(std::floor(Min3(x0, x1, x2) - 0.5f)));
-            int maxX = std::min(W - 1, static_cast<int>(std::ceil(Max3(x0, x1, x2) - 0.5f)));
-            int minY = std::max(0, static_cast<int>(std::floor(Min3(y0, y1, y2) - 0.5f)));
-            int maxY = std::min(H - 1, static_cast<int>(std::ceil(Max3(y0, y1, y2) - 0.5f)));
+            int minX = TexelBound(std::floor(Min3(x0, x1, x2) - 0.5f), 0, W);
+            int maxX = TexelBound(std::ceil(Max3(x0, x1, x2) - 0.5f), -1, W - 1);
+            int minY = TexelBound(std::floor(Min3(y0, y1, y2) - 0.5f), 0, H);
+            int maxY = TexelBound(std::ceil(Max3(y0, y1, y2) - 0.5f), -1, H - 1);
             const bool own12 = OwnsZero(x1, y1, x2, y2);
             const bool own20 = OwnsZero(x2, y2, x0, y0);
             const bool own01 = OwnsZero(x0, y0, x1, y1);

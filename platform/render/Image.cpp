@@ -1,5 +1,6 @@
 #include "platform/render/Image.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -92,8 +93,10 @@ Color Image::SamplePoint(float u, float v, TextureWrapMode wrapU, TextureWrapMod
     if (empty()) return Color::clear;
     u = Tame(u);
     v = Tame(v);
-    int x = static_cast<int>(std::floor(u * static_cast<float>(width_)));
-    int y = static_cast<int>(std::floor(v * static_cast<float>(height_)));
+    // Kept inside int's range before the conversion; wrapping folds it back.
+    constexpr float kTexelLimit = 1 << 30;
+    int x = static_cast<int>(std::clamp(std::floor(u * static_cast<float>(width_)), -kTexelLimit, kTexelLimit));
+    int y = static_cast<int>(std::clamp(std::floor(v * static_cast<float>(height_)), -kTexelLimit, kTexelLimit));
     return Fetch(x, y, wrapU, wrapV);
 }
 
