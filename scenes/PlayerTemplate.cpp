@@ -20,6 +20,7 @@
 #include "scenes/PlayerPresentation.h"
 #include "scenes/NamePlateScene.h"
 #include "scenes/PlayerCameraRig.h"
+#include "scenes/PlayerTransition.h"
 
 namespace hs {
 
@@ -156,6 +157,7 @@ void PlayerTemplate::Build(engine::GameObject& root) {
     PlayerPresentation::BuildHunterSet(*hunter.object, *hunter.controller, *spawner);
     PlayerPresentation::BuildPlayer(root);
     HiderPaintTargets::Build(root, *hider.object);
+    PlayerTransition::Build(root, *spawner);
 
     auto* heights = root.AddComponent<ColliderHeightManager>();
     heights->hiderController = hider.controller;
