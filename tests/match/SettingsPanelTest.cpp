@@ -320,6 +320,35 @@ TEST_F(SettingsPanelTest, ALateJoinerReadsTheBoardInItsOwnLanguage) {
     EXPECT_NE(arabic[1].find('2'), std::string::npos);
 }
 
+// The board renders every frame but writes a text only when its value
+// changed, or when the language did.
+TEST_F(SettingsPanelTest, TheBoardRewritesATextOnlyWhenItsValueOrTheLanguageChanges) {
+    auto scribble = [&] {
+        room.In(Phone(1), [&] {
+            auto* b = Phone(1).FindObjectOfType<WhiteBoardNetwork>(true);
+            for (auto* label : {b->boardGameModeNameText.Get(), b->boardNumberOfHuntersText.Get(), b->boardMapText.Get()})
+                label->SetText("scribble");
+            return 0;
+        });
+    };
+    auto shown = [&] {
+        std::vector<std::string> all = BoardOn(Phone(1));
+        return std::vector<std::string>{all[0], all[1], all[4]};
+    };
+    scribble();
+    room.Run(0.2);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"scribble", "scribble", "scribble"}));
+    OnHost([&] {
+        HostPanel().NextNumberOfHunters();
+        return 0;
+    });
+    room.Run(0.3);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"scribble", "Hunters: 2", "scribble"}));
+    SelectLocale(Phone(1), "ar");
+    room.Run(0.1);
+    for (const std::string& text : shown()) EXPECT_NE(text, "scribble");
+}
+
 TEST_F(SettingsPanelTest, TheStandShowsItsButtonOnlyToTheHost) {
     for (engine::World* phone : room.phones)
         room.In(*phone, [&] {
