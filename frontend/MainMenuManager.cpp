@@ -168,7 +168,7 @@ engine::Coroutine MainMenuManager::DeleteAccountRoutine() {
     }
     const std::string userId = user->UserId();
     tasks::Task<void> deletion = identity->DeleteUserAsync(userId);
-    co_await engine::WaitUntil([deletion] { return deletion.IsCompleted(); });
+    while (!deletion.IsCompleted()) co_yield nullptr;
     if (deletion.IsCanceled()) {
         Log::Warning("Account deletion was canceled.");
         co_return;
