@@ -81,9 +81,10 @@ bool GameRoom::InMainMenu(engine::World& phone) {
 }
 
 bool GameRoom::MainMenuNetworkReady(engine::World& phone) {
+    if (!InMainMenu(phone)) return false;
     engine::WorldScope scope(phone);
     net::NetworkRunner* runner = Flow(phone).Runner();
-    return InMainMenu(phone) && runner && runner->IsInSessionLobby();
+    return runner && runner->IsInSessionLobby();
 }
 
 bool GameRoom::Leave(engine::World& phone) {
