@@ -1,4 +1,5 @@
 #include "platform/render/Volume.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "player/TransitionManager.h"
 #include "tests/match/MatchFixture.h"
@@ -51,9 +52,15 @@ TEST_F(MapMoveTransitionTest, WithoutAFlightTheInterfaceAndLookReturnAfterTheEnd
     ASSERT_NE(canvas, nullptr);
     ASSERT_NE(gameplay->UsernamesCanvaGroup.Get(), nullptr);
     HostCopy("Ava")->transitionManager = {};
+    // A button of the game's interface cannot be pressed while it is hidden.
+    auto* button = room.In(Host(), [&] {
+        return Host().CreateGameObject("SomeButton", canvas->transform())->AddComponent<ui::Button>();
+    });
     EXPECT_EQ(Look(), "GameLook");
+    EXPECT_TRUE(button->IsInteractable());
     Start();
     EXPECT_TRUE(Hidden());
+    EXPECT_FALSE(button->IsInteractable());
     EXPECT_EQ(gameplay->UsernamesCanvaGroup->alpha(), 0);
     EXPECT_EQ(Look(), "TransitionLook");
     End(0.75f);
@@ -64,6 +71,7 @@ TEST_F(MapMoveTransitionTest, WithoutAFlightTheInterfaceAndLookReturnAfterTheEnd
     EXPECT_TRUE(Shown());
     EXPECT_EQ(gameplay->UsernamesCanvaGroup->alpha(), 1);
     EXPECT_EQ(Look(), "GameLook");
+    EXPECT_TRUE(button->IsInteractable());
 }
 
 TEST_F(MapMoveTransitionTest, ANewerStartVoidsAPendingEnd) {
