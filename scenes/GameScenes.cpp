@@ -22,6 +22,7 @@
 #include "scenes/GameplayPanelScene.h"
 #include "scenes/LobbyGeometry.h"
 #include "scenes/NamePlateScene.h"
+#include "scenes/RoomPanelsScene.h"
 #include "scenes/SpectatingScene.h"
 
 namespace hs {
@@ -123,6 +124,7 @@ void GameScenes::BuildMainMenu(engine::Scene&) {
     BuildToasts();
     BuildSound(world);
     BuildRoomFlow(world);
+    RoomPanelsScene::Place(nullptr);
 }
 
 void GameScenes::BuildLobby(engine::Scene&) {
