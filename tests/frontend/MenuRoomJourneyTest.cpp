@@ -1,0 +1,74 @@
+#include "platform/core/Text.h"
+#include "platform/ui/FindChild.h"
+#include "platform/ui/Toggle.h"
+#include "tests/frontend/MenuPhones.h"
+
+namespace hs {
+namespace {
+
+// Players who only use the menu: one creates a room on its create panel
+// (watching the rewarded ad), the others find it in the public list or type
+// its code, and all end up seeing each other in the room.
+class MenuRoomJourneyTest : public test::MenuPhones {
+protected:
+    engine::GameObject* Control(Phone& phone, engine::Component* panel, const char* name) {
+        return In(phone, [&] { return ui::FindChildByName(*panel->transform(), name)->gameObject(); });
+    }
+
+    // The host's panel: name, players, privacy, then create.
+    void CreateFromMenu(Phone& host, bool isPublic, int maxPlayers) {
+        CreateRoomPanelHandler* panel = Open(host, CreatePanel(host));
+        In(host, [&] {
+            Type(panel->roomNameInput.Get(), "Den");
+            auto* privacy = ui::FindChildComponent<ui::Toggle>(*panel->transform(), "PublicToggle");
+            privacy->SetIsOn(!isPublic);
+            privacy->SetIsOn(isPublic);
+        });
+        for (int i = 2; i < maxPlayers; ++i) Press(host, Control(host, panel, "IncreaseMaxPlayers"));
+        Press(host, Control(host, panel, "CreateRoom"));
+        EXPECT_EQ(Shows(host, "REWARDED"), 1);
+    }
+
+    bool EveryoneSeesEveryone() { return room.RunUntil([&] { return room.AllSeeEveryone(); }, 20); }
+};
+
+TEST_F(MenuRoomJourneyTest, APlayerCreatesAPublicRoomFromTheMenuAndAnotherJoinsItFromTheList) {
+    Phone& ava = AddPhone("Ava");
+    Phone& ben = AddPhone("Ben");
+    CreateFromMenu(ava, true, 4);
+    ASSERT_TRUE(room.RunUntil([&] { return InRoom(ava); }, 15));
+    EXPECT_TRUE(In(ava, [&] { return Flow(ava).CurrentRoomIsPublic(); }));
+    EXPECT_EQ(In(ava, [&] { return Flow(ava).CurrentRoomMaxPlayers(); }), 4);
+
+    JoinRoomPanelHandler* list = Open(ben, ListPanel(ben));
+    ASSERT_TRUE(room.RunUntil([&] { return !list->spawnedRoomItems().empty(); }, 5));
+    RoomItemHandler* row = list->spawnedRoomItems().front().Get();
+    EXPECT_EQ(row->roomNameText->text(), "Den");
+    EXPECT_EQ(row->currentPlayersText->text(), "1/4");
+    Press(ben, row->joinButton->gameObject());
+    EXPECT_EQ(Shows(ben, "INTER"), 1);
+    ASSERT_TRUE(EveryoneSeesEveryone());
+    EXPECT_EQ(In(ben, [&] { return mobile::HapticServiceHeadless::Of(*ben.world).presetsPlayed().back(); }),
+              mobile::HapticPreset::Success);
+    // Full-screen ads stay away from live rooms.
+    EXPECT_FALSE(In(ben, [&] { return AdsController::Instance()->ShowInterstitialAd(nullptr); }));
+    EXPECT_EQ(Shows(ben, "INTER"), 1);
+}
+
+TEST_F(MenuRoomJourneyTest, APlayerTypesThePrivateRoomsCodeInLowerCaseWithSpacesAndJoins) {
+    Phone& ava = AddPhone("Ava");
+    Phone& cai = AddPhone("Cai");
+    CreateFromMenu(ava, false, 2);
+    ASSERT_TRUE(room.RunUntil([&] { return InRoom(ava); }, 15));
+    const std::string code = In(ava, [&] { return Flow(ava).CurrentRoomCode().value_or(""); });
+    ASSERT_EQ(code.size(), 6u);
+
+    CreateRoomPanelHandler* panel = Open(cai, CreatePanel(cai));
+    In(cai, [&] { Type(panel->roomCodeInput.Get(), "  " + Text::ToLower(code) + " "); });
+    Press(cai, Control(cai, panel, "JoinByCode"));
+    ASSERT_TRUE(EveryoneSeesEveryone());
+    EXPECT_FALSE(In(cai, [&] { return CreateRoomPanelHandler::HasPendingReward(); }));
+}
+
+}  // namespace
+}  // namespace hs
