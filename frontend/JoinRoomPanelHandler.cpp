@@ -97,6 +97,7 @@ void JoinRoomPanelHandler::OnPublicRoomListUpdated(const std::vector<net::Sessio
             engine::GameObject* row = world().Instantiate(roomItemPrefab, roomListContent.Get());
             RoomItemHandler* item = row ? row->GetComponent<RoomItemHandler>() : nullptr;
             if (!item) continue;
+            item->roomList = engine::Ref<engine::Behaviour>(this);
             item->Setup(session.Name(), FusionRoomFlow::GetSessionGameplayPlayerCount(&session),
                         FusionRoomFlow::GetSessionGameplayMaxPlayers(&session),
                         FusionRoomFlow::GetSessionGameState(&session), FusionRoomFlow::GetSessionAvailability(&session));

@@ -201,11 +201,10 @@ void RoomItemHandler::JoinRoom() {
     }
     isJoinPending_ = true;
     RefreshButton();
-    const bool asSpectator = availability_.Reason == RoomEntryAvailabilityReason::AvailableAsSpectator;
-    Self self(this);
-    std::string name = roomName_;
-    auto proceed = [self, asSpectator, name] {
-        if (self) self->ContinueJoin(asSpectator, name);
+    PendingJoin join{Self(this), roomList,
+                     availability_.Reason == RoomEntryAvailabilityReason::AvailableAsSpectator, roomName_};
+    auto proceed = [join] {
+        if (join.Wanted()) ContinueJoin(join);
     };
     if (AdsController* ads = AdsController::Instance()) {
         ads->ShowInterstitialAd(proceed);
@@ -214,40 +213,43 @@ void RoomItemHandler::JoinRoom() {
     }
 }
 
-void RoomItemHandler::ContinueJoin(bool asSpectator, std::string name) {
-    FusionRoomFlow* flow = RoomFlowLookup::Resolve(fusionRoomFlow_);
-    if (!flow) {
+void RoomItemHandler::ContinueJoin(PendingJoin join) {
+    engine::Ref<FusionRoomFlow> flow;
+    if (!RoomFlowLookup::Resolve(flow)) {
         Log::Error("FusionRoomFlow is missing.");
-        isJoinPending_ = false;
-        RefreshButton();
+        if (RoomItemHandler* row = join.row.Get()) {
+            row->isJoinPending_ = false;
+            row->RefreshButton();
+        }
         return;
     }
-    tasks::FireAndForget(JoinRoutine(Self(this), fusionRoomFlow_, asSpectator, std::move(name)), "Join listed room");
+    tasks::FireAndForget(JoinRoutine(std::move(join), flow), "Join listed room");
 }
 
-tasks::Task<void> RoomItemHandler::JoinRoutine(Self self, engine::Ref<FusionRoomFlow> flow, bool asSpectator,
-                                               std::string name) {
+tasks::Task<void> RoomItemHandler::JoinRoutine(PendingJoin join, engine::Ref<FusionRoomFlow> flow) {
     bool joined = false;
     try {
-        if (asSpectator) {
-            joined = co_await flow->JoinPublicRoomByNameAsSpectator(std::move(name));
+        if (join.asSpectator) {
+            joined = co_await flow->JoinPublicRoomByNameAsSpectator(join.name);
         } else {
-            joined = co_await flow->JoinPublicRoomByName(std::move(name));
+            joined = co_await flow->JoinPublicRoomByName(join.name);
         }
     } catch (...) {
         Log::Exception(std::current_exception(), "Joining the listed room failed");
     }
-    if (!self) co_return;
     if (joined) {
         PlaySound(AudioManager::UISounds::Success);
         PlayHaptic(HapticPreset::Success);
         co_return;
     }
-    self->isJoinPending_ = false;
-    const RoomJoinMode mode = asSpectator ? RoomJoinMode::Spectator : RoomJoinMode::Player;
-    self->ShowRefusal(flow ? flow->GetLastRoomStartFailureMessage(mode) : GameText::Get("Room_Error_FailedToJoin"));
+    if (!join.Wanted()) co_return;
+    const RoomJoinMode mode = join.asSpectator ? RoomJoinMode::Spectator : RoomJoinMode::Player;
+    ShowRefusal(flow ? flow->GetLastRoomStartFailureMessage(mode) : GameText::Get("Room_Error_FailedToJoin"));
     PlayHaptic(HapticPreset::Failure);
-    self->RefreshButton();
+    if (RoomItemHandler* row = join.row.Get()) {
+        row->isJoinPending_ = false;
+        row->RefreshButton();
+    }
 }
 
 }  // namespace hs

@@ -30,6 +30,10 @@ public:
     engine::Ref<ui::Button> joinButton;
     engine::Ref<engine::GameObject> _join;
     engine::Ref<engine::GameObject> _spectate;
+    // The list that made this row. A list update replaces every row, also
+    // while a tapped row's ad plays; the join then goes on as long as the
+    // list lives.
+    engine::Ref<engine::Behaviour> roomList;
 
     void Setup(const std::string& name, int players, int max, GameState state, RoomEntryAvailability entry);
     void Setup(const std::string& name, int players, int max, GameState state, bool canEnter);
@@ -59,11 +63,17 @@ private:
     void RestartMarquee();
     void StopMarquee();
     void ResetNameMargins();
-    void ShowRefusal(const std::string& text);
     engine::Coroutine RoomNameMarquee();
-    void ContinueJoin(bool asSpectator, std::string name);
-    static tasks::Task<void> JoinRoutine(Self self, engine::Ref<FusionRoomFlow> flow, bool asSpectator,
-                                         std::string name);
+    struct PendingJoin {
+        Self row;
+        engine::Ref<engine::Behaviour> list;
+        bool asSpectator = false;
+        std::string name;
+        bool Wanted() const { return row || list; }
+    };
+    static void ContinueJoin(PendingJoin join);
+    static tasks::Task<void> JoinRoutine(PendingJoin join, engine::Ref<FusionRoomFlow> flow);
+    static void ShowRefusal(const std::string& text);
 
     std::string roomName_;
     int currentPlayers_ = 0;
@@ -81,7 +91,6 @@ private:
     bool clickAdded_ = false;
     engine::ListenerId localeListener_;
     bool listeningToLocale_ = false;
-    engine::Ref<FusionRoomFlow> fusionRoomFlow_;
 };
 
 }  // namespace hs

@@ -212,7 +212,7 @@ TEST_F(RoomListTest, AFailedJoinFromARowSaysWhyAndUnlocksIt) {
     EXPECT_EQ(Haptics().back(), mobile::HapticPreset::Failure);
 }
 
-TEST_F(RoomListTest, ARowGoneDuringTheInterstitialStartsNoJoin) {
+TEST_F(RoomListTest, ARowGoneWithItsListDuringTheInterstitialStartsNoJoin) {
     RoomItemHandler* row = Row();
     In(*ben, [&] { row->Setup("Den", 1, 8, GameState::Lobby, RoomEntryAvailability::Player()); });
     Press(*ben, row->joinButton->gameObject());

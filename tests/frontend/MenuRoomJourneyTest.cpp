@@ -55,6 +55,21 @@ TEST_F(MenuRoomJourneyTest, APlayerCreatesAPublicRoomFromTheMenuAndAnotherJoinsI
     EXPECT_EQ(Shows(ben, "INTER"), 1);
 }
 
+TEST_F(MenuRoomJourneyTest, AListUpdateDuringTheInterstitialDoesNotLoseTheTappedJoin) {
+    Phone& ava = AddPhone("Ava");
+    Phone& ben = AddPhone("Ben");
+    CreateFromMenu(ava, true, 4);
+    ASSERT_TRUE(room.RunUntil([&] { return InRoom(ava); }, 15));
+    JoinRoomPanelHandler* list = Open(ben, ListPanel(ben));
+    ASSERT_TRUE(room.RunUntil([&] { return !list->spawnedRoomItems().empty(); }, 5));
+    engine::Ref<RoomItemHandler> tapped = list->spawnedRoomItems().front();
+    Press(ben, tapped->joinButton->gameObject());
+    ASSERT_EQ(Shows(ben, "INTER"), 1);
+    In(ben, [&] { Flow(ben).RefreshPublicRooms(); });
+    ASSERT_TRUE(room.RunUntil([&] { return !tapped; }, 1)) << "the list replaced its rows";
+    ASSERT_TRUE(EveryoneSeesEveryone());
+}
+
 TEST_F(MenuRoomJourneyTest, APlayerTypesThePrivateRoomsCodeInLowerCaseWithSpacesAndJoins) {
     Phone& ava = AddPhone("Ava");
     Phone& cai = AddPhone("Cai");
