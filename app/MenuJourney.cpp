@@ -109,12 +109,13 @@ void MenuJourney::OpenRoomList() {
     if (JoinRoomPanelHandler* list = ListPanel()) OpenPanel(list->gameObject(), "public room list");
 }
 
-bool MenuJourney::ListShows(const std::string& roomName) {
+bool MenuJourney::ListShows(const std::string& roomName, bool toSpectate) {
     engine::WorldScope scope(*world_);
     JoinRoomPanelHandler* list = ListPanel();
     if (!list) return false;
     for (const auto& row : list->spawnedRoomItems())
-        if (row && row->roomName() == roomName) return true;
+        if (row && row->roomName() == roomName && (!toSpectate || (row->_spectate && row->_spectate->activeSelf())))
+            return true;
     return false;
 }
 

@@ -33,8 +33,9 @@ public:
     // On the create panel, which the player opened a frame before.
     void JoinByCode(const std::string& code);
     void OpenRoomList();
-    // True when the list shows a row named `roomName` (then it is said).
-    bool ListShows(const std::string& roomName);
+    // True when the list shows a row named `roomName` (with its spectate
+    // face, when asked for).
+    bool ListShows(const std::string& roomName, bool toSpectate = false);
     void TapRoom(const std::string& roomName);
 
     // Where the last create or join went.

@@ -85,5 +85,32 @@ TEST_F(MenuRoomJourneyTest, APlayerTypesThePrivateRoomsCodeInLowerCaseWithSpaces
     EXPECT_FALSE(In(cai, [&] { return CreateRoomPanelHandler::HasPendingReward(); }));
 }
 
+TEST_F(MenuRoomJourneyTest, TheFacadesJoinFromATypedCodeAnswersOnceWhateverItGets) {
+    Phone& ava = AddPhone("Ava");
+    Phone& cai = AddPhone("Cai");
+    CreateFromMenu(ava, false, 2);
+    ASSERT_TRUE(room.RunUntil([&] { return InRoom(ava); }, 15));
+    const std::string code = In(ava, [&] { return Flow(ava).CurrentRoomCode().value_or(""); });
+
+    std::vector<bool> answers;
+    auto answer = [&](bool joined) { answers.push_back(joined); };
+    ui::InputField* field = In(cai, [&] { return cai.world->CreateGameObject("Code")->AddComponent<ui::InputField>(); });
+    In(cai, [&] { Flow(cai).JoinPrivateRoomByCodeFromUI(nullptr, answer); });
+    In(cai, [&] {
+        field->SetText("   ");
+        Flow(cai).JoinPrivateRoomByCodeFromUI(field, answer);
+    });
+    EXPECT_EQ(answers, (std::vector<bool>{false, false}));
+    EXPECT_FALSE(In(cai, [&] { return Flow(cai).RoomStartInProgress(); }));
+
+    In(cai, [&] {
+        field->SetText(" " + Text::ToLower(code) + " ");
+        Flow(cai).JoinPrivateRoomByCodeFromUI(field, answer);
+    });
+    ASSERT_TRUE(room.RunUntil([&] { return answers.size() == 3; }, 15));
+    EXPECT_TRUE(answers.back());
+    ASSERT_TRUE(EveryoneSeesEveryone());
+}
+
 }  // namespace
 }  // namespace hs
