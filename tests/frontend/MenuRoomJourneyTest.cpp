@@ -29,6 +29,14 @@ protected:
         EXPECT_EQ(Shows(host, "REWARDED"), 1);
     }
 
+    // Ava's private room for two, made on her create panel: its code ("" when it failed).
+    std::string HostPrivateRoom() {
+        Phone& ava = AddPhone("Ava");
+        CreateFromMenu(ava, false, 2);
+        if (!room.RunUntil([&] { return InRoom(ava); }, 15)) return "";
+        return In(ava, [&] { return Flow(ava).CurrentRoomCode().value_or(""); });
+    }
+
     bool EveryoneSeesEveryone() { return room.RunUntil([&] { return room.AllSeeEveryone(); }, 20); }
 };
 
@@ -71,11 +79,8 @@ TEST_F(MenuRoomJourneyTest, AListUpdateDuringTheInterstitialDoesNotLoseTheTapped
 }
 
 TEST_F(MenuRoomJourneyTest, APlayerTypesThePrivateRoomsCodeInLowerCaseWithSpacesAndJoins) {
-    Phone& ava = AddPhone("Ava");
     Phone& cai = AddPhone("Cai");
-    CreateFromMenu(ava, false, 2);
-    ASSERT_TRUE(room.RunUntil([&] { return InRoom(ava); }, 15));
-    const std::string code = In(ava, [&] { return Flow(ava).CurrentRoomCode().value_or(""); });
+    const std::string code = HostPrivateRoom();
     ASSERT_EQ(code.size(), 6u);
 
     CreateRoomPanelHandler* panel = Open(cai, CreatePanel(cai));
@@ -86,11 +91,8 @@ TEST_F(MenuRoomJourneyTest, APlayerTypesThePrivateRoomsCodeInLowerCaseWithSpaces
 }
 
 TEST_F(MenuRoomJourneyTest, TheFacadesJoinFromATypedCodeAnswersOnceWhateverItGets) {
-    Phone& ava = AddPhone("Ava");
     Phone& cai = AddPhone("Cai");
-    CreateFromMenu(ava, false, 2);
-    ASSERT_TRUE(room.RunUntil([&] { return InRoom(ava); }, 15));
-    const std::string code = In(ava, [&] { return Flow(ava).CurrentRoomCode().value_or(""); });
+    const std::string code = HostPrivateRoom();
 
     std::vector<bool> answers;
     auto answer = [&](bool joined) { answers.push_back(joined); };
