@@ -7,7 +7,6 @@
 #include "platform/media/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
-#include "platform/ui/FindChild.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
@@ -36,16 +35,9 @@ ui::Button* MakeButton(const std::string& name, engine::GameObject& parent) {
 
 }  // namespace
 
-void RoomPanelsScene::Place(engine::Transform* menu) {
-    auto root = [menu](std::string_view name) {
-        engine::Transform* found = menu ? ui::FindChildByName(*menu, name) : nullptr;
-        if (found) return found->gameObject();
-        engine::GameObject* made = engine::World::Current().CreateGameObject(std::string(name), menu);
-        made->SetActive(false);
-        return made;
-    };
-    BuildCreateRoomPanel(*root(CreateRoomPanelName));
-    BuildJoinRoomPanel(*root(JoinRoomPanelName));
+void RoomPanelsScene::Build(const MainMenuScene::Panels& menu) {
+    if (menu.createRoom) BuildCreateRoomPanel(*menu.createRoom);
+    if (menu.joinRoom) BuildJoinRoomPanel(*menu.joinRoom);
 }
 
 CreateRoomPanelHandler* RoomPanelsScene::BuildCreateRoomPanel(engine::GameObject& root) {

@@ -117,11 +117,14 @@ protected:
     int Shows(Phone& phone, const char* placement) {
         return phone.mediation ? phone.mediation->CountOf(std::string("Show(") + placement + ")") : 0;
     }
-    // Leaves the room for a fresh main menu.
+    // Leaves the room for a fresh main menu, its network ready again.
     bool BackToMenu(Phone& phone) {
         tasks::Task<void> back = In(phone, [&] { return Flow(phone).ReturnToMainMenuWithLoading(0); });
         return room.RunUntil([&] { return back.IsCompleted(); }, 20) && room.RunUntil([&] {
-            return In(phone, [&] { return phone.world->GetActiveScene().name() == "MainMenu" && !Flow(phone).Runner(); });
+            return In(phone, [&] {
+                net::NetworkRunner* runner = Flow(phone).Runner();
+                return phone.world->GetActiveScene().name() == "MainMenu" && runner && runner->IsInSessionLobby();
+            });
         }, 20);
     }
     FusionRoomFlow& Flow(Phone& phone) { return testing::GameRoomOnSim::Flow(*phone.world); }
