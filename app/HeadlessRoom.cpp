@@ -361,21 +361,23 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
         In(peer, [&] { return peer.world->LoadScene(GameScenes::MainMenu); });
     }
 
-    // Each phone opens the main menu and signs in, up to the room list.
+    // Each phone opens the app: the splash screen while it signs in, then
+    // the terms and the welcome panel of a first launch, up to the main panel.
     bool SignIn() {
         for (auto& peer : peers) In(*peer, [&] { return peer->world->LoadScene(GameScenes::MainMenu); });
-        sim.StepFrames(1, kFrameSeconds);
-        std::vector<tasks::Task<bool>> ready;
-        for (auto& peer : peers) ready.push_back(In(*peer, [&] { return Flow(*peer).EnsureMainMenuNetworkReady(); }));
-        if (!RunUntil([&] { return AllCompleted(ready); }, "signing in")) return false;
-        for (std::size_t i = 0; i < peers.size(); ++i) {
-            if (!In(*peers[i], [&] { return ready[i].IsCompletedSuccessfully() && ready[i].Result(); })) {
-                out << "hideseek: " << peers[i]->name << " could not sign in.\n";
-                return false;
+        std::vector<bool> ready(peers.size(), false);
+        auto allReady = [&] {
+            bool all = true;
+            for (std::size_t i = 0; i < peers.size(); ++i) {
+                if (!ready[i] && peers[i]->menu.ToMainPanel(peers[i]->name)) {
+                    ready[i] = true;
+                    Say(*peers[i], "signed in, main menu ready");
+                }
+                all = all && ready[i];
             }
-            Say(*peers[i], "signed in, main menu ready");
-        }
-        return true;
+            return all;
+        };
+        return RunUntil(allReady, "signing in");
     }
 
     // The host's room, made on its create panel; gives the session name the

@@ -4,6 +4,9 @@
 
 #include "frontend/CreateRoomPanelHandler.h"
 #include "frontend/JoinRoomPanelHandler.h"
+#include "frontend/MainMenuManager.h"
+#include "frontend/SplashScreenHandler.h"
+#include "frontend/UserNameManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/mobile/AdsMediationService.h"
 #include "platform/ui/FindChild.h"
@@ -12,6 +15,7 @@
 #include "rooms/FusionRoomFlow.h"
 #include "services/AdsController.h"
 #include "services/AdsMediation.h"
+#include "scenes/MainMenuScene.h"
 #include "services/Show.h"
 #include "platform/engine/Time.h"
 
@@ -45,10 +49,56 @@ CreateRoomPanelHandler* MenuJourney::CreatePanel() const {
 
 JoinRoomPanelHandler* MenuJourney::ListPanel() const { return world_->FindObjectOfType<JoinRoomPanelHandler>(true); }
 
-void MenuJourney::OpenPanel(engine::GameObject* root, const char* what) {
-    if (!root || root->activeSelf()) return;
-    root->SetActive(true);
-    say_(std::string("main menu: opens the ") + what);
+bool MenuJourney::TapMainPanelButton(const char* name) {
+    MainMenuManager* menu = MainMenuManager::Instance();
+    engine::GameObject* main = menu ? menu->m_MainPanel.Get() : nullptr;
+    if (!main || !main->activeInHierarchy()) return false;
+    engine::Transform* button = ui::FindChildByName(*main->transform(), name);
+    if (!button) return false;
+    say_(std::string("main panel: taps ") + name);
+    Tap(button->gameObject());
+    return true;
+}
+
+bool MenuJourney::ToMainPanel(const std::string& userName) {
+    engine::WorldScope scope(*world_);
+    MainMenuManager* menu = MainMenuManager::Instance();
+    if (!menu) return false;
+    // The splash covers the menu until its network is ready.
+    SplashScreenHandler* splash = world_->FindObjectOfType<SplashScreenHandler>(true);
+    if (splash && splash->gameObject()->activeInHierarchy()) return false;
+    if (engine::GameObject* terms = menu->m_TermsPanel.Get(); terms && terms->activeInHierarchy()) {
+        say_("terms: taps agree");
+        if (engine::Transform* agree = ui::FindChildByName(*terms->transform(), "Btn_Agree")) Tap(agree->gameObject());
+        return false;
+    }
+    UserNameManager* names = menu->m_UserNameManager.Get();
+    if (engine::GameObject* welcome = names ? names->welcomePanel.Get() : nullptr;
+        welcome && welcome->activeInHierarchy()) {
+        TypeInto(names->welcomeInputField.Get(), userName);
+        say_("welcome: types the name " + names->welcomeInputField->text() + " and taps go");
+        if (engine::Transform* go = ui::FindChildByName(*welcome->transform(), "Btn_Go")) Tap(go->gameObject());
+        return false;
+    }
+    engine::GameObject* main = menu->m_MainPanel.Get();
+    FusionRoomFlow* flow = FusionRoomFlow::Instance();
+    return main && main->activeInHierarchy() && flow && flow->IsMainMenuNetworkReady();
+}
+
+std::string MenuJourney::MenuState() const {
+    MainMenuManager* menu = MainMenuManager::Instance();
+    if (!menu) return "";
+    std::string shown;
+    engine::Transform* root = menu->transform();
+    for (int i = 0; i < root->childCount(); ++i) {
+        engine::GameObject* child = root->GetChild(i)->gameObject();
+        if (!child->activeSelf()) continue;
+        std::string what = child->name();
+        if (what == MainMenuScene::MainPanelName && menu->m_UserNameManager && menu->m_UserNameManager->titleText)
+            what += " (" + menu->m_UserNameManager->titleText->text() + ")";
+        shown += (shown.empty() ? "" : ", ") + what;
+    }
+    return shown;
 }
 
 void MenuJourney::Tap(engine::GameObject* target) {
@@ -59,7 +109,7 @@ void MenuJourney::OpenCreatePanel() {
     engine::WorldScope scope(*world_);
     CreateRoomPanelHandler* panel = CreatePanel();
     if (!panel || panel->gameObject()->activeSelf()) return;
-    OpenPanel(panel->gameObject(), "create-room panel");
+    if (!TapMainPanelButton("Btn_CreateRoom")) return;
     createPanelOpenedFrame_ = engine::Time::frameCount();
 }
 
@@ -106,7 +156,8 @@ void MenuJourney::JoinByCode(const std::string& code) {
 
 void MenuJourney::OpenRoomList() {
     engine::WorldScope scope(*world_);
-    if (JoinRoomPanelHandler* list = ListPanel()) OpenPanel(list->gameObject(), "public room list");
+    JoinRoomPanelHandler* list = ListPanel();
+    if (list && !list->gameObject()->activeSelf()) TapMainPanelButton("Btn_JoinRoom");
 }
 
 bool MenuJourney::ListShows(const std::string& roomName, bool toSpectate) {
@@ -151,6 +202,9 @@ void MenuJourney::Observe() {
     if (!world_) return;
     engine::WorldScope scope(*world_);
     if (step_ != Step::None) Result();
+    const std::string state = MenuState();
+    if (state != menuState_ && !state.empty()) say_("menu shows " + state);
+    menuState_ = state;
     if (AdsController* controller = AdsController::Instance()) {
         AdsMediation* ads = controller->adsMediation.Get();
         const bool showing = ads && ads->fullscreenAdShowing;

@@ -23,7 +23,13 @@ public:
     MenuJourney() = default;
     MenuJourney(engine::World& world, Say say) : world_(&world), say_(std::move(say)) {}
 
+    // Past the splash screen, the terms (agreed) and the welcome panel
+    // (the saved name typed in again) to the main panel, one step a call;
+    // true once the main panel shows and the network is ready.
+    bool ToMainPanel(const std::string& userName);
+
     // --- The host.
+    // The main panel's create button (its join-by-code field is there too).
     void OpenCreatePanel();
     // True once the panel has had its first frame and the rewarded ad is loaded.
     bool ReadyToCreate() const;
@@ -32,6 +38,7 @@ public:
     // --- A joining player.
     // On the create panel, which the player opened a frame before.
     void JoinByCode(const std::string& code);
+    // The main panel's join button.
     void OpenRoomList();
     // True when the list shows a row named `roomName` (with its spectate
     // face, when asked for).
@@ -47,7 +54,9 @@ public:
 private:
     CreateRoomPanelHandler* CreatePanel() const;
     JoinRoomPanelHandler* ListPanel() const;
-    void OpenPanel(engine::GameObject* root, const char* what);
+    // Taps the main panel's button named so; false when the main panel is not shown.
+    bool TapMainPanelButton(const char* name);
+    std::string MenuState() const;
     void Tap(engine::GameObject* target);
 
     engine::World* world_ = nullptr;
@@ -57,6 +66,7 @@ private:
     int createPanelOpenedFrame_ = -1;
     bool adShowing_ = false;
     std::string listStatus_;
+    std::string menuState_;
     int rowsSeen_ = -1;
 };
 
