@@ -10,6 +10,10 @@
 #include "foundation/ToastMessage.h"
 #include "frontend/CreateRoomPanelHandler.h"
 #include "frontend/JoinRoomPanelHandler.h"
+#include "frontend/MainMenuManager.h"
+#include "frontend/SplashScreenHandler.h"
+#include "frontend/UserNameManager.h"
+#include "platform/ui/FindChild.h"
 #include "platform/engine/GameObject.h"
 #include "platform/mobile/AdsMediationServiceHeadless.h"
 #include "platform/mobile/HapticServiceHeadless.h"
@@ -78,6 +82,38 @@ protected:
         In(phone, [&] { panel->gameObject()->SetActive(true); });
         room.sim.StepFrames(1, testing::GameRoomOnSim::Frame);  // its Start
         return panel;
+    }
+
+    // A first launch's way to the main panel: the splash goes, the player
+    // agrees to the terms and types a name on the welcome panel.
+    bool ToMainPanel(Phone& phone, const std::string& name) {
+        auto button = [](engine::GameObject* panel, const char* buttonName) {
+            return ui::FindChildByName(*panel->transform(), buttonName)->gameObject();
+        };
+        if (!room.RunUntil([&] {
+                return In(phone, [&] {
+                    auto* splash = phone.world->FindObjectOfType<SplashScreenHandler>(true);
+                    return splash && !splash->gameObject()->activeInHierarchy();
+                });
+            }, 25))
+            return false;
+        In(phone, [&] {
+            MainMenuManager* menu = MainMenuManager::Instance();
+            if (menu->m_TermsPanel->activeSelf()) Tap(button(menu->m_TermsPanel.Get(), "Btn_Agree"));
+            UserNameManager* names = menu->m_UserNameManager.Get();
+            if (names->welcomePanel->activeSelf()) {
+                Type(names->welcomeInputField.Get(), name);
+                Tap(button(names->welcomePanel.Get(), "Btn_Go"));
+            }
+        });
+        return In(phone, [&] { return MainMenuManager::Instance()->m_MainPanel->activeSelf(); });
+    }
+    // The main panel's button named so; the panel it opens gets its first frame.
+    void TapMainPanel(Phone& phone, const char* buttonName) {
+        In(phone, [&] {
+            Tap(ui::FindChildByName(*MainMenuManager::Instance()->m_MainPanel->transform(), buttonName)->gameObject());
+        });
+        room.sim.StepFrames(1, testing::GameRoomOnSim::Frame);
     }
 
     static void Tap(engine::GameObject* target) {

@@ -17,7 +17,10 @@ protected:
 
     // The host's panel: name, players, privacy, then create.
     void CreateFromMenu(Phone& host, bool isPublic, int maxPlayers) {
-        CreateRoomPanelHandler* panel = Open(host, CreatePanel(host));
+        ASSERT_TRUE(ToMainPanel(host, "Ava"));
+        TapMainPanel(host, "Btn_CreateRoom");
+        CreateRoomPanelHandler* panel = CreatePanel(host);
+        ASSERT_TRUE(panel->gameObject()->activeInHierarchy());
         In(host, [&] {
             Type(panel->roomNameInput.Get(), "Den");
             auto* privacy = ui::FindChildComponent<ui::Toggle>(*panel->transform(), "PublicToggle");
@@ -48,7 +51,9 @@ TEST_F(MenuRoomJourneyTest, APlayerCreatesAPublicRoomFromTheMenuAndAnotherJoinsI
     EXPECT_TRUE(In(ava, [&] { return Flow(ava).CurrentRoomIsPublic(); }));
     EXPECT_EQ(In(ava, [&] { return Flow(ava).CurrentRoomMaxPlayers(); }), 4);
 
-    JoinRoomPanelHandler* list = Open(ben, ListPanel(ben));
+    ASSERT_TRUE(ToMainPanel(ben, "Ben"));
+    TapMainPanel(ben, "Btn_JoinRoom");
+    JoinRoomPanelHandler* list = ListPanel(ben);
     ASSERT_TRUE(room.RunUntil([&] { return !list->spawnedRoomItems().empty(); }, 5));
     RoomItemHandler* row = list->spawnedRoomItems().front().Get();
     EXPECT_EQ(row->roomNameText->text(), "Den");
@@ -83,7 +88,9 @@ TEST_F(MenuRoomJourneyTest, APlayerTypesThePrivateRoomsCodeInLowerCaseWithSpaces
     const std::string code = HostPrivateRoom();
     ASSERT_EQ(code.size(), 6u);
 
-    CreateRoomPanelHandler* panel = Open(cai, CreatePanel(cai));
+    ASSERT_TRUE(ToMainPanel(cai, "Cai"));
+    TapMainPanel(cai, "Btn_CreateRoom");
+    CreateRoomPanelHandler* panel = CreatePanel(cai);
     In(cai, [&] { Type(panel->roomCodeInput.Get(), "  " + Text::ToLower(code) + " "); });
     Press(cai, Control(cai, panel, "JoinByCode"));
     ASSERT_TRUE(EveryoneSeesEveryone());
