@@ -11,7 +11,7 @@ protected:
     void SetUp() override {
         ava = &AddPhone("Ava");
         panel = Open(*ava, CreatePanel(*ava));
-        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(panel);
     }
 
     engine::GameObject* Control(const char* name) {
@@ -33,7 +33,8 @@ protected:
     }
 
     Phone* ava = nullptr;
-    CreateRoomPanelHandler* panel = nullptr;
+    // The scene of a created room takes the menu, and this panel, away.
+    engine::Ref<CreateRoomPanelHandler> panel;
 };
 
 TEST_F(CreateRoomPanelTest, ANameThatIsBlankOrHasRefusedCharactersIsRefusedBeforeAnyAd) {
@@ -99,7 +100,9 @@ TEST_F(CreateRoomPanelTest, TheRewardGateDecidesWhetherAnAdShowsAndWhatIsKept) {
         PressCreate("Den");
         Run(3);
         EXPECT_EQ(Shows(*ava, "REWARDED") - before, c.adsShown);
-        EXPECT_FALSE(panel->isCreatingRoom());
+        if (panel) {
+            EXPECT_FALSE(panel->isCreatingRoom());
+        }
         EXPECT_EQ(InRoom(*ava), c.created);
         EXPECT_FALSE(RewardHeld());
         if (c.toastKey) {
