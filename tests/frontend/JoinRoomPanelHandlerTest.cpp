@@ -65,6 +65,14 @@ TEST_F(RoomListTest, AnEmptySearchSaysFindingThenRegionThenNoRooms) {
     EXPECT_EQ(Status(), JoinRoomPanelHandler::LookingRegionKey);
 }
 
+TEST_F(RoomListTest, WithoutTheRoomFlowTheListSaysNoRoomsAtOnce) {
+    In(*ben, [&] { engine::DestroyImmediate(FusionRoomFlow::Instance()->gameObject()); });
+    OpenList();
+    EXPECT_EQ(Status(), "no rooms");
+    Run(6);
+    EXPECT_EQ(Status(), "no rooms");
+}
+
 TEST_F(RoomListTest, ALanguageChangeRereadsTheStatusText) {
     OpenList();
     Run(2.1);
