@@ -124,6 +124,14 @@ public:
     static int OverlapBoxNonAlloc(Vector3 center, Vector3 halfExtents, std::span<Collider*> results,
                                   Quaternion orientation = Quaternion::identity, int layerMask = AllLayers,
                                   QueryTriggerInteraction queryTriggerInteraction = QueryTriggerInteraction::UseGlobal);
+    // The same two, not testing the colliders in `ignore` at all (a
+    // character's own parts, which would otherwise cost a narrow test each).
+    static int OverlapSphereNonAlloc(Vector3 position, float radius, std::span<Collider*> results,
+                                     std::span<Collider* const> ignore, int layerMask,
+                                     QueryTriggerInteraction queryTriggerInteraction);
+    static int OverlapBoxNonAlloc(Vector3 center, Vector3 halfExtents, std::span<Collider*> results,
+                                  std::span<Collider* const> ignore, int layerMask,
+                                  QueryTriggerInteraction queryTriggerInteraction);
     static std::vector<Collider*> OverlapCapsule(
         Vector3 point0, Vector3 point1, float radius, int layerMask = AllLayers,
         QueryTriggerInteraction queryTriggerInteraction = QueryTriggerInteraction::UseGlobal);

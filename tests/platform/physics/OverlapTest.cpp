@@ -101,5 +101,24 @@ TEST_F(OverlapTest, BufferFormsFillWhatFitsAndCountIt) {
     EXPECT_EQ(Physics::OverlapSphereNonAlloc({0, kNaN, 0}, 1, room), 0);
 }
 
+TEST_F(OverlapTest, IgnoredCollidersAreLeftOutOfTheBufferForms) {
+    std::array<Collider*, 8> room{};
+    const int all = Physics::OverlapSphereNonAlloc({0, 1, 0}, 6, room);
+    std::array<Collider*, 2> ignore{room[0], room[1]};
+    std::array<Collider*, 8> rest{};
+    const int left = Physics::OverlapSphereNonAlloc({0, 1, 0}, 6, rest, ignore, Physics::AllLayers,
+                                                    QueryTriggerInteraction::UseGlobal);
+    EXPECT_EQ(left, all - 2);
+    for (int i = 0; i < left; ++i) {
+        EXPECT_NE(rest[static_cast<std::size_t>(i)], ignore[0]);
+        EXPECT_NE(rest[static_cast<std::size_t>(i)], ignore[1]);
+    }
+    ASSERT_EQ(Physics::OverlapBoxNonAlloc({2.5f, 0.5f, 0}, {0.1f, 0.1f, 0.1f}, room), 1);
+    std::array<Collider*, 1> box{room[0]};
+    EXPECT_EQ(Physics::OverlapBoxNonAlloc({2.5f, 0.5f, 0}, {0.1f, 0.1f, 0.1f}, rest, box, Physics::AllLayers,
+                                          QueryTriggerInteraction::UseGlobal),
+              0);
+}
+
 }  // namespace
 }  // namespace hs::physics::test
