@@ -165,16 +165,27 @@ bool MeshOverlapPercentage::HasExternalOverlap(Query&& query) {
 }
 
 void MeshOverlapPercentage::CollectCandidates(Vector3 center, Vector3 halfExtents) {
-    candidateBounds.clear();
+    candidates.clear();
     const Vector3 margin(kCandidateMargin, kCandidateMargin, kCandidateMargin);
-    for (physics::Collider* c : physics::Physics::OverlapBox(center, halfExtents + margin, Quaternion::identity,
-                                                             overlapLayer, kIgnoreTriggers))
-        if (IsForeign(c)) candidateBounds.push_back(c->bounds());
+    int count = 0;
+    for (;;) {
+        count = physics::Physics::OverlapBoxNonAlloc(center, halfExtents + margin, overlapHits, selfColliderList,
+                                                     overlapLayer, kIgnoreTriggers);
+        if (static_cast<std::size_t>(count) < overlapHits.size()) break;
+        overlapHits.resize(overlapHits.size() * 2);
+    }
+    for (int i = 0; i < count; ++i) {
+        physics::Collider* c = overlapHits[static_cast<std::size_t>(i)];
+        if (IsForeign(c)) candidates.push_back({c, c->bounds()});
+    }
 }
 
-bool MeshOverlapPercentage::SphereTouchesCandidate(Vector3 center, float radius) const {
-    return std::any_of(candidateBounds.begin(), candidateBounds.end(),
-                       [&](const Bounds& b) { return Overlaps(b, center, radius); });
+// The same answer as a sphere query of the whole scene: every foreign
+// collider the sphere can touch is a candidate.
+bool MeshOverlapPercentage::TouchesCandidate(Vector3 center, float radius) const {
+    return std::any_of(candidates.begin(), candidates.end(), [&](const Candidate& c) {
+        return Overlaps(c.bounds, center, radius) && physics::Physics::SphereTouches(*c.collider, center, radius);
+    });
 }
 
 float MeshOverlapPercentage::CalculateOverlapPercent() {
@@ -197,15 +208,8 @@ float MeshOverlapPercentage::CalculateOverlapPercent() {
 
     CollectCandidates(center, half);
     long long buried = 0;
-    for (const WeightedVertex& v : uniqueVertices) {
-        const Vector3 at = m.MultiplyPoint3x4(v.Position);
-        if (!SphereTouchesCandidate(at, r)) continue;
-        const bool inside = HasExternalOverlap([&](std::span<physics::Collider*> hits) {
-            return physics::Physics::OverlapSphereNonAlloc(at, r, hits, selfColliderList, overlapLayer,
-                                                           kIgnoreTriggers);
-        });
-        if (inside) buried += v.Count;
-    }
+    for (const WeightedVertex& v : uniqueVertices)
+        if (TouchesCandidate(m.MultiplyPoint3x4(v.Position), r)) buried += v.Count;
     return static_cast<float>(static_cast<double>(buried) / static_cast<double>(meshVertices.size()) * 100.0);
 }
 

@@ -91,7 +91,7 @@ private:
     bool IsForeign(const physics::Collider* collider) const;
     template <class Query>
     bool HasExternalOverlap(Query&& query);
-    bool SphereTouchesCandidate(Vector3 center, float radius) const;
+    bool TouchesCandidate(Vector3 center, float radius) const;
     void CollectCandidates(Vector3 center, Vector3 halfExtents);
     void UpdateBlinkState();
     void ResetBlinkState();
@@ -107,9 +107,14 @@ private:
     std::vector<WeightedVertex> uniqueVertices;
     std::unordered_map<PositionKey, int, PositionHash> vertexIndices;
     std::vector<physics::Collider*> overlapHits = std::vector<physics::Collider*>(InitialHitBuffer);
-    // Foreign colliders near the mesh this measurement, by their world
-    // boxes: a vertex whose sphere meets none of them is clear without a query.
-    std::vector<Bounds> candidateBounds;
+    // Foreign colliders near the mesh this measurement, with their world
+    // boxes: each vertex is tested against those its sphere's box meets,
+    // and one that meets none is clear without a test.
+    struct Candidate {
+        physics::Collider* collider;
+        Bounds bounds;
+    };
+    std::vector<Candidate> candidates;
     std::shared_ptr<render::Mesh> cachedMesh;
     double nextCheckTime = 0;
     bool wasChecking = false;

@@ -355,6 +355,11 @@ int Physics::OverlapBoxNonAlloc(Vector3 center, Vector3 halfExtents, std::span<C
     return OverlapBoxInto(center, halfExtents, Quaternion::identity, results, ignore, layerMask, q);
 }
 
+bool Physics::SphereTouches(const Collider& collider, Vector3 position, float radius) {
+    if (!Finite(position) || !ValidRadius(radius)) return false;
+    return detail::SphereTouches(collider, position, std::max(radius, kPointRadius));
+}
+
 std::vector<Collider*> Physics::OverlapCapsule(Vector3 point0, Vector3 point1, float radius, int layerMask,
                                                QueryTriggerInteraction q) {
     std::vector<Collider*> found;

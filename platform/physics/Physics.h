@@ -132,6 +132,10 @@ public:
     static int OverlapBoxNonAlloc(Vector3 center, Vector3 halfExtents, std::span<Collider*> results,
                                   std::span<Collider* const> ignore, int layerMask,
                                   QueryTriggerInteraction queryTriggerInteraction);
+    // Whether a sphere touches this one collider, as OverlapSphere would
+    // find it: a cheap exact test for a caller that already knows which
+    // colliders are near. A disabled or inactive collider touches nothing.
+    static bool SphereTouches(const Collider& collider, Vector3 position, float radius);
     static std::vector<Collider*> OverlapCapsule(
         Vector3 point0, Vector3 point1, float radius, int layerMask = AllLayers,
         QueryTriggerInteraction queryTriggerInteraction = QueryTriggerInteraction::UseGlobal);
