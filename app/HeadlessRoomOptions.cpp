@@ -183,9 +183,9 @@ std::string HeadlessRoomOptions::Usage() {
            "It exits 1 when a player ends anywhere but its room or the main menu, or when\n"
            "the game logs an error the run did not expect.\n"
            "\n"
-           "What the room cannot do yet: only the host sees how each shot went (the\n"
-           "shot's tracer comes later), every phone sees who was caught. Warnings of the\n"
-           "game's log go to standard error.\n";
+           "The host says how each shot went; every phone says where it saw the shot's\n"
+           "muzzle flash and impact, and who was caught. Warnings of the game's log go\n"
+           "to standard error.\n";
 }
 
 }  // namespace hs
