@@ -378,6 +378,9 @@ void GameplayButtonsUI::UpdatePaintModeControls() {
 }
 
 void GameplayButtonsUI::ResetForLobby() {
+    // Paint mode's idle mesh goes with paint mode.
+    if (isInPaintMode || IsShown(paintUI))
+        if (PosesHandler* poses = posesHandler.Get()) poses->ApplyCurrentPose();
     isInPaintMode = false;
     ClearRotateInput();
     ResetShootCooldown();

@@ -237,6 +237,15 @@ TEST_F(PoseSyncRoom, PaintModeShowsTheIdleMeshOnThePaintersPhoneOnlyAndClosingIt
     EXPECT_FALSE(own->IsStaticMeshShown());
     for (const auto& body : own->PlayerMeshRenderers()) EXPECT_TRUE(body->enabled());
 
+    // The room going back to the lobby in paint mode takes the idle mesh away.
+    room.In(Phone(1), [&] { Panel(Phone(1))->TE_PaintButtonClicked(); });
+    room.Run(0.5);
+    ASSERT_TRUE(own->IsStaticMeshShown());
+    room.In(Phone(1), [&] { Panel(Phone(1))->ResetForLobby(); });
+    room.Run(0.5);
+    EXPECT_FALSE(own->IsStaticMeshShown());
+    for (const auto& body : own->PlayerMeshRenderers()) EXPECT_TRUE(body->enabled());
+
     // A pose struck before paint mode stays through it.
     TapPose(Phone(1), 1);
     room.Run(1.0);
