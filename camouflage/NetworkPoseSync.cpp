@@ -52,7 +52,8 @@ void NetworkPoseSync::OnPoseRequested(const net::RpcInfo& info, std::int32_t slo
     // The service checks the sender too; a pose is its owner's alone.
     if (info.Source != InputAuthority() || !OwnerMayPose()) {
         ++ignoredRequests_;
-        Log::Warning(Format("NetworkPoseSync ignored a pose request from player {0}.", info.Source.RawEncoded));
+        if (warnedSenders_.insert(info.Source.RawEncoded).second)
+            Log::Warning(Format("NetworkPoseSync ignored a pose request from player {0}.", info.Source.RawEncoded));
         return;
     }
     SetPoseSlot(std::min(slot, PoseCount()));

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/engine/Ref.h"
@@ -79,6 +80,7 @@ private:
     engine::Ref<NetworkPosePaintSync> paintSync_;
     bool subscribed_ = false;
     int ignoredRequests_ = 0;
+    std::unordered_set<std::int32_t> warnedSenders_;  // one warning per sender
 };
 
 }  // namespace hs
