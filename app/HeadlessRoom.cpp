@@ -17,6 +17,7 @@
 
 #include "app/HeadlessAttribution.h"
 #include "app/MatchRounds.h"
+#include "app/MenuStates.h"
 #include "app/HeadlessServices.h"
 #include "app/RoundSpectators.h"
 #include "foundation/ToastMessage.h"
@@ -72,6 +73,7 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
         bool reopened = false;
         HeadlessAttribution attribution;
         HeadlessServices services;
+        MenuStates menu;
     };
 
     HeadlessRoomOptions options;
@@ -153,6 +155,7 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
     void Observe(Peer& peer) {
         engine::World& world = *peer.world;
         peer.capture->Clear();
+        peer.menu.Observe(world, [&](const std::string& what) { Say(peer, what); });
         FusionRoomFlow* flow = FusionRoomFlow::Instance();
         LoadingCanvasHandler* overlay = flow ? flow->loadingCanvasHandler.Get() : nullptr;
         if (overlay && !peer.overlayBound && overlay->LoadingMessage()) {
@@ -371,7 +374,12 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
             }
             Say(*peers[i], "signed in, main menu ready");
         }
-        return true;
+        // Past the splash and a first launch's terms and welcome.
+        return RunUntil([&] {
+            for (auto& peer : peers)
+                if (!MenuStates::AtMainPanel(*peer->world)) return false;
+            return true;
+        }, "reaching the main panel");
     }
 
     // The host's room; gives the session name the others join by.
