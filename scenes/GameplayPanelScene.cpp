@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frontend/SettingsPanel.h"
 #include "platform/engine/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -10,6 +11,7 @@
 #include "player/GameplayButtonsUI.h"
 #include "player/camera/CameraDragPanel.h"
 #include "player/camera/PaintModeCameraDragPanel.h"
+#include "scenes/SettingsPanelScene.h"
 
 namespace hs {
 
@@ -72,6 +74,12 @@ ui::Button* GameplayPanelScene::Build() {
     panel->settingsButton = Group(*paint, "SettingsButton");
     panel->poseUI = Group(*root, "PoseUI", false);
     panel->settingsUi = Group(*root, "SettingsUI", false);
+    // The room's settings: its home button closes them.
+    SettingsPanel* settings = SettingsPanelScene::Build(*panel->settingsUi, false);
+    engine::Ref<GameplayButtonsUI> self(panel);
+    settings->home->onClick.AddPersistentListener([self] {
+        if (self) self->TE_SettingsButton(false);
+    });
     return spectate;
 }
 
