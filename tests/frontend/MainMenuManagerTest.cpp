@@ -319,5 +319,29 @@ TEST_F(MainMenuManagerTest, TheReloadDestroysOnlyThePersistentRootsThatHoldARunn
     EXPECT_EQ(world.GetActiveScene().name(), "Refresh");
 }
 
+TEST_F(MainMenuManagerTest, ClearingThePersistentSceneTakesEveryRootThereAndNothingElse) {
+    BuildMenu();
+    engine::Ref<engine::GameObject> inMenu(world.CreateGameObject("SceneObject"));
+    engine::Ref<ToastManager> toasts(ToastManager::Instance());
+    menu->ClearDontDestroyOnLoadScene();
+    Frame();
+    EXPECT_TRUE(toasts) << "without the marker object nothing goes";
+
+    engine::GameObject* marker = world.CreateGameObject("DontDestroyOnLoad");
+    world.DontDestroyOnLoad(marker);
+    engine::Ref<engine::GameObject> markerRef(marker);
+    menu->ClearDontDestroyOnLoadScene();
+    Frame();
+    EXPECT_FALSE(toasts);
+    EXPECT_FALSE(markerRef);
+    EXPECT_TRUE(inMenu);
+    EXPECT_TRUE(menu != nullptr && MainMenuManager::Instance() == menu);
+
+    // A shortcut to the room scene only in development builds.
+    world.RegisterScene("Room", 1, [](engine::Scene&) {});
+    menu->Debug_GoLobby();
+    EXPECT_EQ(world.GetActiveScene().name(), world.application().isDevelopmentBuild ? "Room" : "Menu");
+}
+
 }  // namespace
 }  // namespace hs
