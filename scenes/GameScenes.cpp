@@ -24,6 +24,7 @@
 #include "scenes/LobbyGeometry.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/NamePlateScene.h"
+#include "scenes/RoomPanelsScene.h"
 #include "scenes/SpectatingScene.h"
 
 namespace hs {
@@ -125,7 +126,7 @@ void GameScenes::BuildMainMenu(engine::Scene&) {
     BuildToasts();
     BuildSound(world);
     BuildRoomFlow(world);
-    MainMenuScene::Build();
+    RoomPanelsScene::Build(MainMenuScene::Build());
 }
 
 void GameScenes::BuildLobby(engine::Scene&) {
