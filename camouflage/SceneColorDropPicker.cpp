@@ -49,7 +49,8 @@ void SceneColorDropPicker::Awake() {
     }
     detail::SetRegisteredInstance(world(), this);
     registered = true;
-    if (!targetCamera) targetCamera = MainCamera::Find();
+    followsMainCamera = !targetCamera;
+    if (followsMainCamera) targetCamera = MainCamera::Find();
 }
 
 void SceneColorDropPicker::Start() { pickingEnabled = false; }
@@ -98,9 +99,11 @@ bool SceneColorDropPicker::PointerOverUI() const {
 // --- The frame.
 
 void SceneColorDropPicker::Update() {
-    // A scene without a camera of its own gets one when the local player's arrives.
-    if (!targetCamera) targetCamera = MainCamera::Find();
-    if (!pickingEnabled || !targetCamera) return;
+    if (!pickingEnabled) return;
+    // A room scene has no camera of its own: the local player's arrives
+    // later, and a resumed player brings a new one.
+    if (followsMainCamera) targetCamera = MainCamera::Find();
+    if (!targetCamera) return;
     if (ignoreUI && PointerOverUI()) return;
     if (ButtonDown() || (pickWhileDragging && IsPointerHeld())) {
         TryPick(PointerPosition());

@@ -148,6 +148,8 @@ private:
     const render::Texture2D* Readable(const std::shared_ptr<render::Texture2D>& texture);
 
     bool registered = false;
+    // No camera came with the scene: the picker looks through the main one.
+    bool followsMainCamera = false;
     Color pickedColor = Color::white;
     engine::Ref<engine::GameObject> pickedObject;
     std::shared_ptr<render::Material> pickedMaterial;

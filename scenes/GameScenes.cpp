@@ -22,6 +22,7 @@
 #include "scenes/GameplayPanelScene.h"
 #include "scenes/LobbyGeometry.h"
 #include "scenes/NamePlateScene.h"
+#include "scenes/PaintInterfaceScene.h"
 #include "scenes/SpectatingScene.h"
 
 namespace hs {
@@ -127,8 +128,10 @@ void GameScenes::BuildMainMenu(engine::Scene&) {
 
 void GameScenes::BuildLobby(engine::Scene&) {
     LobbyGeometry::Build();
+    PaintInterfaceScene::BuildLobbyColours();
     NamePlateScene::BuildCanvas();
     SpectatingScene::Build(GameplayPanelScene::Build());
+    PaintInterfaceScene::Build();
     engine::GameObject* points = Create("SpawnPoints");
     for (int i = 0; i < LobbySpawnPointCount; ++i) {
         float angle = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / LobbySpawnPointCount;
