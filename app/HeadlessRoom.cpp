@@ -265,8 +265,11 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
     bool BackInMainMenu(Peer& peer) {
         engine::WorldScope scope(*peer.world);
         FusionRoomFlow* flow = FusionRoomFlow::Instance();
+        // The menu's splash builds a fresh lobby runner: in the menu no
+        // runner is in a room any more.
+        net::NetworkRunner* runner = flow ? flow->Runner() : nullptr;
         return flow && !peer.overlayVisible && peer.world->GetActiveScene().name() == GameScenes::MainMenu &&
-               !flow->Presentation()->IsReturningToMainMenu() && flow->Runner() == nullptr;
+               !flow->Presentation()->IsReturningToMainMenu() && (runner == nullptr || !runner->IsInSession());
     }
 
     int Run() {

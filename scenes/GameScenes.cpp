@@ -8,6 +8,7 @@
 #include "foundation/ToastManager.h"
 #include "foundation/ToastMessage.h"
 #include "foundation/VibrationsManager.h"
+#include "frontend/RefreshScene.h"
 #include "platform/core/Quaternion.h"
 #include "platform/core/Vector3.h"
 #include "platform/engine/GameObject.h"
@@ -21,6 +22,7 @@
 #include "scenes/GameNetworkTemplates.h"
 #include "scenes/GameplayPanelScene.h"
 #include "scenes/LobbyGeometry.h"
+#include "scenes/MainMenuScene.h"
 #include "scenes/NamePlateScene.h"
 #include "scenes/PaintInterfaceScene.h"
 #include "scenes/SpectatingScene.h"
@@ -124,6 +126,7 @@ void GameScenes::BuildMainMenu(engine::Scene&) {
     BuildToasts();
     BuildSound(world);
     BuildRoomFlow(world);
+    MainMenuScene::Build();
 }
 
 void GameScenes::BuildLobby(engine::Scene&) {
@@ -144,9 +147,6 @@ void GameScenes::BuildLobby(engine::Scene&) {
     BuildMatch(engine::World::Current().GetActiveScene());
 }
 
-void GameScenes::BuildRefresh(engine::Scene&) {
-    // Its own behaviour, which signs in afresh and goes back to the main
-    // menu, arrives with the account's deletion.
-}
+void GameScenes::BuildRefresh(engine::Scene&) { Create("Refresh")->AddComponent<RefreshScene>(); }
 
 }  // namespace hs
