@@ -51,6 +51,8 @@ void IndicatorHandler::HandleMovement(Vector3 position, Vector3 direction) {
             circle->transform()->SetLocalRotation(Quaternion::identity);
     }
     render::SpriteRenderer* icon = iconIndicator.Get();
+    // A room scene's camera comes with the local player, after Start.
+    if (!cam) cam = MainCamera::Find();
     camera::Camera* camera = cam.Get();
     if (!icon || !camera) return;
     engine::Transform* iconTransform = icon->transform();
