@@ -3,6 +3,7 @@
 #include "camouflage/NetworkPosePaintSync.h"
 #include "match/GameplayManager.h"
 #include "platform/engine/World.h"
+#include "platform/physics/Physics.h"
 #include "player/PlayerSpawner.h"
 
 namespace hs {
@@ -25,6 +26,8 @@ bool LocalPaintTarget::Attach() {
         found->SetSharedMesh(mesh->ToCollisionMesh());
     }
     object->SetLayer(layer);
+    // The character's own capsule moves through it (on the host it still moves).
+    physics::Physics::IgnoreLayerCollision(me->gameObject()->layer(), layer);
     found->SetEnabled(true);
     collider = found;
     return true;

@@ -9,7 +9,9 @@
 #include "camouflage/LocalPaintTarget.h"
 #include "camouflage/PaintModeHandler.h"
 #include "camouflage/SceneColorDropPicker.h"
+#include "platform/engine/Transform.h"
 #include "player/GameplayButtonsUI.h"
+#include "player/PlayerSpawner.h"
 #include "tests/support/GameRoom.h"
 
 namespace hs {
@@ -48,6 +50,27 @@ TEST(PaintModeRoomTest, AHiderPaintsThroughPaintModeAndEveryPhoneHoldsTheHostsIm
     int picks = 0;
     for (const std::string& line : said) picks += line.find("picks #") != std::string::npos;
     EXPECT_EQ(picks, 1);
+}
+
+// The host paints too: its own copy simulates its character, which stays
+// where it stood while the body under its finger has a collider.
+TEST(PaintModeRoomTest, TheHostPaintsItselfAndItsCharacterStaysPut) {
+    testsupport::GameRoom room;
+    const std::vector<engine::World*> phones = room.Open({"Ann", "Bea"});
+    ASSERT_EQ(phones.size(), 2u);
+    std::vector<PaintModePlay::Phone> list;
+    for (engine::World* phone : phones) list.push_back({phone->name(), phone, [](const std::string&) {}});
+    PlayerSpawner* ann = nullptr;
+    const Vector3 before = room.In(*phones[0], [&] {
+        for (const auto& ref : PlayerSpawner::ActiveSpawners())
+            if (ref && ref->HasInputAuthority()) ann = ref.Get();
+        return ann->transform()->position();
+    });
+    std::ostringstream out;
+    ASSERT_TRUE(PaintModePlay::Run(room.sim, list, 0, 1.0 / 60, out)) << out.str();
+    const Vector3 after = room.In(*phones[0], [&] { return ann->transform()->position(); });
+    EXPECT_LT((after - before).magnitude(), 0.05f);
+    EXPECT_EQ(PaintedBodies::PoseImages(*phones[1]).at("Ann"), PaintedBodies::PoseImages(*phones[0]).at("Ann"));
 }
 
 }  // namespace
