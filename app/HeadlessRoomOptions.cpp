@@ -131,9 +131,11 @@ std::string HeadlessRoomOptions::Usage() {
     return "Usage: hideseek [options]\n"
            "\n"
            "Runs a room on the in-process cloud: a host and its clients in one process.\n"
-           "The host creates the room, the others join it, each prints what its player\n"
-           "would see; everyone plays in the lobby a while (walking, looking, sprinting,\n"
-           "crouching, jumping; hiders cling to a wall), each phone saying where it sees\n"
+           "The host creates the room on its menu's create panel (after the rewarded\n"
+           "ad), the others type its code or pick it from the public room list, each\n"
+           "prints the menu states it passes and what its player would see; everyone\n"
+           "plays in the lobby a while (walking, looking, sprinting, crouching,\n"
+           "jumping; hiders cling to a wall), each phone saying where it sees\n"
            "every player, through which camera it looks and whose names are on its\n"
            "screen, then how many footsteps it heard, and everyone whistles once;\n"
            "a client's hider opens paint mode, picks a colour from the floor with\n"
@@ -184,9 +186,9 @@ std::string HeadlessRoomOptions::Usage() {
            "It exits 1 when a player ends anywhere but its room or the main menu, or when\n"
            "the game logs an error the run did not expect.\n"
            "\n"
-           "What the room cannot do yet: only the host sees how each shot went (the\n"
-           "shot's tracer comes later), every phone sees who was caught. Warnings of the\n"
-           "game's log go to standard error.\n";
+           "The host says how each shot went; every phone says where it saw the shot's\n"
+           "muzzle flash and impact, and who was caught. Warnings of the game's log go\n"
+           "to standard error.\n";
 }
 
 }  // namespace hs

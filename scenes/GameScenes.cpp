@@ -25,6 +25,7 @@
 #include "scenes/MainMenuScene.h"
 #include "scenes/NamePlateScene.h"
 #include "scenes/PaintInterfaceScene.h"
+#include "scenes/RoomPanelsScene.h"
 #include "scenes/SpectatingScene.h"
 
 namespace hs {
@@ -126,7 +127,7 @@ void GameScenes::BuildMainMenu(engine::Scene&) {
     BuildToasts();
     BuildSound(world);
     BuildRoomFlow(world);
-    MainMenuScene::Build();
+    RoomPanelsScene::Build(MainMenuScene::Build());
 }
 
 void GameScenes::BuildLobby(engine::Scene&) {
