@@ -19,6 +19,7 @@
 #include "app/MatchRounds.h"
 #include "app/MenuJourney.h"
 #include "app/HeadlessServices.h"
+#include "app/HiderPoses.h"
 #include "app/RoundSpectators.h"
 #include "foundation/ToastMessage.h"
 #include "platform/core/Log.h"
@@ -477,9 +478,10 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
             if (peer->inRoom || peer->spectator)
                 watchers.push_back({peer->name, peer->world, peer->spectator, [this, p = peer.get()](const std::string& s) { Say(*p, s); }});
         RoundSpectators spectating(sim, std::move(watchers), *peers.front()->world);
+        HiderPoses poses(sim, phones, options.seed);  // app/HiderPoses
         MatchRounds rounds(sim, std::move(phones), settings);
         std::string failure;
-        if (rounds.Play(failure) && spectating.Finish(kFrameSeconds, failure)) return true;
+        if (rounds.Play(failure) && spectating.Finish(kFrameSeconds, failure) && poses.Check(failure)) return true;
         out << "hideseek: " << failure << ".\n";
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frontend/SettingsPanel.h"
 #include "platform/engine/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -10,6 +11,9 @@
 #include "player/GameplayButtonsUI.h"
 #include "player/camera/CameraDragPanel.h"
 #include "player/camera/PaintModeCameraDragPanel.h"
+#include "scenes/PlayerTemplatePoses.h"
+#include "scenes/PosePanelScene.h"
+#include "scenes/SettingsPanelScene.h"
 
 namespace hs {
 
@@ -71,7 +75,14 @@ ui::Button* GameplayPanelScene::Build() {
     panel->poseButton = Group(*paint, "PoseButton");
     panel->settingsButton = Group(*paint, "SettingsButton");
     panel->poseUI = Group(*root, "PoseUI", false);
+    PosePanelScene::Build(*panel->poseUI, PlayerTemplatePoses::PoseCount);
     panel->settingsUi = Group(*root, "SettingsUI", false);
+    // The room's settings: its home button closes them.
+    SettingsPanel* settings = SettingsPanelScene::Build(*panel->settingsUi, false);
+    engine::Ref<GameplayButtonsUI> self(panel);
+    settings->home->onClick.AddPersistentListener([self] {
+        if (self) self->TE_SettingsButton(false);
+    });
     return spectate;
 }
 

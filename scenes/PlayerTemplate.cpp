@@ -22,6 +22,7 @@
 #include "player/ThirdPersonController.h"
 #include "scenes/GameLayers.h"
 #include "scenes/PlayerPresentation.h"
+#include "scenes/PlayerTemplatePoses.h"
 #include "scenes/NamePlateScene.h"
 #include "scenes/PlayerCameraRig.h"
 
@@ -194,6 +195,7 @@ void PlayerTemplate::Build(engine::GameObject& root) {
     heights->crouchCenterHunter = kHunter.crouchHeight / 2;
     heights->radiusHider = kHider.radius;
     heights->radiusHunter = kHunter.radius;
+    PlayerTemplatePoses::Build(root, *hider.object, *heights);
 }
 
 }  // namespace hs

@@ -43,7 +43,6 @@ protected:
                 MeshOverlapPercentage* buried = Buried(*phone);
                 ASSERT_NE(buried, nullptr);
                 buried->overlapLayer = 1 << TestLayer;
-                buried->meshFilter->SetSharedMesh(TestPoseMesh());
                 engine::GameObject* wall = phone->CreateGameObject("TestWall");
                 wall->SetLayer(TestLayer);
                 wall->AddComponent<physics::BoxCollider>();
@@ -52,6 +51,16 @@ protected:
         }
         CoverNothing();
         SetMatch(true);
+        // Shown as a pose shows it, after the match start (whose map move
+        // gives every hider back its animated body).
+        for (engine::World* phone : room.phones) {
+            room.In(*phone, [&] {
+                MeshOverlapPercentage* buried = Buried(*phone);
+                buried->meshFilter->SetSharedMesh(TestPoseMesh());
+                buried->gameObject()->SetActive(true);
+            });
+        }
+        room.Run(0.1);
     }
 
     MeshOverlapPercentage* Buried(engine::World& phone) {
