@@ -11,7 +11,7 @@
 #include "platform/physics/RaycastHit.h"
 
 namespace hs {
-class Matrix4x4;
+struct Matrix4x4;
 }
 
 namespace hs::physics {
