@@ -1,5 +1,6 @@
 #include "app/ScriptedPlayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -18,6 +19,14 @@ using engine::KeyCode;
 namespace {
 constexpr float kTurnSpeed = 240;  // degrees a second: a thumb dragging the view
 constexpr float kDegrees = 180.0f / std::numbers::pi_v<float>;
+// A delay a person does not notice: below it the player acts as it always
+// did, so a run on a good network plays the same.
+constexpr float kNoticeableLag = 0.15f;
+
+float FlatDistance(Vector3 a, Vector3 b) {
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
 }  // namespace
 
 ScriptedPlayer* ScriptedPlayer::AddTo(engine::World& world, const Settings& settings) {
@@ -43,9 +52,13 @@ PlayerSpawner* ScriptedPlayer::LocalPlayer() {
     return nullptr;
 }
 
-bool ScriptedPlayer::IsClinging() const {
+ThirdPersonController* ScriptedPlayer::Controller() const {
     PlayerSpawner* me = LocalPlayer();
-    ThirdPersonController* controller = me ? me->GetController(me->GetEnsemble()) : nullptr;
+    return me ? me->GetController(me->GetEnsemble()) : nullptr;
+}
+
+bool ScriptedPlayer::IsClinging() const {
+    ThirdPersonController* controller = Controller();
     CharacterMovementStateHandler* handler = controller ? controller->MovementStateHandler() : nullptr;
     return handler && handler->CurrentState() == CharacterMovementStateHandler::State::Attached;
 }
@@ -58,6 +71,12 @@ void ScriptedPlayer::Hold(KeyCode key, bool down) {
     bool& is = held[static_cast<int>(key)];
     if (is == down) return;
     is = down;
+    if (key == KeyCode::W) {
+        // Pressed from a standstill, it times how long until it sees itself move.
+        timingLag = down && stillFor > 0.2f;
+        pressedAt = sinceStart;
+        pressedFrom = seenAt;
+    }
     if (down) world().input().PressKey(key);
     else world().input().ReleaseKey(key);
 }
@@ -76,10 +95,12 @@ void ScriptedPlayer::ReleaseAll() {
 void ScriptedPlayer::Begin(Step next, float seconds, std::string what) {
     step = next;
     left = seconds;
+    stepUntil = settleFrom = -1;
     doing = std::move(what);
 }
 
 bool ScriptedPlayer::WalkToward(Vector3 point, float within) {
+    if (Lag() > 0 && step >= Step::ToWallApproach) return ApproachUnderLag(point, within);
     PlayerSpawner* me = LocalPlayer();
     if (me == nullptr) return true;
     const Vector3 at = me->transform()->position();
@@ -95,10 +116,48 @@ bool ScriptedPlayer::WalkToward(Vector3 point, float within) {
     Hold(KeyCode::W, walking);
     stuckFor = walking && Vector3::Distance(at, lastAt) < 0.02f ? stuckFor + engine::Time::deltaTime() : 0;
     lastAt = at;
-    if (stuckFor > 0.3f) {
+    if (stuckFor > 0.3f + Lag()) {
         Tap(KeyCode::Space);
         stuckFor = 0;
     }
+    return false;
+}
+
+float ScriptedPlayer::Lag() const { return seenLag >= kNoticeableLag ? seenLag : 0; }
+
+void ScriptedPlayer::NoteWhatItSees(Vector3 at, float dt) {
+    stillFor = FlatDistance(at, seenAt) < 0.001f ? stillFor + dt : 0;
+    seenAt = at;
+    if (!timingLag || FlatDistance(at, pressedFrom) < 0.05f) return;
+    timingLag = false;
+    const float sample = sinceStart - pressedAt;
+    seenLag = seenLag == 0 ? sample : 0.7f * seenLag + 0.3f * sample;
+}
+
+// Walking by a picture that lags, a person overshoots: it walks a stretch
+// as long as its walking speed makes the distance, waits until its phone
+// shows it standing, and judges again from there.
+bool ScriptedPlayer::ApproachUnderLag(Vector3 point, float within) {
+    if (settleFrom >= 0) {
+        Hold(KeyCode::W, false);
+        if (sinceStart - settleFrom < Lag() || stillFor < 0.15f) return false;
+        settleFrom = -1;
+    }
+    if (stepUntil >= 0) {
+        if (sinceStart < stepUntil) return false;
+        stepUntil = -1;
+        Hold(KeyCode::W, false);
+        settleFrom = sinceStart;
+        return false;
+    }
+    const float distance = FlatDistance(point, seenAt);
+    if (distance <= within) return true;
+    yawTarget = std::atan2(point.x - seenAt.x, point.z - seenAt.z) * kDegrees;
+    if (std::abs(Mathf::DeltaAngle(yaw, yawTarget)) > 5) return false;
+    const ThirdPersonController* controller = Controller();
+    const float speed = controller && controller->forwardSpeed > 0 ? controller->forwardSpeed : 1;
+    stepUntil = sinceStart + std::min(distance / speed, 2.0f);
+    Hold(KeyCode::W, true);
     return false;
 }
 
@@ -110,7 +169,7 @@ void ScriptedPlayer::ChooseNext() {
         clingDue = false;
         // Up from a crouch first: crouched, the way is twice as long.
         if (InputManager* input = InputManager::Instance(); input && input->IsCrouching()) Tap(KeyCode::C);
-        Begin(Step::ToWallApproach, 8, "going to the wall");
+        Begin(Step::ToWallApproach, 8 + 10 * Lag(), "going to the wall");
         return;
     }
     const float roll = Random(0, 1);
@@ -145,6 +204,7 @@ void ScriptedPlayer::Update() {
     yaw = Mathf::MoveTowardsAngle(yaw, yawTarget, kTurnSpeed * dt);
 
     PlayerSpawner* me = LocalPlayer();
+    if (me) NoteWhatItSees(me->transform()->position(), dt);
     if (me == nullptr || me->NetworkedLifeState() != PlayerLifeState::Alive) {
         ReleaseAll();
         step = Step::Choose;
@@ -182,13 +242,13 @@ void ScriptedPlayer::Update() {
             if (left <= 0) step = Step::Choose;
             break;
         case Step::ToWallApproach:
-            if (WalkToward(settings.clingApproach, 0.4f)) Begin(Step::ToWallSpot, 5, "going to the wall");
+            if (WalkToward(settings.clingApproach, 0.4f)) Begin(Step::ToWallSpot, 5 + 10 * Lag(), "going to the wall");
             else if (left <= 0) step = Step::Choose;
             break;
         case Step::ToWallSpot:
             if (WalkToward(settings.clingSpot, 0.2f)) {
                 yawTarget = settings.clingYaw;
-                Begin(Step::FaceWall, 0.8f, "facing the wall");
+                Begin(Step::FaceWall, 0.8f + Lag(), "facing the wall");
             } else if (left <= 0) {
                 step = Step::Choose;
             }
@@ -199,7 +259,8 @@ void ScriptedPlayer::Update() {
             Hold(KeyCode::W, std::abs(Mathf::DeltaAngle(yaw, yawTarget)) < 10);
             if (left <= 0) {
                 Hold(KeyCode::Space, true);
-                Begin(Step::Leap, 1.2f, "leaping at the wall");
+                leapsLeft = 3;
+                Begin(Step::Leap, 1.2f + 2 * Lag(), "leaping at the wall");
             }
             break;
         case Step::Leap:
@@ -207,6 +268,15 @@ void ScriptedPlayer::Update() {
                 ++clings;
                 Hold(KeyCode::W, false);
                 Begin(Step::Climb, 0.6f, "climbing");  // Space still held: climb up
+            } else if (Lag() > 0 && !held[static_cast<int>(KeyCode::Space)]) {
+                Hold(KeyCode::Space, true);
+                Begin(Step::Leap, 1.2f + 2 * Lag(), "leaping at the wall");
+            } else if (Lag() > 0 && leapsLeft > 0 && left < 1.2f + Lag() - 0.4f && Controller() &&
+                       !Controller()->IsAirborne()) {
+                // Its phone still shows it on the ground: the jump never
+                // came through, so it lets go of the button and jumps again.
+                --leapsLeft;
+                Hold(KeyCode::Space, false);
             } else if (left <= 0) {
                 step = Step::Choose;
             }
@@ -222,10 +292,17 @@ void ScriptedPlayer::Update() {
             if (left <= 0 || !IsClinging()) {
                 ReleaseAll();
                 Tap(KeyCode::LeftShift);  // let go
+                leapsLeft = 2;
                 Begin(Step::LetGo, 1, "letting go");
             }
             break;
         case Step::LetGo:
+            // Still on the wall once its press had time to show: press again.
+            if (Lag() > 0 && leapsLeft > 0 && left < 1 - Lag() - 0.2f && IsClinging()) {
+                --leapsLeft;
+                Tap(KeyCode::LeftShift);
+                left = 1;
+            }
             if (left <= 0) step = Step::Choose;
             break;
     }

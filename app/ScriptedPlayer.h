@@ -13,6 +13,7 @@
 namespace hs {
 
 class PlayerSpawner;
+class ThirdPersonController;
 
 // A person at a phone's keyboard, from a seed: it looks around, walks to
 // places, sprints, crouches, jumps, and now and then goes to a wall and
@@ -71,6 +72,10 @@ private:
     void Begin(Step step, float seconds, std::string what);
     void ChooseNext();
     bool WalkToward(Vector3 target, float within);
+    bool ApproachUnderLag(Vector3 target, float within);
+    void NoteWhatItSees(Vector3 at, float dt);
+    float Lag() const;
+    ThirdPersonController* Controller() const;
     void Hold(engine::KeyCode key, bool held);
     void Tap(engine::KeyCode key);
     void ReleaseAll();
@@ -89,6 +94,20 @@ private:
     Vector3 target;
     Vector3 lastAt;
     float stuckFor = 0;
+    // What it has learnt of the delay between its keys and its own phone's
+    // picture: seconds from pressing forward until it sees itself move, and
+    // how fast it sees itself walk.
+    float seenLag = 0;
+    bool timingLag = false;
+    float pressedAt = 0;
+    Vector3 pressedFrom;
+    Vector3 seenAt;
+    float stillFor = 0;
+    int leapsLeft = 0;
+    // Under lag it walks in steps: forward for a while, then it waits until
+    // its phone shows it standing before it judges where it is.
+    float stepUntil = -1;
+    float settleFrom = -1;
     int clings = 0;
     std::string doing = "waiting";
     engine::KeyCode tapped = engine::KeyCode::None;
