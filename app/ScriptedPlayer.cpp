@@ -126,7 +126,9 @@ bool ScriptedPlayer::WalkToward(Vector3 point, float within) {
 float ScriptedPlayer::Lag() const { return seenLag >= kNoticeableLag ? seenLag : 0; }
 
 void ScriptedPlayer::NoteWhatItSees(Vector3 at, float dt) {
-    stillFor = FlatDistance(at, seenAt) < 0.001f ? stillFor + dt : 0;
+    // Its first sight of itself is of a player standing where it appeared.
+    stillFor = !seenYet ? 1 : FlatDistance(at, seenAt) < 0.001f ? stillFor + dt : 0;
+    seenYet = true;
     seenAt = at;
     if (!timingLag || FlatDistance(at, pressedFrom) < 0.05f) return;
     timingLag = false;
@@ -142,11 +144,20 @@ bool ScriptedPlayer::ApproachUnderLag(Vector3 point, float within) {
         Hold(KeyCode::W, false);
         if (sinceStart - settleFrom < Lag() || stillFor < 0.15f) return false;
         settleFrom = -1;
+        stepBlocked = FlatDistance(seenAt, stepFrom) < 0.1f;
     }
     if (stepUntil >= 0) {
-        if (sinceStart < stepUntil) return false;
+        // Steers on the way, by the picture, which lags but points the same way.
+        if (held[static_cast<int>(KeyCode::W)])
+            yawTarget = std::atan2(point.x - seenAt.x, point.z - seenAt.z) * kDegrees;
+        // Walking a lag and more, its phone still shows it standing: blocked.
+        const bool blocked = held[static_cast<int>(KeyCode::W)] && sinceStart - pressedAt > Lag() + 0.3f &&
+                             stillFor > 0.3f;
+        if (sinceStart < stepUntil && !blocked && std::abs(Mathf::DeltaAngle(yaw, yawTarget)) < 45) return false;
         stepUntil = -1;
+        if (blocked) stepFrom = seenAt;
         Hold(KeyCode::W, false);
+        Hold(KeyCode::D, false);
         settleFrom = sinceStart;
         return false;
     }
@@ -156,7 +167,16 @@ bool ScriptedPlayer::ApproachUnderLag(Vector3 point, float within) {
     if (std::abs(Mathf::DeltaAngle(yaw, yawTarget)) > 5) return false;
     const ThirdPersonController* controller = Controller();
     const float speed = controller && controller->forwardSpeed > 0 ? controller->forwardSpeed : 1;
-    stepUntil = sinceStart + std::min(distance / speed, 2.0f);
+    stepFrom = seenAt;
+    if (stepBlocked) {
+        // The last stretch got it nowhere: something is in the way, so it
+        // steps aside before it tries again.
+        stepBlocked = false;
+        stepUntil = sinceStart + 0.8f;
+        Hold(KeyCode::D, true);
+        return false;
+    }
+    stepUntil = sinceStart + distance / speed;
     Hold(KeyCode::W, true);
     return false;
 }
@@ -218,6 +238,14 @@ void ScriptedPlayer::Update() {
         step = Step::Choose;
     }
     left -= dt;
+    // On the way to the wall it finds itself clinging to something else:
+    // it lets go and goes on.
+    if (Lag() > 0 && (step == Step::ToWallApproach || step == Step::ToWallSpot) && IsClinging() &&
+        stillFor > Lag()) {
+        ReleaseAll();
+        Tap(KeyCode::LeftShift);
+        stillFor = 0;
+    }
     switch (step) {
         case Step::Choose:
             ChooseNext();

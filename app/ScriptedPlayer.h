@@ -102,12 +102,15 @@ private:
     float pressedAt = 0;
     Vector3 pressedFrom;
     Vector3 seenAt;
+    bool seenYet = false;
     float stillFor = 0;
     int leapsLeft = 0;
     // Under lag it walks in steps: forward for a while, then it waits until
     // its phone shows it standing before it judges where it is.
     float stepUntil = -1;
     float settleFrom = -1;
+    Vector3 stepFrom;
+    bool stepBlocked = false;
     int clings = 0;
     std::string doing = "waiting";
     engine::KeyCode tapped = engine::KeyCode::None;
