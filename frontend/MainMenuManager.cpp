@@ -136,8 +136,16 @@ void MainMenuManager::Close_JoinRoom() {
     SetActive(m_MainPanel, true);
 }
 
-void MainMenuManager::PrivacyPolicy() { LinkOpener::Open(privacyPolicyUrl); }
-void MainMenuManager::TermsOfService() { LinkOpener::Open(termsOfServiceUrl); }
+void MainMenuManager::PrivacyPolicy() { OpenPage(privacyPolicyUrl, "privacy policy"); }
+void MainMenuManager::TermsOfService() { OpenPage(termsOfServiceUrl, "terms of service"); }
+
+void MainMenuManager::OpenPage(const std::string& url, std::string_view page) {
+    if (url.empty()) {
+        Log::Warning("No address is set for the " + std::string(page) + " page.");
+        return;
+    }
+    LinkOpener::Open(url);
+}
 
 void MainMenuManager::Rate() { LinkOpener::Open(GameLink::Get()); }
 

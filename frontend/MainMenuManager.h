@@ -48,7 +48,8 @@ public:
     // Taken from the menu's own object when not set.
     engine::Ref<UserNameManager> m_UserNameManager;
     engine::Ref<ui::Label> Title_GameVersion;
-    // The game's legal pages (scene data).
+    // The game's legal pages (HS_PRIVACY_POLICY_URL, HS_TERMS_OF_SERVICE_URL;
+    // an empty one opens nothing).
     std::string privacyPolicyUrl;
     std::string termsOfServiceUrl;
     // Where the reload shuts the network down (none: the World's facade).
@@ -80,6 +81,7 @@ protected:
     void Start() override;
 
 private:
+    void OpenPage(const std::string& url, std::string_view page);
     void ShowStartupPanel();
     void HideStartupPanels();
     void ShowMainPanel();

@@ -1,5 +1,6 @@
 #include "scenes/MainMenuScene.h"
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -21,9 +22,12 @@ namespace hs {
 
 namespace {
 
-// The game's legal pages.
-constexpr const char* kPrivacyPolicyUrl = "https://hideseek.example/privacy-policy";
-constexpr const char* kTermsOfServiceUrl = "https://hideseek.example/terms-of-service";
+// The game's legal pages are settings of the build's environment; unset,
+// their buttons open nothing.
+std::string Setting(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
 
 engine::GameObject* Child(std::string_view name, engine::GameObject& parent) {
     return engine::World::Current().CreateGameObject(std::string(name), parent.transform());
@@ -100,8 +104,8 @@ MainMenuScene::Panels MainMenuScene::Build() {
     // Added first, so that it wakes before the menu that opens its panels.
     auto* names = menuObject->AddComponent<UserNameManager>();
     auto* menu = menuObject->AddComponent<MainMenuManager>();
-    menu->privacyPolicyUrl = kPrivacyPolicyUrl;
-    menu->termsOfServiceUrl = kTermsOfServiceUrl;
+    menu->privacyPolicyUrl = Setting("HS_PRIVACY_POLICY_URL");
+    menu->termsOfServiceUrl = Setting("HS_TERMS_OF_SERVICE_URL");
 
     Panels panels;
     panels.menu = menu;

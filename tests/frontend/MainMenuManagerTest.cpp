@@ -229,6 +229,9 @@ TEST_F(MainMenuManagerTest, TheVersionLabelThePagesTheStoreAndTheShareText) {
     EXPECT_EQ(world.application().openedUrls,
               (std::vector<std::string>{"https://legal.test/privacy", "https://legal.test/terms",
                                         "market://details?id=com.hideseek.game"}));
+    menu->privacyPolicyUrl.clear();
+    menu->PrivacyPolicy();
+    EXPECT_EQ(world.application().openedUrls.size(), 3u) << "an unset page opens nothing";
 
     const std::size_t before = attribution->Events().size();
     share->result = {false, ""};
