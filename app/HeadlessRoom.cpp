@@ -17,7 +17,9 @@
 
 #include "app/HeadlessAttribution.h"
 #include "app/MatchRounds.h"
+#include "app/MenuJourney.h"
 #include "app/HeadlessServices.h"
+#include "app/HiderPoses.h"
 #include "app/RoundSpectators.h"
 #include "foundation/ToastMessage.h"
 #include "platform/core/Log.h"
@@ -72,6 +74,7 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
         bool reopened = false;
         HeadlessAttribution attribution;
         HeadlessServices services;
+        MenuJourney menu;
     };
 
     HeadlessRoomOptions options;
@@ -140,6 +143,7 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
         peer.services.Install(world, options.remoteConfig);
         world.playerPrefs().SetString("UserName", peer.name);
         Peer* raw = &peer;
+        peer.menu = MenuJourney(world, [this, raw](const std::string& what) { Say(*raw, what); });
         world.AddSceneLoadedListener([this, raw](engine::Scene& scene, engine::LoadSceneMode) {
             Say(*raw, "scene " + scene.name());
         });
@@ -169,6 +173,7 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
 
         for (const std::string& event : peer.attribution.TakeNewEvents()) Say(peer, "attribution event: " + event);
         for (const std::string& line : peer.services.TakeNewLines()) Say(peer, line);
+        peer.menu.Observe();
 
         std::erase_if(peer.toasts, [](const engine::Ref<ToastMessage>& t) { return !t; });
         for (ToastMessage* toast : world.FindObjectsOfType<ToastMessage>()) {
@@ -264,8 +269,11 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
     bool BackInMainMenu(Peer& peer) {
         engine::WorldScope scope(*peer.world);
         FusionRoomFlow* flow = FusionRoomFlow::Instance();
+        // The menu's splash builds a fresh lobby runner: in the menu no
+        // runner is in a room any more.
+        net::NetworkRunner* runner = flow ? flow->Runner() : nullptr;
         return flow && !peer.overlayVisible && peer.world->GetActiveScene().name() == GameScenes::MainMenu &&
-               !flow->Presentation()->IsReturningToMainMenu() && flow->Runner() == nullptr;
+               !flow->Presentation()->IsReturningToMainMenu() && (runner == nullptr || !runner->IsInSession());
     }
 
     int Run() {
@@ -354,34 +362,36 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
         In(peer, [&] { return peer.world->LoadScene(GameScenes::MainMenu); });
     }
 
-    // Each phone opens the main menu and signs in, up to the room list.
+    // Each phone opens the app: the splash screen while it signs in, then
+    // the terms and the welcome panel of a first launch, up to the main panel.
     bool SignIn() {
         for (auto& peer : peers) In(*peer, [&] { return peer->world->LoadScene(GameScenes::MainMenu); });
-        sim.StepFrames(1, kFrameSeconds);
-        std::vector<tasks::Task<bool>> ready;
-        for (auto& peer : peers) ready.push_back(In(*peer, [&] { return Flow(*peer).EnsureMainMenuNetworkReady(); }));
-        if (!RunUntil([&] { return AllCompleted(ready); }, "signing in")) return false;
-        for (std::size_t i = 0; i < peers.size(); ++i) {
-            if (!In(*peers[i], [&] { return ready[i].IsCompletedSuccessfully() && ready[i].Result(); })) {
-                out << "hideseek: " << peers[i]->name << " could not sign in.\n";
-                return false;
+        std::vector<bool> ready(peers.size(), false);
+        auto allReady = [&] {
+            bool all = true;
+            for (std::size_t i = 0; i < peers.size(); ++i) {
+                if (!ready[i] && peers[i]->menu.ToMainPanel(peers[i]->name)) {
+                    ready[i] = true;
+                    Say(*peers[i], "signed in, main menu ready");
+                }
+                all = all && ready[i];
             }
-            Say(*peers[i], "signed in, main menu ready");
-        }
-        return true;
+            return all;
+        };
+        return RunUntil(allReady, "signing in");
     }
 
-    // The host's room; gives the session name the others join by.
+    // The host's room, made on its create panel; gives the session name the
+    // others join by.
     std::optional<std::string> CreateRoom() {
         Peer& host = *peers.front();
-        auto create = In(host, [&] {
-            return Flow(host).CreateRoom(kRoomName, options.players, options.publicRoom);
-        });
-        if (!RunUntil([&] { return create.IsCompleted(); }, "creating the room")) return std::nullopt;
-        std::optional<std::string> code = In(host, [&] {
-            return create.IsCompletedSuccessfully() ? create.Result() : std::optional<std::string>();
-        });
-        if (!code) {
+        In(host, [&] { host.menu.OpenCreatePanel(); });
+        if (!RunUntil([&] { return host.menu.ReadyToCreate(); }, "the create panel getting ready")) return std::nullopt;
+        host.menu.CreateRoom(kRoomName, options.players, options.publicRoom);
+        if (!RunUntil([&] { return host.menu.Result() != MenuJourney::Outcome::Pending; }, "creating the room"))
+            return std::nullopt;
+        std::optional<std::string> code = In(host, [&] { return Flow(host).CurrentRoomCode(); });
+        if (host.menu.Result() != MenuJourney::Outcome::InRoom || !code) {
             out << "hideseek: the room could not be created: "
                 << In(host, [&] { return Flow(host).GetLastRoomStartFailureMessage(RoomJoinMode::Player); }) << "\n";
             return std::nullopt;
@@ -391,51 +401,41 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
         return session;
     }
 
-    // The others join, from the room list or by the code, until every
-    // player in the room sees every player.
+    // The others join, from the room list or by typing the code, until
+    // every player in the room sees every player.
     bool JoinRoom(const std::string& session) {
-        std::vector<tasks::Task<bool>> joins;
+        std::vector<Peer*> joining;
         for (std::size_t i = 1; i < peers.size(); ++i) {
             Peer& peer = *peers[i];
             // Spectators come in once a round runs (app/RoundSpectators).
             if (peer.spectator) {
                 peer.inRoom = false;
-                joins.push_back(tasks::FromResult(true));
                 continue;
             }
             if (options.publicRoom) {
-                auto listed = [&] {
-                    engine::WorldScope scope(*peer.world);
-                    for (const net::SessionInfo& room : Flow(peer).Sessions().AvailableRooms())
-                        if (room.Name() == session) return true;
+                peer.menu.OpenRoomList();
+                if (!RunUntil([&] { return peer.menu.ListShows(session); }, peer.name + " seeing the room in the list"))
                     return false;
-                };
-                if (!RunUntil(listed, peer.name + " seeing the room in the list")) return false;
                 Say(peer, "sees " + session + " in the room list");
+                peer.menu.TapRoom(session);
+            } else {
+                In(peer, [&] { peer.menu.OpenCreatePanel(); });
+                Settle(0.1);
+                peer.menu.JoinByCode(session);
             }
-            joins.push_back(In(peer, [&] {
-                FusionRoomFlow& flow = Flow(peer);
-                if (peer.spectator) return flow.JoinPublicRoomByNameAsSpectator(session);
-                if (options.publicRoom) return flow.JoinPublicRoomByName(session);
-                return flow.JoinRoomByCode(session);
-            }));
+            joining.push_back(&peer);
         }
-        if (!RunUntil([&] { return AllCompleted(joins); }, "joining the room")) return false;
-        for (std::size_t i = 1; i < peers.size(); ++i) {
-            Peer& peer = *peers[i];
-            tasks::Task<bool>& join = joins[i - 1];
-            if (In(peer, [&] { return join.IsCompletedSuccessfully() && join.Result(); })) continue;
-            RoomJoinMode mode = peer.spectator ? RoomJoinMode::Spectator : RoomJoinMode::Player;
-            std::string reason = In(peer, [&] { return Flow(peer).GetLastRoomStartFailureMessage(mode); });
-            if (!peer.spectator) {
-                out << "hideseek: " << peer.name << " could not join: " << reason << "\n";
-                return false;
-            }
-            // The player sees why and stays in the menu; the start's error
-            // lines are this refusal.
-            Say(peer, "could not join: " + reason);
-            peer.errors.clear();
-            peer.inRoom = false;
+        auto settled = [&] {
+            for (Peer* peer : joining)
+                if (peer->menu.Result() == MenuJourney::Outcome::Pending) return false;
+            return true;
+        };
+        if (!RunUntil(settled, "joining the room")) return false;
+        for (Peer* peer : joining) {
+            if (peer->menu.Result() == MenuJourney::Outcome::InRoom) continue;
+            out << "hideseek: " << peer->name << " could not join: "
+                << In(*peer, [&] { return Flow(*peer).GetLastRoomStartFailureMessage(RoomJoinMode::Player); }) << "\n";
+            return false;
         }
         return RunUntil([&] { return AllSeePlayers(); }, "every peer seeing every player");
     }
@@ -478,9 +478,10 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
             if (peer->inRoom || peer->spectator)
                 watchers.push_back({peer->name, peer->world, peer->spectator, [this, p = peer.get()](const std::string& s) { Say(*p, s); }});
         RoundSpectators spectating(sim, std::move(watchers), *peers.front()->world);
+        HiderPoses poses(sim, phones, options.seed);  // app/HiderPoses
         MatchRounds rounds(sim, std::move(phones), settings);
         std::string failure;
-        if (rounds.Play(failure) && spectating.Finish(kFrameSeconds, failure)) return true;
+        if (rounds.Play(failure) && spectating.Finish(kFrameSeconds, failure) && poses.Check(failure)) return true;
         out << "hideseek: " << failure << ".\n";
         return false;
     }

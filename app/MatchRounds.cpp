@@ -5,6 +5,7 @@
 
 #include "app/RoundPlayer.h"
 #include "app/SettingsPanelPlay.h"
+#include "app/ShotSightings.h"
 #include "match/GameResultManager.h"
 #include "match/GameplayManager.h"
 #include "match/MapsManager.h"
@@ -141,6 +142,7 @@ void MatchRounds::Observe(Watch& watch) {
         const Watch::Seen seen{p->NetworkedPlayerState(), p->NetworkedLifeState(), p->IsPendingCaught()};
         auto [it, added] = watch.players.try_emplace(p, seen);
         Watch::Seen& before = it->second;
+        if (added) ShotSightings::Watch(*p, watch.phone.say);
         if (!added) {
             if (seen.role == PlayerEnsemble::Hunter && before.role != PlayerEnsemble::Hunter)
                 watch.phone.say("sees " + p->PlayerName() + " become a hunter");

@@ -1,5 +1,7 @@
 #include "app/RoundSpectators.h"
 
+#include "app/MenuJourney.h"
+
 #include <optional>
 
 #include "match/GameplayManager.h"
@@ -33,6 +35,8 @@ struct RoundSpectators::Watch {
     Phone phone;
     Stage stage = Stage::Waiting;
     std::optional<tasks::Task<bool>> join;
+    // A public room's round is picked from the menu's room list.
+    std::unique_ptr<MenuJourney> menu;
     engine::Ref<SpectatingManager> manager;
     engine::ListenerId listener;
     engine::Ref<LateJoinSpectatorController> object;
@@ -111,15 +115,31 @@ void RoundSpectators::ObserveSpectator(Watch& watch) {
                 return runner ? runner->SessionInfo().Name() : std::string();
             });
             if (session.empty()) return;
-            watch.phone.say("joins the running round as a spectator");
-            watch.join = flow->JoinPublicRoomByNameAsSpectator(session);
+            if (In(host, [] { return FusionRoomFlow::Instance()->CurrentRoomIsPublic(); })) {
+                if (!watch.menu) watch.menu = std::make_unique<MenuJourney>(world, watch.phone.say);
+                watch.menu->OpenRoomList();
+                if (!watch.menu->ListShows(session, true)) return;
+                watch.phone.say("joins the running round as a spectator");
+                watch.menu->TapRoom(session);
+            } else {
+                watch.phone.say("joins the running round as a spectator");
+                watch.join = flow->JoinPublicRoomByNameAsSpectator(session);
+            }
             watch.stage = Watch::Stage::Joining;
             ++watch.joins;
             return;
         }
-        case Watch::Stage::Joining:
-            if (!watch.join->IsCompleted()) return;
-            if (!watch.join->IsCompletedSuccessfully() || !watch.join->Result()) {
+        case Watch::Stage::Joining: {
+            bool joined = false;
+            if (watch.join) {
+                if (!watch.join->IsCompleted()) return;
+                joined = watch.join->IsCompletedSuccessfully() && watch.join->Result();
+            } else {
+                const MenuJourney::Outcome outcome = watch.menu->Result();
+                if (outcome == MenuJourney::Outcome::Pending) return;
+                joined = outcome == MenuJourney::Outcome::InRoom;
+            }
+            if (!joined) {
                 watch.failure = watch.phone.name + " could not join as a spectator: " +
                                 flow->GetLastRoomStartFailureMessage(RoomJoinMode::Spectator);
                 watch.phone.say("could not join: " + flow->GetLastRoomStartFailureMessage(RoomJoinMode::Spectator));
@@ -129,6 +149,7 @@ void RoundSpectators::ObserveSpectator(Watch& watch) {
             watch.join.reset();
             watch.stage = Watch::Stage::InRoom;
             return;
+        }
         case Watch::Stage::InRoom:
             if (!watch.object) {
                 if (LateJoinSpectatorController* own = LateJoinSpectatorController::FindLocal()) {

@@ -38,13 +38,12 @@ engine::Transform* FindDescendant(engine::Transform& root, const std::string& na
     return nullptr;
 }
 
-bool ActivateTarget(paint::PaintableMesh& mesh, paint::PaintableTexture& texture) {
+void ActivateTarget(paint::PaintableMesh& mesh, paint::PaintableTexture& texture) {
     mesh.SetEnabled(true);
     texture.SetEnabled(true);
     if (!mesh.activated()) mesh.Activate();
     if (!texture.activated()) texture.Activate();
     paint::PaintManager::GetOrCreateInstance();
-    return texture.gameObject()->activeInHierarchy();
 }
 
 void DropHistory(paint::PaintableTexture& texture) {
@@ -216,15 +215,19 @@ bool NetworkPosePaintSync::EnsurePaintTargetReady() {
     paint::PaintableTexture* texture = PoseTexture();
     paint::PaintableMesh* mesh = PoseMesh();
     if (!texture || !mesh) return false;
-    if (!texture->gameObject()->activeSelf()) texture->gameObject()->SetActive(true);
-    return ActivateTarget(*mesh, *texture);
+    ActivateTarget(*mesh, *texture);
+    // The pose mesh is shown only while posed (the poses handler switches
+    // it); it paints hidden, once its character set is shown.
+    const engine::Transform* set = texture->transform()->parent();
+    return set ? set->gameObject()->activeInHierarchy() : texture->gameObject()->activeSelf();
 }
 
 bool NetworkPosePaintSync::EnsureAnimatedTargetReady() {
     paint::PaintableTexture* texture = AnimatedTexture();
     paint::PaintableMesh* mesh = animatedMesh_.Get();
     if (!texture || !mesh || !texture->gameObject()->activeInHierarchy()) return false;
-    return ActivateTarget(*mesh, *texture);
+    ActivateTarget(*mesh, *texture);
+    return true;
 }
 
 void NetworkPosePaintSync::ApplyPosePaintStroke(const NetworkPosePaintStroke& stroke) {

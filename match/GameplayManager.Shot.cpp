@@ -5,6 +5,7 @@
 #include "platform/net/NetworkRunner.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "player/NetworkShotVisuals.h"
 #include "player/PlayerSpawner.h"
 
 namespace hs {
@@ -27,7 +28,7 @@ void GameplayManager::ResolveHunterShot(PlayerSpawner* shooter, const PlayerNetw
     Ray ray;
     if (!shooter->TryGetShotRay(hunterShotOriginHeight, input, ray)) return;
     lastHunterShotTimes[who] = now;
-    // The tracer and the shot's sound come with the shot visuals.
+    if (auto* visuals = shooter->GetComponent<NetworkShotVisuals>()) visuals->BroadcastShot(ray);
 
     ShotRecord record{who, ray, net::PlayerRef::None(), false};
     PlayerSpawner* hit = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/engine/Time.h"
 #include "player/CharacterAnimation.h"
 #include "player/Network3DAudioPlayer.h"
+#include "player/PosesHandler.h"
 #include "player/ThirdPersonController.h"
 
 namespace hs {
@@ -13,6 +14,7 @@ void CharacterSound::Awake() {
     if (const CharacterAnimation* animation = GetComponent<CharacterAnimation>())
         controller = animation->Controller();
     if (!controller) controller = GetComponentInParent<ThirdPersonController>(true);
+    posesHandler = GetComponentInParent<PosesHandler>(true);
 }
 
 void CharacterSound::Start() { lastPosition = transform()->position(); }
@@ -32,9 +34,9 @@ void CharacterSound::SetMoveSpeedForFrame(float metres, float deltaTime) {
 
 bool CharacterSound::IsWalkingOrRunning() const {
     const ThirdPersonController* c = controller.Get();
-    // Posing (which stops steps too) joins with the poses.
+    const PosesHandler* poses = posesHandler.Get();
     return c != nullptr && c->MovementState() == ThirdPersonController::State::Normal && !c->IsCrouching() &&
-           !c->IsAirborne() && currentMoveSpeed >= minMoveSpeed && c->GetInputVector().sqrMagnitude() > 0;
+           !c->IsAirborne() && !(poses && poses->IsPosing()) && currentMoveSpeed >= minMoveSpeed && c->GetInputVector().sqrMagnitude() > 0;
 }
 
 float CharacterSound::GetCurrentStepInterval() const {

@@ -11,6 +11,7 @@
 namespace hs {
 
 class Network3DAudioPlayer;
+class PosesHandler;
 class ThirdPersonController;
 
 // Footsteps of a character set while it walks or runs, on the animation's
@@ -43,6 +44,7 @@ protected:
 
 private:
     engine::Ref<ThirdPersonController> controller;
+    engine::Ref<PosesHandler> posesHandler;
     double nextFootstepTime = 0;
     Vector3 lastPosition;
     float currentMoveSpeed = 0;

@@ -5,6 +5,7 @@
 #include "platform/engine/GameObject.h"
 #include "player/CeilingDetector.h"
 #include "player/PlayerSpawner.h"
+#include "player/PosesHandler.h"
 #include "player/ThirdPersonController.h"
 
 namespace hs {
@@ -27,6 +28,14 @@ void ColliderHeightManager::Awake() {
             [self = engine::Ref<ColliderHeightManager>(this)](PlayerEnsemble role, engine::GameObject*) {
                 if (self) self->EnsembleChanged(role);
             });
+    if (PosesHandler* poses = posesHandler.Get()) {
+        poses->onPoseChanged.AddListener([self = engine::Ref<ColliderHeightManager>(this)](int pose) {
+            if (self) self->OnPoseChanged(pose);
+        });
+        poses->onTryPoseChange.AddListener([self = engine::Ref<ColliderHeightManager>(this)](int pose) {
+            if (self) self->AnswerPoseRequest(pose);
+        });
+    }
     characterController = GetComponent<physics::CharacterController>();
     EnsembleChanged(playerSpawner ? playerSpawner->playerEnsemble : PlayerEnsemble::Hider);
 }
@@ -99,6 +108,14 @@ void ColliderHeightManager::OnPoseChanged(int poseIndex) {
         Log::Info("No Pose Collider Height");
     }
     if (ThirdPersonController* hider = hiderController.Get()) hider->SetIgnoreGround(true);
+}
+
+void ColliderHeightManager::AnswerPoseRequest(int poseIndex) {
+    PosesHandler* poses = posesHandler.Get();
+    const bool fits = OnTryPoseChanged(poseIndex);
+    if (!poses) return;
+    if (fits) poses->ApplyPose(poseIndex);
+    poses->SetTriedPose(true, fits);
 }
 
 bool ColliderHeightManager::OnTryPoseChanged(int poseIndex) {

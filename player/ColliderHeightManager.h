@@ -13,6 +13,7 @@ namespace hs {
 
 class CeilingDetector;
 class PlayerSpawner;
+class PosesHandler;
 class ThirdPersonController;
 
 // Sizes the player's capsule (the one on this component's object) for the
@@ -32,6 +33,7 @@ public:
     std::vector<PoseColliderHeight> poseColliderHeights;
     engine::Ref<ThirdPersonController> hiderController;
     engine::Ref<ThirdPersonController> hunterController;
+    engine::Ref<PosesHandler> posesHandler;
     engine::Ref<PlayerSpawner> playerSpawner;
     engine::Ref<CeilingDetector> ceilingDetector;
     float normalHeightHider = 0;
@@ -50,16 +52,17 @@ public:
 
     PlayerEnsemble CurrentEnsemble() const { return currentEnsemble; }
 
-    // --- What the listeners call (public for the poses to come and for tests).
+    // --- What the listeners call (public for tests).
     void EnsembleChanged(PlayerEnsemble role);
     void HiderCrouchChanged(bool crouched);
     void HunterCrouchChanged(bool crouched);
     void HiderSprintChanged(bool sprinting);
     void OnPoseChanged(int poseIndex);
-    // The head-room check before pose `poseIndex`: true when it fits. The
-    // poses handler that applies the pose and hears the answer joins with
-    // the poses.
+    // The head-room check before pose `poseIndex`: true when it fits.
     bool OnTryPoseChanged(int poseIndex);
+    // The poses handler asked for `poseIndex`: applied when it fits, and the
+    // handler told either way.
+    void AnswerPoseRequest(int poseIndex);
 
 protected:
     void Awake() override;

@@ -1,6 +1,7 @@
 #include "player/GameplayButtonsUI.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
@@ -12,6 +13,8 @@
 #include "player/IHunterShotCooldown.h"
 #include "player/InputManager.h"
 #include "player/PlayerSpawner.h"
+#include "player/PosesHandler.h"
+#include "player/PosesUI.h"
 #include "player/camera/CameraDragPanel.h"
 #include "player/camera/CameraManager.h"
 #include "player/camera/NetworkCameraInputProvider.h"
@@ -128,10 +131,26 @@ void GameplayButtonsUI::OnPlayerJoined(net::NetworkObject* playerObject) {
     ApplyCurrentRole();
     if (InputManager* input = InputManager::Instance()) input->SetJoystick(joystick.Get());
     BindReticle();
-    // The pose panel joins with the poses.
+    BindPosesHandler(*spawner);
     if (CameraDragPanel* drag = cameraDragPanel.Get()) drag->InitPanel();
     if (PaintModeCameraDragPanel* paintDrag = paintModeCameraDragPanel.Get()) paintDrag->InitPanel();
     Log::Info("ui buttons gameplay subbed to playerSpawner.");
+}
+
+void GameplayButtonsUI::BindPosesHandler(PlayerSpawner& player) {
+    posesHandler = player.GetComponentInChildren<PosesHandler>(true);
+    if (!posesHandler) Log::Warning("GameplayButtonsUI: the player has no poses handler; its poses stay off.");
+    PosesUI* panel = poseUI ? poseUI->GetComponent<PosesUI>() : nullptr;
+    if (panel)
+        panel->InitPosesHandler(posesHandler.Get());
+    else
+        Log::Warning("GameplayButtonsUI: the pose panel has no PosesUI; it is not bound.");
+}
+
+PosesHandler* GameplayButtonsUI::PosesOrWarn(const char* what) const {
+    PosesHandler* poses = posesHandler.Get();
+    if (!poses) Log::Warning(std::string("GameplayButtonsUI: no poses handler is bound; ") + what);
+    return poses;
 }
 
 void GameplayButtonsUI::ApplyCurrentRole() {
@@ -312,7 +331,8 @@ void GameplayButtonsUI::TE_PaintButtonClicked() {
     isInPaintMode = true;
     Show(gameplayUI, false);
     Show(paintUI, true);
-    // Dropping the pose joins with the poses.
+    // Paint mode paints the idle mesh.
+    if (PosesHandler* poses = PosesOrWarn("paint mode shows the body as it stands.")) poses->TrySetPose(-1);
     SetPaintModeCameraActive(true);
     if (CameraManager* rig = CameraManager::Instance()) rig->SetPaintModeCameraControlActive(false);
     UpdatePaintModeControls();
@@ -324,6 +344,7 @@ void GameplayButtonsUI::TE_PaintUIClosed() {
     Show(paintUI, false);
     if (!IsShown(poseButton)) Show(poseButton, true);
     if (!IsShown(settingsButton)) Show(settingsButton, true);
+    if (PosesHandler* poses = PosesOrWarn("the pose is not re-applied.")) poses->ApplyCurrentPose();
     SetPaintModeCameraActive(false);
 }
 
@@ -357,6 +378,9 @@ void GameplayButtonsUI::UpdatePaintModeControls() {
 }
 
 void GameplayButtonsUI::ResetForLobby() {
+    // Paint mode's idle mesh goes with paint mode.
+    if (isInPaintMode || IsShown(paintUI))
+        if (PosesHandler* poses = posesHandler.Get()) poses->ApplyCurrentPose();
     isInPaintMode = false;
     ClearRotateInput();
     ResetShootCooldown();

@@ -19,6 +19,7 @@ namespace hs {
 class CameraDragPanel;
 class PaintModeCameraDragPanel;
 class PlayerSpawner;
+class PosesHandler;
 
 // The local player's on-screen gameplay panel: the stick, each role's
 // button set with the buttons of the current movement state, the reticle,
@@ -77,6 +78,7 @@ public:
 
     PlayerSpawner* LocalPlayerSpawner() const { return localPlayerSpawner.Get(); }
     CharacterMovementStateHandler* MovementStateHandler() const { return playerMovementStateHandler.Get(); }
+    PosesHandler* BoundPosesHandler() const { return posesHandler.Get(); }
     bool IsInPaintMode() const { return isInPaintMode; }
     bool IsShootCooldownRunning() const { return shootCooldownRoutine.IsRunning(); }
 
@@ -96,11 +98,14 @@ private:
     void ClearRotateInput();
     void UpdatePaintModeControls();
     void ResetShootCooldown();
+    void BindPosesHandler(PlayerSpawner& player);
+    PosesHandler* PosesOrWarn(const char* what) const;
     engine::Coroutine ShootCooldown();
 
     engine::Ref<PlayerSpawner> localPlayerSpawner;
     engine::ListenerId lifeStateListener, ensembleListener, movementListener, roomFlowListener;
     engine::Ref<CharacterMovementStateHandler> playerMovementStateHandler;
+    engine::Ref<PosesHandler> posesHandler;
     PlayerEnsemble playerMovementButtonsRole = PlayerEnsemble::Hider;
     bool isInPaintMode = false;
     engine::CoroutineHandle shootCooldownRoutine;

@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Quaternion.h"
 #include "platform/net/NetworkRunner.h"
+#include "player/IPlayerPoseSync.h"
 #include "player/PlayerNetworkInput.h"
 #include "player/PlayerSpawner.h"
 #include "player/ThirdPersonController.h"
@@ -92,10 +93,10 @@ bool PlayerSpawner::TrySetCountsAsHunterForSpectating(bool counts) {
 
 // --- Map-move lock.
 
-// The pose's idle comes with the pose.
 void PlayerSpawner::ForceMapMoveIdleState() {
     for (PlayerEnsemble role : {PlayerEnsemble::Hider, PlayerEnsemble::Hunter})
         if (ThirdPersonController* controller = GetController(role)) controller->ForceIdleMotion();
+    if (IPlayerPoseSync* pose = PoseSync()) pose->ForceIdlePose();
     NetWrite().PreviousButtons = 0;
 }
 
@@ -137,10 +138,19 @@ bool PlayerSpawner::ForceResetForLobby(Vector3 position, Quaternion rotation) {
     w.NetworkedPlayerState = PlayerEnsemble::Hider;
     w.NetworkedLifeState = PlayerLifeState::Alive;
     w.PreviousButtons = 0;
-    OnResetForLobby.Invoke(this);
+    if (IPlayerPoseSync* pose = PoseSync())
+        pose->ResetForLobby();
+    else
+        OnResetForLobby.Invoke(this);
     const bool teleported = TeleportCurrentControllerTo(position, rotation);
     ApplyPresentation(true);
     return teleported;
+}
+
+IPlayerPoseSync* PlayerSpawner::PoseSync() const {
+    for (engine::Behaviour* b : gameObject()->GetComponents<engine::Behaviour>())
+        if (auto* pose = dynamic_cast<IPlayerPoseSync*>(b)) return pose;
+    return nullptr;
 }
 
 ThirdPersonController* PlayerSpawner::CurrentController() const {

@@ -59,6 +59,7 @@ static_assert(net::WordCount<PlayerSpawnerState>() == 178);
 // reconnect identity and the display name. The host writes all of it; the
 // owner asks for its name by RPC.
 class CameraManager;
+class IPlayerPoseSync;
 class PlayerNameScreenUI;
 
 class PlayerSpawner final : public net::NetworkBehaviourWithState<PlayerSpawnerState>,
@@ -163,7 +164,8 @@ public:
     // teleport and the shot ray. Every Try... acts on the host only.
     engine::SceneEvent<PlayerSpawner*> OnTeleportStarted;
     engine::SceneEvent<PlayerSpawner*, bool> OnTeleportFinished;
-    // Host: the player is being reset for a new lobby (pose and paint clear on it).
+    // Host: the player is being reset for a new lobby. Raised for an object
+    // without a pose sync, whose paint clears on it (a pose sync clears both).
     engine::SceneEvent<PlayerSpawner*> OnResetForLobby;
 
     bool TryStartCaughtDelay(float durationSeconds, GameplayMode mode);
@@ -181,6 +183,8 @@ public:
     bool TryGetShotRay(float originHeight, Ray& ray) const;
     // The controller of the current networked role, or null.
     ThirdPersonController* CurrentController() const;
+    // The object's networked pose, or null.
+    IPlayerPoseSync* PoseSync() const;
 
     // --- Spectating queries.
     static bool IsValidSpectatingTarget(const PlayerSpawner* candidate, const PlayerSpawner* spectator);

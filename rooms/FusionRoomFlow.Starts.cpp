@@ -23,6 +23,37 @@ tasks::Task<bool> FusionRoomFlow::JoinRoomByCode(std::string code) {
                                 RoomJoinMode::Player);
 }
 
+void FusionRoomFlow::JoinPrivateRoomByCodeFromUI(ui::InputField* input, std::function<void(bool)> onResult) {
+    auto answer = [&onResult](bool result) {
+        if (onResult) onResult(result);
+    };
+    if (!input) {
+        answer(false);
+        return;
+    }
+    std::string code = FusionSessionStart::NormalizeRoomCode(input->text());
+    if (code.empty()) {
+        Log::Warning("Room code is empty.");
+        answer(false);
+        return;
+    }
+    tasks::FireAndForget(RunJoinPrivateRoomByCode(Self(this), std::move(code), std::move(onResult)),
+                         "Join private room by code");
+}
+
+tasks::Task<void> FusionRoomFlow::RunJoinPrivateRoomByCode(Self self, std::string code,
+                                                           std::function<void(bool)> onResult) {
+    bool joined = false;
+    try {
+        joined = co_await self->JoinRoomByCode(std::move(code));
+    } catch (...) {
+        // The caller still hears an answer.
+        Log::Exception(std::current_exception(), "Joining a private room by code failed");
+    }
+    Log::Info(std::string("is success ") + (joined ? "True" : "False"));
+    if (onResult) onResult(joined);
+}
+
 tasks::Task<bool> FusionRoomFlow::JoinPublicRoomByName(std::string sessionName) {
     return BeginClientRoomStart(std::move(sessionName), "Loading_JoiningRoom", RoomJoinMode::Player);
 }

@@ -21,6 +21,7 @@
 #include "platform/tasks/FireAndForget.h"
 #include "platform/tasks/Task.h"
 #include "platform/tasks/TaskCompletionSource.h"
+#include "platform/ui/InputField.h"
 #include "rooms/FusionPlayerRegistry.h"
 #include "rooms/FusionReconnectCoordinator.h"
 #include "rooms/FusionRoomMetadata.h"
@@ -127,6 +128,9 @@ public:
     tasks::Task<bool> JoinRoomByCode(std::string code);
     tasks::Task<bool> JoinPublicRoomByName(std::string sessionName);
     tasks::Task<bool> JoinPublicRoomByNameAsSpectator(std::string sessionName);
+    // A join by the code typed into `input`; `onResult` hears whether it
+    // worked (false at once without a field or with a blank code).
+    void JoinPrivateRoomByCodeFromUI(ui::InputField* input, std::function<void(bool)> onResult);
 
     // --- Runner transitions.
     tasks::Task<bool> EnsureMainMenuNetworkReady();
@@ -225,6 +229,7 @@ private:
     static tasks::Task<tasks::AsyncGate::Releaser> RunEnterRunnerTransition(Self self);
     static tasks::Task<bool> RunEnsureMainMenuNetworkReady(Self self);
     static tasks::Task<void> RunRefreshPublicRooms(Self self);
+    static tasks::Task<void> RunJoinPrivateRoomByCode(Self self, std::string code, std::function<void(bool)> onResult);
     static tasks::Task<void> RunShutdownRunnerSerialized(Self self, net::ShutdownReason reason,
                                                          RunnerShutdownIntent intent, int expectedRevision);
     static tasks::Task<void> RunShutdownRunnerRoutine(Self self, net::ShutdownReason reason,

@@ -8,6 +8,7 @@
 #include "foundation/ToastManager.h"
 #include "foundation/ToastMessage.h"
 #include "foundation/VibrationsManager.h"
+#include "frontend/RefreshScene.h"
 #include "platform/core/Quaternion.h"
 #include "platform/core/Vector3.h"
 #include "platform/engine/GameObject.h"
@@ -21,7 +22,9 @@
 #include "scenes/GameNetworkTemplates.h"
 #include "scenes/GameplayPanelScene.h"
 #include "scenes/LobbyGeometry.h"
+#include "scenes/MainMenuScene.h"
 #include "scenes/NamePlateScene.h"
+#include "scenes/RoomPanelsScene.h"
 #include "scenes/SpectatingScene.h"
 
 namespace hs {
@@ -123,6 +126,7 @@ void GameScenes::BuildMainMenu(engine::Scene&) {
     BuildToasts();
     BuildSound(world);
     BuildRoomFlow(world);
+    RoomPanelsScene::Build(MainMenuScene::Build());
 }
 
 void GameScenes::BuildLobby(engine::Scene&) {
@@ -141,9 +145,6 @@ void GameScenes::BuildLobby(engine::Scene&) {
     BuildMatch(engine::World::Current().GetActiveScene());
 }
 
-void GameScenes::BuildRefresh(engine::Scene&) {
-    // Its own behaviour, which signs in afresh and goes back to the main
-    // menu, arrives with the account's deletion.
-}
+void GameScenes::BuildRefresh(engine::Scene&) { Create("Refresh")->AddComponent<RefreshScene>(); }
 
 }  // namespace hs

@@ -28,8 +28,8 @@ public:
     // Registers every scene with `world`.
     static void Register(engine::World& world);
 
-    // The room flow with its loading overlay, and the services kept for
-    // the whole run.
+    // The room flow with its loading overlay, the services kept for the
+    // whole run, and the menu itself under its splash screen.
     static void BuildMainMenu(engine::Scene& scene);
     // The room every session loads: where the players stand.
     static void BuildLobby(engine::Scene& scene);

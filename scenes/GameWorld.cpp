@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <utility>
 
+#include "camouflage/Scripts/Rendering/TransparentIntersectionDepthFeature.h"
 #include "foundation/ArabicLocalizedTMPTextInstaller.h"
 #include "foundation/SavedLocaleStartupSelector.h"
 #include "platform/locale/LocalizationSettings.h"
+#include "platform/render/Shader.h"
 #include "rooms/FirebaseBootstrap.h"
 #include "scenes/GameLayers.h"
 #include "scenes/GameScenes.h"
@@ -34,6 +36,8 @@ void GameWorld::Prepare(engine::World& world, std::shared_ptr<mobile::IdentitySe
 
     MapTemplates::Of(world) = MapTemplates::LoadDirectory(assetsDirectory / "maps");
     GameLayers::Register(world);
+    // The intersection effects' depth pass finds its shader by name.
+    render::Shader::Register(Rendering::TransparentIntersectionDepthFeature::DepthShaderName, {});
     GameScenes::Register(world);
     // A phone has a screen: cameras and the UI measure against it.
     if (world.input().screenWidth() <= 0 || world.input().screenHeight() <= 0)

@@ -10,6 +10,8 @@
 #include "player/GameplayButtonsUI.h"
 #include "player/camera/CameraDragPanel.h"
 #include "player/camera/PaintModeCameraDragPanel.h"
+#include "scenes/PlayerTemplatePoses.h"
+#include "scenes/PosePanelScene.h"
 
 namespace hs {
 
@@ -71,6 +73,7 @@ ui::Button* GameplayPanelScene::Build() {
     panel->poseButton = Group(*paint, "PoseButton");
     panel->settingsButton = Group(*paint, "SettingsButton");
     panel->poseUI = Group(*root, "PoseUI", false);
+    PosePanelScene::Build(*panel->poseUI, PlayerTemplatePoses::PoseCount);
     panel->settingsUi = Group(*root, "SettingsUI", false);
     return spectate;
 }

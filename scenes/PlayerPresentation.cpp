@@ -17,11 +17,13 @@
 #include "player/FusionWeaponVisibilitySetup.h"
 #include "player/Network3DAudioPlayer.h"
 #include "player/NetworkAimTarget.h"
+#include "player/NetworkShotVisuals.h"
 #include "player/PlayerAudioHandler.h"
 #include "player/PlayerSpawner.h"
 #include "player/RigHandler.h"
 #include "player/ThirdPersonController.h"
 #include "scenes/GameLayers.h"
+#include "scenes/ShotEffects.h"
 
 namespace hs {
 
@@ -108,8 +110,10 @@ void PlayerPresentation::BuildHunterSet(engine::GameObject& set, ThirdPersonCont
     auto* arm = Child(*parts.rig, "ArmIK")->AddComponent<media::TwoBoneIKConstraint>();
     arm->target = parts.aimTarget->transform();
     rig->armIK = arm;
+    // Held at the right hand, its muzzle a hand's length ahead.
     engine::GameObject* gun = Child(*parts.body, "Gun");
-    Child(*gun, "Muzzle");
+    gun->transform()->SetLocalPosition(Vector3(0.2f, 1.2f, 0.3f));
+    Child(*gun, "Muzzle")->transform()->SetLocalPosition(Vector3(0, 0, 0.25f));
 }
 
 void PlayerPresentation::BuildPlayer(engine::GameObject& root) {
@@ -128,7 +132,10 @@ void PlayerPresentation::BuildPlayer(engine::GameObject& root) {
                              .clips = {Clip("Whistle", 1.0f)},
                              .minDistance = 2,
                              .maxDistance = 40});
-    audio->sounds.push_back({.soundId = "Shoot", .clips = {Clip("Shoot", 0.6f)}, .minDistance = 2, .maxDistance = 50});
+    audio->sounds.push_back({.soundId = NetworkShotVisuals::ShootSoundId,
+                             .clips = {Clip("Shoot", 0.6f)},
+                             .minDistance = 2,
+                             .maxDistance = 50});
     for (CharacterSound* steps : root.GetComponentsInChildren<CharacterSound>(true)) steps->networkAudio = audio;
 
     auto* blink = root.AddComponent<CharacterBlink>();
@@ -163,6 +170,8 @@ void PlayerPresentation::BuildPlayer(engine::GameObject& root) {
     whistle->SetPlayOnAwake(false);
     whistle->SetClip(Clip("Whistle", 1.0f));
     root.AddComponent<PlayerAudioHandler>()->whisleSound = whistle;
+
+    root.AddComponent<NetworkShotVisuals>()->projectilePrefab = ShotEffects::Projectile();
 }
 
 }  // namespace hs

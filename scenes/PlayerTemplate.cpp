@@ -3,11 +3,15 @@
 #include <string>
 
 #include "camouflage/HiderPaintTargets.h"
+#include "camouflage/MeshOverlapPercentage.h"
+#include "camouflage/NetworkPosePaintSync.h"
 #include "match/InteractionHandler.h"
 #include "platform/engine/World.h"
 #include "platform/net/NetworkCharacterController.h"
 #include "platform/net/NetworkObject.h"
+#include "platform/paint/PaintableMesh.h"
 #include "platform/physics/CharacterController.h"
+#include "platform/render/MeshFilter.h"
 #include "player/AttachToWalls.h"
 #include "player/AttachedPersonController.h"
 #include "player/CeilingDetector.h"
@@ -18,6 +22,7 @@
 #include "player/ThirdPersonController.h"
 #include "scenes/GameLayers.h"
 #include "scenes/PlayerPresentation.h"
+#include "scenes/PlayerTemplatePoses.h"
 #include "scenes/NamePlateScene.h"
 #include "scenes/PlayerCameraRig.h"
 
@@ -125,6 +130,23 @@ BuiltSet BuildSet(engine::GameObject& root, const std::string& name, const Playe
     return {set, controller, ceiling};
 }
 
+// The pose mesh's holder measures how deep the hider is in scenery or in
+// other characters; it holds the mesh the hider paints until a pose puts
+// its own there.
+void AddBuriedCheck(engine::GameObject& hiderSet) {
+    engine::Transform* pose = hiderSet.transform()->Find(NetworkPosePaintSync::PoseObjectName);
+    if (pose == nullptr) return;
+    engine::GameObject& object = *pose->gameObject();
+    auto* holder = object.GetComponent<render::MeshFilter>();
+    if (holder == nullptr) holder = object.AddComponent<render::MeshFilter>();
+    if (!holder->sharedMesh())
+        if (auto* paintable = object.GetComponent<paint::PaintableMesh>())
+            holder->SetSharedMesh(std::const_pointer_cast<render::Mesh>(paintable->PaintMesh()));
+    auto* buried = object.AddComponent<MeshOverlapPercentage>();
+    buried->meshFilter = holder;
+    buried->overlapLayer = GameLayers::SceneryMask | (1 << GameLayers::Player);
+}
+
 }  // namespace
 
 const PlayerTemplate::CharacterTuning& PlayerTemplate::Hider() { return kHider; }
@@ -156,6 +178,7 @@ void PlayerTemplate::Build(engine::GameObject& root) {
     PlayerPresentation::BuildHunterSet(*hunter.object, *hunter.controller, *spawner);
     PlayerPresentation::BuildPlayer(root);
     HiderPaintTargets::Build(root, *hider.object);
+    AddBuriedCheck(*hider.object);
 
     auto* heights = root.AddComponent<ColliderHeightManager>();
     heights->hiderController = hider.controller;
@@ -172,6 +195,7 @@ void PlayerTemplate::Build(engine::GameObject& root) {
     heights->crouchCenterHunter = kHunter.crouchHeight / 2;
     heights->radiusHider = kHider.radius;
     heights->radiusHunter = kHunter.radius;
+    PlayerTemplatePoses::Build(root, *hider.object, *heights);
 }
 
 }  // namespace hs

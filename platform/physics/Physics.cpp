@@ -165,11 +165,13 @@ bool SweepInto(const btConvexShape& shape, const btTransform& pose, float extent
 }
 
 void OverlapInto(const btCollisionShape& shape, const btTransform& pose, int layerMask, QueryTriggerInteraction rule,
-                 std::vector<Collider*>& out) {
+                 std::vector<Collider*>& out, std::span<Collider* const> ignore = {}) {
     PhysicsWorld& world = PhysicsWorld::Current();
     const auto& scenes = world.SyncAll();
     if (scenes.empty()) return;
-    detail::CollectOverlaps(scenes, shape, pose, MakeFilter(world, layerMask, rule), out);
+    detail::QueryFilter filter = MakeFilter(world, layerMask, rule);
+    filter.skip = ignore;
+    detail::CollectOverlaps(scenes, shape, pose, filter, out);
 }
 
 // Sphere and capsule casts share one body; a sphere is a capsule whose
@@ -307,16 +309,30 @@ std::vector<Collider*> Physics::OverlapSphere(Vector3 position, float radius, in
 
 int Physics::OverlapSphereNonAlloc(Vector3 position, float radius, std::span<Collider*> results, int layerMask,
                                    QueryTriggerInteraction q) {
+    return OverlapSphereNonAlloc(position, radius, results, {}, layerMask, q);
+}
+
+int Physics::OverlapSphereNonAlloc(Vector3 position, float radius, std::span<Collider*> results,
+                                   std::span<Collider* const> ignore, int layerMask, QueryTriggerInteraction q) {
     Scratch& scratch = TheScratch();
     if (!Finite(position) || !ValidRadius(radius)) return 0;
     btSphereShape sphere(std::max(radius, kPointRadius));
-    OverlapInto(sphere, detail::ToBt(position, Quaternion::identity), layerMask, q, scratch.colliders);
+    OverlapInto(sphere, detail::ToBt(position, Quaternion::identity), layerMask, q, scratch.colliders, ignore);
     return Fill(scratch.colliders, results);
 }
 
 namespace {
 bool ValidBox(Vector3 center, Vector3 halfExtents, Quaternion orientation) {
     return Finite(center) && Finite(halfExtents) && Finite(orientation) && Quaternion::Dot(orientation, orientation) > 1e-12f;
+}
+
+int OverlapBoxInto(Vector3 center, Vector3 halfExtents, Quaternion orientation, std::span<Collider*> results,
+                   std::span<Collider* const> ignore, int layerMask, QueryTriggerInteraction q) {
+    Scratch& scratch = TheScratch();
+    if (!ValidBox(center, halfExtents, orientation)) return 0;
+    auto box = detail::MakeBox(halfExtents);
+    OverlapInto(*box, detail::ToBt(center, orientation.normalized()), layerMask, q, scratch.colliders, ignore);
+    return Fill(scratch.colliders, results);
 }
 }  // namespace
 
@@ -331,11 +347,17 @@ std::vector<Collider*> Physics::OverlapBox(Vector3 center, Vector3 halfExtents, 
 
 int Physics::OverlapBoxNonAlloc(Vector3 center, Vector3 halfExtents, std::span<Collider*> results,
                                 Quaternion orientation, int layerMask, QueryTriggerInteraction q) {
-    Scratch& scratch = TheScratch();
-    if (!ValidBox(center, halfExtents, orientation)) return 0;
-    auto box = detail::MakeBox(halfExtents);
-    OverlapInto(*box, detail::ToBt(center, orientation.normalized()), layerMask, q, scratch.colliders);
-    return Fill(scratch.colliders, results);
+    return OverlapBoxInto(center, halfExtents, orientation, results, {}, layerMask, q);
+}
+
+int Physics::OverlapBoxNonAlloc(Vector3 center, Vector3 halfExtents, std::span<Collider*> results,
+                                std::span<Collider* const> ignore, int layerMask, QueryTriggerInteraction q) {
+    return OverlapBoxInto(center, halfExtents, Quaternion::identity, results, ignore, layerMask, q);
+}
+
+bool Physics::SphereTouches(const Collider& collider, Vector3 position, float radius) {
+    if (!Finite(position) || !ValidRadius(radius)) return false;
+    return detail::SphereTouches(collider, position, std::max(radius, kPointRadius));
 }
 
 std::vector<Collider*> Physics::OverlapCapsule(Vector3 point0, Vector3 point1, float radius, int layerMask,

@@ -124,6 +124,18 @@ public:
     static int OverlapBoxNonAlloc(Vector3 center, Vector3 halfExtents, std::span<Collider*> results,
                                   Quaternion orientation = Quaternion::identity, int layerMask = AllLayers,
                                   QueryTriggerInteraction queryTriggerInteraction = QueryTriggerInteraction::UseGlobal);
+    // The same two, not testing the colliders in `ignore` at all (a
+    // character's own parts, which would otherwise cost a narrow test each).
+    static int OverlapSphereNonAlloc(Vector3 position, float radius, std::span<Collider*> results,
+                                     std::span<Collider* const> ignore, int layerMask,
+                                     QueryTriggerInteraction queryTriggerInteraction);
+    static int OverlapBoxNonAlloc(Vector3 center, Vector3 halfExtents, std::span<Collider*> results,
+                                  std::span<Collider* const> ignore, int layerMask,
+                                  QueryTriggerInteraction queryTriggerInteraction);
+    // Whether a sphere touches this one collider, as OverlapSphere would
+    // find it: a cheap exact test for a caller that already knows which
+    // colliders are near. A disabled or inactive collider touches nothing.
+    static bool SphereTouches(const Collider& collider, Vector3 position, float radius);
     static std::vector<Collider*> OverlapCapsule(
         Vector3 point0, Vector3 point1, float radius, int layerMask = AllLayers,
         QueryTriggerInteraction queryTriggerInteraction = QueryTriggerInteraction::UseGlobal);

@@ -4,6 +4,17 @@
 
 namespace hs::render {
 
+ScriptableRenderer::~ScriptableRenderer() {
+    for (const auto& feature : features)
+        if (feature) feature->Dispose();
+}
+
+void ScriptableRenderer::AddFeature(std::shared_ptr<ScriptableRendererFeature> feature) {
+    if (!feature) return;
+    feature->Create();
+    features.push_back(std::move(feature));
+}
+
 void ScriptableRenderer::EnqueuePass(ScriptableRenderPass* pass) {
     if (pass) queue_.push_back(pass);
 }

@@ -69,7 +69,16 @@ public:
 // the last frame stays readable.
 class ScriptableRenderer {
 public:
+    ScriptableRenderer() = default;
+    // Disposes its features, as a renderer that goes does.
+    ~ScriptableRenderer();
+    ScriptableRenderer(const ScriptableRenderer&) = delete;
+    ScriptableRenderer& operator=(const ScriptableRenderer&) = delete;
+
     std::vector<std::shared_ptr<ScriptableRendererFeature>> features;
+
+    // Sets the feature up (Create) and adds it to the list.
+    void AddFeature(std::shared_ptr<ScriptableRendererFeature> feature);
 
     void EnqueuePass(ScriptableRenderPass* pass);
     const RenderGraph& RenderCamera(const CameraData& camera, const CullingResults& culling);

@@ -69,7 +69,14 @@ TEST(HeadlessRoomTest, APrivateRoomRunsFromSignInToTheLastLeave) {
     std::ostringstream out;
     EXPECT_EQ(HeadlessRoom(options, out).Run(), 0) << out.str();
     const std::string text = out.str();
+    EXPECT_TRUE(Has(text, "Ben: menu shows TermsPanel, SplashScreen")) << text;
+    EXPECT_TRUE(Has(text, "Ben: welcome: types the name Ben and taps go")) << text;
+    EXPECT_TRUE(Has(text, "Ben: menu shows MainPanel (")) << text;
+    EXPECT_TRUE(Has(text, "Ava (host): main panel: taps Btn_CreateRoom")) << text;
+    EXPECT_TRUE(Has(text, "Ava (host): create panel: room Hideout, up to 3 players, private; presses create")) << text;
+    EXPECT_TRUE(Has(text, "Ava (host): watches a full-screen ad")) << text;
     EXPECT_TRUE(Has(text, "Ava (host): created a private room, code ")) << text;
+    EXPECT_TRUE(Has(text, "Ben: join by code: types ")) << text;
     EXPECT_TRUE(Has(text, "Ben: loading overlay: Checking the room code...")) << text;
     EXPECT_TRUE(Has(text, "Cai: sees Ava (the host) in the room")) << text;
     // Each stands on the lobby's floor, as every peer's own physics finds it.
@@ -122,7 +129,9 @@ TEST(HeadlessRoomTest, APublicRoomOverALossyCloudIsJoinedFromTheList) {
     std::ostringstream out;
     EXPECT_EQ(HeadlessRoom(options, out).Run(), 0) << out.str();
     const std::string text = out.str();
+    EXPECT_TRUE(Has(text, "Ben: main panel: taps Btn_JoinRoom")) << text;
     EXPECT_TRUE(Has(text, "Ben: sees Hideout in the room list")) << text;
+    EXPECT_TRUE(Has(text, "Ben: room list: taps Hideout (")) << text;
     EXPECT_TRUE(Has(text, "Ben: loading overlay: Joining the room...")) << text;
     EXPECT_TRUE(Has(text, "Ava (host): sees Ben in the room")) << text;
 }

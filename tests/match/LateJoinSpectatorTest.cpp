@@ -16,6 +16,7 @@
 #include "scenes/GameScenes.h"
 #include "scenes/GameplayPanelScene.h"
 #include "tests/match/MatchFixture.h"
+#include "tests/support/MainMenuChecks.h"
 
 namespace hs {
 namespace {
@@ -53,7 +54,7 @@ protected:
 
     bool InMainMenu(engine::World& world) {
         return room.In(world, [&] {
-            return world.GetActiveScene().name() == GameScenes::MainMenu && room.Flow(world).Runner() == nullptr;
+            return world.GetActiveScene().name() == GameScenes::MainMenu && testsupport::HoldsNoRoom(room.Flow(world));
         });
     }
 

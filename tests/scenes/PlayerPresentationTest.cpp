@@ -12,6 +12,7 @@
 #include "player/GameplayButtonsUI.h"
 #include "player/Network3DAudioPlayer.h"
 #include "player/NetworkAimTarget.h"
+#include "player/PosesHandler.h"
 #include "scenes/GameLayers.h"
 
 namespace hs::movement_test {
@@ -352,12 +353,14 @@ TEST_F(PlayerPresentationTest, FootstepsComeAtTheWalkingOrRunningIntervalOnlyWhi
         float speed;
         PlayerNetworkInput record;
         float interval;  // 0: no steps
+        bool posed = false;
     };
     const Case cases[] = {
         {"walk", 3.4f, Record({0, 1}, 0), 0.45f},
         {"run", 3.6f, Record({0, 1}, 0), 0.25f},
         {"crouched", 3.4f, Record({0, 1}, 0, {B::Crouch}), 0},
         {"standing", 3.4f, Record({}, 0), 0},
+        {"posed while walking", 3.4f, Record({0, 1}, 0), 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -369,6 +372,8 @@ TEST_F(PlayerPresentationTest, FootstepsComeAtTheWalkingOrRunningIntervalOnlyWhi
         });
         Send(HostPhone(), c.record);
         Seconds(0.5);
+        if (c.posed)
+            In(HostPhone(), [&] { SpawnerOf(HostPhone(), me)->GetEnsembleObject()->GetComponent<PosesHandler>()->ApplyPose(0); });
         CharacterSound* steps = SetPart(HostPhone(), me, "Body")->GetComponent<CharacterSound>();
         Network3DAudioPlayer* audio = AudioOf(HostPhone(), me);
         std::vector<double> at;

@@ -23,6 +23,7 @@
 #include "platform/net/NetworkCloud.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/ui/Label.h"
+#include "tests/support/MainMenuChecks.h"
 #include "rooms/FusionRoomFlow.h"
 #include "rooms/ReconnectRecordStore.h"
 #include "scenes/GameScenes.h"
@@ -140,7 +141,7 @@ public:
     bool InMainMenu(engine::World& world) {
         engine::WorldScope scope(world);
         FusionRoomFlow& flow = Flow(world);
-        return world.GetActiveScene().name() == GameScenes::MainMenu && flow.Runner() == nullptr &&
+        return world.GetActiveScene().name() == GameScenes::MainMenu && testsupport::HoldsNoRoom(flow) &&
                !flow.Presentation()->IsReturningToMainMenu() && !OverlayVisible(world);
     }
 

@@ -7,6 +7,7 @@
 #include "player/PlayerSpawner.h"
 #include "scenes/GameScenes.h"
 #include "scenes/GameWorld.h"
+#include "tests/support/MainMenuChecks.h"
 
 namespace hs::testsupport {
 
@@ -75,13 +76,24 @@ bool GameRoom::OverlayShown(engine::World& phone) {
 
 bool GameRoom::InMainMenu(engine::World& phone) {
     engine::WorldScope scope(phone);
-    return phone.GetActiveScene().name() == GameScenes::MainMenu && Flow(phone).Runner() == nullptr &&
+    return phone.GetActiveScene().name() == GameScenes::MainMenu && HoldsNoRoom(Flow(phone)) &&
            !OverlayShown(phone);
 }
 
+bool GameRoom::MainMenuNetworkReady(engine::World& phone) {
+    if (!InMainMenu(phone)) return false;
+    engine::WorldScope scope(phone);
+    net::NetworkRunner* runner = Flow(phone).Runner();
+    return runner && runner->IsInSessionLobby();
+}
+
 bool GameRoom::Leave(engine::World& phone) {
+    engine::Ref<net::NetworkRunner> roomRunner = In(phone, [&] { return engine::Ref<net::NetworkRunner>(Flow(phone).Runner()); });
     In(phone, [&] { return Flow(phone).ReturnToMainMenuWithLoading(0.25f); });
-    return RunUntil([&] { return InMainMenu(phone); });
+    // The room's runner goes with the leave; the menu's splash then builds
+    // a fresh one for the session lobby.
+    return RunUntil([&] { return InMainMenu(phone) && !roomRunner; }) &&
+           RunUntil([&] { return MainMenuNetworkReady(phone); });
 }
 
 std::vector<std::string> GameRoom::NamesSeenBy(engine::World& phone) {

@@ -45,9 +45,13 @@ public:
     // join by code, and it answers once every phone sees every player.
     std::vector<engine::World*> Open(const std::vector<std::string>& userNames);
 
-    // Back to the main menu through the game's leave, with its overlay gone.
+    // Back to the main menu through the game's leave, with its overlay gone,
+    // the room's runner gone and the menu's fresh lobby runner in place.
     bool Leave(engine::World& phone);
+    // In the main menu, holding no room (a lobby runner may be up already).
     bool InMainMenu(engine::World& phone);
+    // In the main menu with its lobby runner in the session lobby.
+    bool MainMenuNetworkReady(engine::World& phone);
     // The player names the phone's room shows, sorted.
     std::vector<std::string> NamesSeenBy(engine::World& phone);
     bool OverlayShown(engine::World& phone);

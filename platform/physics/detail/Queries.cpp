@@ -1,5 +1,7 @@
 #include "platform/physics/detail/Queries.h"
 
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
@@ -235,6 +237,39 @@ bool ContainsPoint(const Collider& collider, Vector3 point) {
     default:
         return false;
     }
+}
+
+namespace {
+struct PairTouch final : btCollisionWorld::ContactResultCallback {
+    bool touched = false;
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        if (point.getDistance() <= kTouching) touched = true;
+        return 0;
+    }
+};
+}  // namespace
+
+bool SphereTouches(const Collider& collider, Vector3 center, float radius) {
+    ColliderBody& body = ColliderAccess::Body(collider);
+    if (body.scene) body.Sync();
+    if (!body.inWorld) return false;
+    const btCollisionShape* shape = body.object.getCollisionShape();
+    btSphereShape sphere(radius);
+    const btTransform at(btQuaternion::getIdentity(), ToBt(center));
+    if (shape->isConvex()) {
+        const auto* convex = static_cast<const btConvexShape*>(shape);
+        btGjkEpaSolver2::sResults result;
+        if (btGjkEpaSolver2::Distance(convex, body.object.getWorldTransform(), &sphere, at, btVector3(1, 1, 1), result))
+            return result.distance - convex->getMargin() - sphere.getMargin() <= kTouching;
+        if (result.status == btGjkEpaSolver2::sResults::Penetrating) return true;
+    }
+    btCollisionObject query;
+    query.setCollisionShape(&sphere);
+    query.setWorldTransform(at);
+    PairTouch touch;
+    body.scene->impl().world.contactPairTest(&query, &body.object, touch);
+    return touch.touched;
 }
 
 }  // namespace hs::physics::detail

@@ -66,4 +66,9 @@ std::optional<Penetration> DeepestPenetration(Scenes scenes, const btCollisionSh
 // Meshes are hollow and contain nothing.
 bool ContainsPoint(const Collider& collider, Vector3 point);
 
+// Whether a sphere touches this collider, as an overlap query would find
+// it: convex shapes by Bullet's GJK distance between the cores less both
+// margins, other shapes by a contact test of the pair.
+bool SphereTouches(const Collider& collider, Vector3 center, float radius);
+
 }  // namespace hs::physics::detail

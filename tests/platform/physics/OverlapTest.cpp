@@ -101,5 +101,57 @@ TEST_F(OverlapTest, BufferFormsFillWhatFitsAndCountIt) {
     EXPECT_EQ(Physics::OverlapSphereNonAlloc({0, kNaN, 0}, 1, room), 0);
 }
 
+TEST_F(OverlapTest, IgnoredCollidersAreLeftOutOfTheBufferForms) {
+    std::array<Collider*, 8> room{};
+    const int all = Physics::OverlapSphereNonAlloc({0, 1, 0}, 6, room);
+    std::array<Collider*, 2> ignore{room[0], room[1]};
+    std::array<Collider*, 8> rest{};
+    const int left = Physics::OverlapSphereNonAlloc({0, 1, 0}, 6, rest, ignore, Physics::AllLayers,
+                                                    QueryTriggerInteraction::UseGlobal);
+    EXPECT_EQ(left, all - 2);
+    for (int i = 0; i < left; ++i) {
+        EXPECT_NE(rest[static_cast<std::size_t>(i)], ignore[0]);
+        EXPECT_NE(rest[static_cast<std::size_t>(i)], ignore[1]);
+    }
+    ASSERT_EQ(Physics::OverlapBoxNonAlloc({2.5f, 0.5f, 0}, {0.1f, 0.1f, 0.1f}, room), 1);
+    std::array<Collider*, 1> box{room[0]};
+    EXPECT_EQ(Physics::OverlapBoxNonAlloc({2.5f, 0.5f, 0}, {0.1f, 0.1f, 0.1f}, rest, box, Physics::AllLayers,
+                                          QueryTriggerInteraction::UseGlobal),
+              0);
+}
+
+// The one-collider test answers as the scene's sphere query does, over a
+// grid round every shape (the box's rounded edges and the mesh included),
+// placed off the exact touching distances where float error decides.
+TEST_F(OverlapTest, ASphereTouchesOneColliderExactlyWhenTheSceneQueryFindsIt) {
+    const std::vector<Collider*> all = world.FindObjectsOfType<Collider>();
+    int touching = 0;
+    for (float radius : {0.0f, 0.03f, 0.3f}) {
+        for (float x = -4.0037f; x <= 4; x += 0.2311f) {
+            for (float y = -0.5013f; y <= 2.5f; y += 0.1709f) {
+                for (float z = -3.6021f; z <= 3.6f; z += 0.2897f) {
+                    const Vector3 p(x, y, z);
+                    const std::vector<Collider*> found =
+                        Physics::OverlapSphere(p, radius, Physics::AllLayers, QueryTriggerInteraction::Collide);
+                    for (Collider* c : all) {
+                        const bool expected = std::find(found.begin(), found.end(), c) != found.end();
+                        touching += expected ? 1 : 0;
+                        ASSERT_EQ(Physics::SphereTouches(*c, p, radius), expected)
+                            << c->name() << " at " << x << "," << y << "," << z << " r " << radius;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(touching, 1000);
+    Collider* box = nullptr;
+    for (Collider* c : all) box = c->name() == "Box" ? c : box;
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(Physics::SphereTouches(*box, {2.5f, 0.5f, 0}, 0.1f));
+    box->SetEnabled(false);
+    EXPECT_FALSE(Physics::SphereTouches(*box, {2.5f, 0.5f, 0}, 0.1f));
+    EXPECT_FALSE(Physics::SphereTouches(*box, {kNaN, 0.5f, 0}, 0.1f));
+}
+
 }  // namespace
 }  // namespace hs::physics::test

@@ -8,6 +8,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PointerEvents.h"
+#include "platform/ui/RectTransform.h"
 #include "tests/platform/ui/UiTestWorld.h"
 
 namespace hs::ui::test {
@@ -146,6 +147,16 @@ TEST_F(UiTest, LabelRaisesItsHookOnlyOnARealChange) {
     label->SetText("");
     EXPECT_EQ(seen, (std::vector<std::string>{"Hello", ""}));
     EXPECT_EQ(label->text(), "");
+}
+
+TEST_F(UiTest, ALabelMeasuresItsTextInCharactersAndItsRectangle) {
+    auto* label = Make("Name")->AddComponent<Label>();
+    EXPECT_FLOAT_EQ(label->RectWidth(), 0);  // no rectangle
+    label->SetFontSize(20);
+    label->SetText("D\u00E9n\u0627");  // four characters, six bytes
+    EXPECT_FLOAT_EQ(label->PreferredWidth(), 4 * 20 * Label::CharacterWidthPerFontSize);
+    label->gameObject()->AddComponent<RectTransform>()->SetSizeDelta(Vector2(120, 30));
+    EXPECT_FLOAT_EQ(label->RectWidth(), 120);
 }
 
 TEST_F(UiTest, ImageFillIsClampedAndNaNReadsAsEmpty) {
