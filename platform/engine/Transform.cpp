@@ -117,6 +117,7 @@ Transform* Transform::Find(std::string_view path) const {
 }
 
 void Transform::MarkChanged() {
+    ++world().poseEpoch_;
     hasChanged = true;
     ++poseVersion_;
     for (Transform* child : children_) child->MarkChanged();
