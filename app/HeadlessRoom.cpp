@@ -5,6 +5,7 @@
 #include "match/GameplayManager.h"
 #include "app/LobbyPlay.h"
 #include "app/ReconnectScenario.h"
+#include "app/PaintModePlay.h"
 #include "app/PaintedBodies.h"
 
 #include <chrono>
@@ -289,7 +290,8 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
         for (auto& peer : peers) services.push_back(&peer->services);
         if (!HeadlessServices::AwaitStartup(sim, services)) out << "hideseek: the app services did not start.\n";
         std::optional<std::string> session;
-        if (!SignIn() || !(session = CreateRoom()) || !JoinRoom(*session) || !PlayInLobby() || !PaintInLobby())
+        if (!SignIn() || !(session = CreateRoom()) || !JoinRoom(*session) || !PlayInLobby() || !PaintInLobby() ||
+            !PaintModeInLobby())
             return 1;
         Settle(1.0);
         if (!PlayRounds()) return 1;
@@ -462,6 +464,15 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
             if (peer->inRoom && !peer->spectator)
                 phones.push_back({peer->name, peer->world, [this, p = peer.get()](const std::string& s) { Say(*p, s); }});
         return PaintedBodies::Run(sim, phones, kFrameSeconds, out);
+    }
+
+    // A client's hider picks a colour with the eyedropper and paints itself (app/PaintModePlay).
+    bool PaintModeInLobby() {
+        std::vector<PaintModePlay::Phone> phones;
+        for (auto& peer : peers)
+            if (peer->inRoom && !peer->spectator)
+                phones.push_back({peer->name, peer->world, [this, p = peer.get()](const std::string& s) { Say(*p, s); }});
+        return PaintModePlay::Run(sim, phones, phones.size() > 1 ? 1 : 0, kFrameSeconds, out);
     }
 
     bool PlayRounds() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/MapMoveFlight.h"
 #include "app/RoundPlayer.h"
 #include "app/SettingsPanelPlay.h"
 #include "app/ShotSightings.h"
@@ -34,6 +35,7 @@ struct MatchRounds::Watch {
     std::map<const PlayerSpawner*, Seen> players;
     GameplayRoundResult winner = GameplayRoundResult::None;
     int lobbyReturns = 0;
+    MapMoveFlightView flight;
 };
 
 namespace {
@@ -125,6 +127,7 @@ void MatchRounds::AttachWatchers(Watch& watch) {
 void MatchRounds::Observe(Watch& watch) {
     engine::World& world = *watch.phone.world;
     if (!watch.attached) AttachWatchers(watch);
+    watch.flight.Observe(world, watch.phone.say);
     if (MapsManager* maps = MapsManager::Instance()) {
         const int visible = maps->CurrentVisibleMapIndex();
         if (visible != watch.visibleMap) {
@@ -208,6 +211,13 @@ bool MatchRounds::PlayRound(int round, std::string& failure) {
     if (!back) {
         failure = Format("round {0} did not bring every phone back to the lobby", round);
         return false;
+    }
+    for (auto& watch : watches) {
+        std::string why;
+        if (!In(*watch->phone.world, [&] { return watch->flight.Settled(*watch->phone.world, why); })) {
+            failure = Format("after round {0} {1}'s phone {2}", round, watch->phone.name, why);
+            return false;
+        }
     }
     ++roundsPlayed;
     return true;

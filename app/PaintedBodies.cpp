@@ -16,8 +16,9 @@ const Color kColours[] = {Color::red, Color::green, Color::blue, Color::yellow, 
 
 NetworkPosePaintSync* SyncOf(const PlayerSpawner& player) { return player.GetComponent<NetworkPosePaintSync>(); }
 
-// This phone's copy of every player's pose image, by name.
-std::map<std::string, std::vector<std::uint8_t>> Images(engine::World& world) {
+}  // namespace
+
+std::map<std::string, std::vector<std::uint8_t>> PaintedBodies::PoseImages(engine::World& world) {
     engine::WorldScope scope(world);
     std::map<std::string, std::vector<std::uint8_t>> images;
     for (const auto& ref : PlayerSpawner::ActiveSpawners()) {
@@ -29,8 +30,6 @@ std::map<std::string, std::vector<std::uint8_t>> Images(engine::World& world) {
     }
     return images;
 }
-
-}  // namespace
 
 bool PaintedBodies::Run(engine::testing::Sim& sim, const std::vector<Phone>& phones, double frameSeconds,
                         std::ostream& out) {
@@ -47,10 +46,10 @@ bool PaintedBodies::Run(engine::testing::Sim& sim, const std::vector<Phone>& pho
     const double until = sim.clock().NowSeconds() + 1.0;
     sim.RunUntil([&] { return sim.clock().NowSeconds() >= until; }, 2.0, frameSeconds);
 
-    const auto host = Images(*phones.front().world);
+    const auto host = PoseImages(*phones.front().world);
     bool same = host.size() == phones.size();
     for (const Phone& phone : phones) {
-        const auto seen = Images(*phone.world);
+        const auto seen = PoseImages(*phone.world);
         phone.say(Format("sees {0} painted bodies", static_cast<int>(seen.size())));
         if (seen != host) {
             out << "hideseek: " << phone.name << " does not show the painted bodies as the host does.\n";

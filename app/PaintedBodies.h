@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,6 +22,9 @@ public:
         engine::World* world = nullptr;
         std::function<void(const std::string&)> say;
     };
+
+    // This phone's copy of every painted player's pose image, by name.
+    static std::map<std::string, std::vector<std::uint8_t>> PoseImages(engine::World& world);
 
     // False, with the reason on `out`, when a phone shows a body otherwise.
     static bool Run(engine::testing::Sim& sim, const std::vector<Phone>& phones, double frameSeconds, std::ostream& out);

@@ -25,12 +25,6 @@ constexpr auto kIgnoreTriggers = physics::QueryTriggerInteraction::Ignore;
 // hold every collider the exact box and the vertex spheres can meet.
 constexpr float kCandidateMargin = 0.05f;
 
-bool Overlaps(const Bounds& a, Vector3 center, float radius) {
-    const Vector3 lo = a.min(), hi = a.max();
-    return center.x + radius >= lo.x && center.x - radius <= hi.x && center.y + radius >= lo.y &&
-           center.y - radius <= hi.y && center.z + radius >= lo.z && center.z - radius <= hi.z;
-}
-
 }  // namespace
 
 std::size_t MeshOverlapPercentage::PositionHash::operator()(const PositionKey& k) const {
@@ -130,6 +124,7 @@ bool MeshOverlapPercentage::RefreshMeshCache(bool force) {
     meshVertices.clear();
     uniqueVertices.clear();
     vertexIndices.clear();
+    uniquePositions.clear();
     if (!mesh) return true;
     if (!mesh->isReadable()) {
         Log::Warning("MeshOverlapPercentage: mesh '" + mesh->name + "' is not readable; it counts as clear.");
@@ -142,6 +137,8 @@ bool MeshOverlapPercentage::RefreshMeshCache(bool force) {
         if (added) uniqueVertices.push_back({v, 0});
         ++uniqueVertices[static_cast<std::size_t>(it->second)].Count;
     }
+    uniquePositions.reserve(uniqueVertices.size());
+    for (const WeightedVertex& v : uniqueVertices) uniquePositions.push_back(v.Position);
     return true;
 }
 
@@ -176,16 +173,23 @@ void MeshOverlapPercentage::CollectCandidates(Vector3 center, Vector3 halfExtent
     }
     for (int i = 0; i < count; ++i) {
         physics::Collider* c = overlapHits[static_cast<std::size_t>(i)];
-        if (IsForeign(c)) candidates.push_back({c, c->bounds()});
+        if (IsForeign(c)) candidates.push_back(c);
     }
 }
 
-// The same answer as a sphere query of the whole scene: every foreign
-// collider the sphere can touch is a candidate.
-bool MeshOverlapPercentage::TouchesCandidate(Vector3 center, float radius) const {
-    return std::any_of(candidates.begin(), candidates.end(), [&](const Candidate& c) {
-        return Overlaps(c.bounds, center, radius) && physics::Physics::SphereTouches(*c.collider, center, radius);
-    });
+// The same answer as a sphere query of the whole scene per vertex: every
+// foreign collider a vertex's sphere can touch is a candidate. Each
+// candidate takes all vertices at once in the mesh's frame, skipping those
+// already buried.
+long long MeshOverlapPercentage::BuriedCount(const Matrix4x4& m, float radius) {
+    const std::size_t n = uniqueVertices.size();
+    vertexBuried.assign(n, 0);
+    for (physics::Collider* c : candidates)
+        physics::Physics::MarkSpheresTouching(*c, m, uniquePositions, radius, vertexBuried);
+    long long buried = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (vertexBuried[i]) buried += uniqueVertices[i].Count;
+    return buried;
 }
 
 float MeshOverlapPercentage::CalculateOverlapPercent() {
@@ -207,9 +211,7 @@ float MeshOverlapPercentage::CalculateOverlapPercent() {
     if (!near) return 0;
 
     CollectCandidates(center, half);
-    long long buried = 0;
-    for (const WeightedVertex& v : uniqueVertices)
-        if (TouchesCandidate(m.MultiplyPoint3x4(v.Position), r)) buried += v.Count;
+    const long long buried = BuriedCount(m, r);
     return static_cast<float>(static_cast<double>(buried) / static_cast<double>(meshVertices.size()) * 100.0);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Bounds.h"
+#include "platform/core/Matrix4x4.h"
 #include "platform/core/Vector3.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Coroutine.h"
@@ -91,7 +92,7 @@ private:
     bool IsForeign(const physics::Collider* collider) const;
     template <class Query>
     bool HasExternalOverlap(Query&& query);
-    bool TouchesCandidate(Vector3 center, float radius) const;
+    long long BuriedCount(const Matrix4x4& m, float radius);
     void CollectCandidates(Vector3 center, Vector3 halfExtents);
     void UpdateBlinkState();
     void ResetBlinkState();
@@ -107,14 +108,13 @@ private:
     std::vector<WeightedVertex> uniqueVertices;
     std::unordered_map<PositionKey, int, PositionHash> vertexIndices;
     std::vector<physics::Collider*> overlapHits = std::vector<physics::Collider*>(InitialHitBuffer);
-    // Foreign colliders near the mesh this measurement, with their world
-    // boxes: each vertex is tested against those its sphere's box meets,
-    // and one that meets none is clear without a test.
-    struct Candidate {
-        physics::Collider* collider;
-        Bounds bounds;
-    };
-    std::vector<Candidate> candidates;
+    // The positions of uniqueVertices, as the list the colliders test.
+    std::vector<Vector3> uniquePositions;
+    // Foreign colliders near the mesh this measurement, and whether one of
+    // them touches each unique position; kept between measurements so that
+    // none allocates once warm.
+    std::vector<physics::Collider*> candidates;
+    std::vector<std::uint8_t> vertexBuried;
     std::shared_ptr<render::Mesh> cachedMesh;
     double nextCheckTime = 0;
     bool wasChecking = false;

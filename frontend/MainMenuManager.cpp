@@ -34,6 +34,20 @@ std::shared_ptr<mobile::IdentityService> StartedIdentity() {
     return FirebaseBootstrap::EnsureInitializedAsync().Result().Auth;
 }
 
+class RoomFlowReloadNetwork final : public IAccountReloadNetwork {
+public:
+    std::optional<tasks::Task<void>> ShutdownRunner() override {
+        FusionRoomFlow* flow = FusionRoomFlow::Instance();
+        if (!flow) return std::nullopt;
+        return flow->ShutdownRunner(false, net::ShutdownReason::Ok);
+    }
+};
+
+IAccountReloadNetwork& DefaultReloadNetwork() {
+    static RoomFlowReloadNetwork network;  // stateless: one serves every World
+    return network;
+}
+
 void Toast(bool success, std::string_view text) {
     ToastManager* toasts = ToastManager::Instance();
     if (!toasts) return;
@@ -186,8 +200,10 @@ engine::Coroutine MainMenuManager::DeleteAccountRoutine() {
 }
 
 engine::Coroutine MainMenuManager::ReloadRoutine() {
-    if (FusionRoomFlow* flow = FusionRoomFlow::Instance()) {
-        tasks::Task<void> shutdown = flow->ShutdownRunner(false, net::ShutdownReason::Ok);
+    IAccountReloadNetwork& network = reloadNetwork ? *reloadNetwork : DefaultReloadNetwork();
+    std::optional<tasks::Task<void>> pending = network.ShutdownRunner();
+    if (pending) {
+        tasks::Task<void> shutdown = *pending;
         const double giveUpAt = engine::Time::unscaledTime() + AccountDeletionRunnerShutdownTimeoutSeconds;
         while (!shutdown.IsCompleted() && engine::Time::unscaledTime() < giveUpAt) co_yield nullptr;
         if (!shutdown.IsCompleted()) {

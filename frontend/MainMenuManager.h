@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -8,9 +9,20 @@
 #include "platform/engine/Coroutine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
+#include "platform/tasks/Task.h"
 #include "platform/ui/Label.h"
 
 namespace hs {
+
+// What the account's reload shuts down first: the runner of the World's
+// room flow facade.
+class IAccountReloadNetwork {
+public:
+    virtual ~IAccountReloadNetwork() = default;
+    // The facade's runner shutdown (keeping no reconnect record), or none
+    // without a facade.
+    virtual std::optional<tasks::Task<void>> ShutdownRunner() = 0;
+};
 
 // The main menu: picks the first panel (terms, welcome, or the main panel),
 // swaps the main panel with the room panels, lays settings over whatever is
@@ -39,6 +51,8 @@ public:
     // The game's legal pages (scene data).
     std::string privacyPolicyUrl;
     std::string termsOfServiceUrl;
+    // Where the reload shuts the network down (none: the World's facade).
+    IAccountReloadNetwork* reloadNetwork = nullptr;
 
     // The menu last created in the current World (none once it is gone).
     static MainMenuManager* Instance();

@@ -10,6 +10,8 @@
 #include "platform/core/Text.h"
 #include "player/PlayerSpawner.h"
 #include "rooms/FusionRoomFlow.h"
+#include "services/AdsController.h"
+#include "services/ReviewHandler.h"
 
 namespace hs {
 
@@ -140,13 +142,17 @@ void GameResultManager::OnRoundResult(GameplayRoundResult result) {
     }
 }
 
-// The interstitial and the store review join the count with their services.
 void GameResultManager::OnReturnToLobby() {
     if (!localPostGamePromptsHandled) {
         localPostGamePromptsHandled = true;
         engine::PlayerPrefs& prefs = world().playerPrefs();
-        prefs.SetInt(CompletedGamesCountKey, prefs.GetInt(CompletedGamesCountKey, 0) + 1);
+        const int completedBefore = prefs.GetInt(CompletedGamesCountKey, 0);
+        prefs.SetInt(CompletedGamesCountKey, completedBefore + 1);
         prefs.Save();
+        // The room is still live here, so the ads front end declines it:
+        // no ad between rounds.
+        if (AdsController* ads = AdsController::Instance()) ads->ShowInterstitialAd({});
+        ReviewHandler::OnGameCompleted(completedBefore);
     }
     ReturnedToLobby.Invoke();
     FusionRoomFlow* flow = FusionRoomFlow::Instance();

@@ -13,6 +13,7 @@
 #include "platform/engine/World.h"
 #include "platform/locale/LocalizationSettings.h"
 #include "platform/net/NetworkObject.h"
+#include "services/AdsController.h"
 
 namespace hs {
 
@@ -313,6 +314,11 @@ void GameSettingsHandler::ConfirmSelectedMapAndStartGame() {
     const int mapIndex = TryGetSelectedPlayableMapIndex();
     if (mapIndex < 0) {
         Log::Error("No playable map is selected.");
+        return;
+    }
+    if (!AdsController::Instance()) {
+        Log::Error("AdsController is missing.");
+        RestoreStartInteraction();
         return;
     }
     GameplayManager* gameplay = Gameplay();

@@ -286,8 +286,8 @@ void GameplayManager::OnMakeHiderUiVisible(bool show) {
     Log::Info(Format("players count: {0}", count));
 }
 
-// --- Map-move presentation: the host's two messages and the owner's end
-// of the lock. The flight, canvases and volume come with their part.
+// --- Map-move presentation: the host's two messages; the owner's peer
+// plays the flight, swaps the look and ends its lock.
 
 void GameplayManager::StartMapMoveTransitionFor(net::NetworkObject* player) {
     if (IsHost() && player) RPC_StartMapMoveTransition(player->InputAuthority());
@@ -306,13 +306,18 @@ void GameplayManager::SetGameCanvasVisible(bool visible) {
     }
 }
 
+void GameplayManager::SetVolumeProfile(const std::shared_ptr<render::VolumeProfile>& profile) {
+    if (render::Volume* v = volume.Get()) v->SetProfile(profile);
+}
+
 TransitionManager* GameplayManager::MyTransitionManager() const {
     PlayerSpawner* me = GetMyPlayer();
-    return me ? me->gameObject()->GetComponentInChildren<TransitionManager>(true) : nullptr;
+    return me ? me->GetTransitionManager() : nullptr;
 }
 
 void GameplayManager::StartLocalMapMoveTransition() {
     ++mapMoveTransitionSequence;
+    SetVolumeProfile(transitionVolumeProfile);
     if (InputManager* input = InputManager::Instance()) input->ForceIdleGameplayInput();
     SetGameCanvasVisible(false);
     if (mapMoveTransitionEndCoroutine.IsRunning()) StopCoroutine(mapMoveTransitionEndCoroutine);
@@ -336,6 +341,7 @@ engine::Coroutine GameplayManager::EndMapMoveTransitionAfter(float delaySeconds,
 }
 
 void GameplayManager::FinishLocalMapMoveTransition(int sequence) {
+    SetVolumeProfile(gameVolumeProfile);
     engine::Ref<GameplayManager> self(this);
     auto restore = [self, sequence] {
         // A newer start voids this end.

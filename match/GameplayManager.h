@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/engine/SceneEvent.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/Rpc.h"
+#include "platform/render/Volume.h"
 #include "platform/ui/CanvasGroup.h"
 #include "player/GameplayButtonsUI.h"
 #include "player/IHunterShotCooldown.h"
@@ -91,6 +93,10 @@ public:
     // The game interface and the name plates, hidden during a map move.
     engine::Ref<ui::CanvasGroup> GameCanvaGroup;
     engine::Ref<ui::CanvasGroup> UsernamesCanvaGroup;
+    // The post-processing volume and its two looks: the flight's and the game's.
+    engine::Ref<render::Volume> volume;
+    std::shared_ptr<render::VolumeProfile> transitionVolumeProfile;
+    std::shared_ptr<render::VolumeProfile> gameVolumeProfile;
     // Map-move presentation delays (read as 0 when negative).
     float mapMoveTransitionPreTeleportDelay = 0.5f;
     float mapMoveTransitionEndDelay = 0.75f;
@@ -301,6 +307,7 @@ private:
     static void HideLoadingLocal(float delaySeconds);
 
     TransitionManager* MyTransitionManager() const;
+    void SetVolumeProfile(const std::shared_ptr<render::VolumeProfile>& profile);
     void StartLocalMapMoveTransition();
     void EndLocalMapMoveTransition(float delaySeconds);
     engine::Coroutine EndMapMoveTransitionAfter(float delaySeconds, int sequence);

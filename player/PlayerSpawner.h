@@ -31,6 +31,7 @@ namespace hs {
 class Network3DAudioPlayer;
 struct PlayerNetworkInput;
 class ThirdPersonController;
+class TransitionManager;
 
 // The networked state of a player object, in its wire order.
 struct PlayerSpawnerState {
@@ -89,6 +90,8 @@ public:
     // Template values: this player's camera rig; where its name plate hangs
     // for a hider and for a hunter; whether the local player sees its own.
     engine::Ref<CameraManager> cameraManager;
+    // Template value: the flight its own screen shows during a map move.
+    engine::Ref<TransitionManager> transitionManager;
     engine::Ref<engine::Transform> nameAnchor;
     engine::Ref<engine::Transform> hunterNameAnchor;
     bool showOwnName = true;
@@ -112,6 +115,7 @@ public:
     std::string PlayerName() const;
     std::string RequestedPlayerName() const;
     PlayerEnsemble GetEnsemble() const { return renderedState; }
+    TransitionManager* GetTransitionManager() const { return transitionManager.Get(); }
     // The set of the role last shown.
     engine::GameObject* GetEnsembleObject() const { return SetOf(renderedState); }
     // That role's controller, or null when its set has none.

@@ -17,19 +17,40 @@ void TransitionManager::StartTransition() {
     if (gunMesh) gunMesh->SetEnabled(false);
     SetActive(poseMesh.Get(), false);
     SetActive(transitionCamera.Get(), true);
-    SetActive(transitionAnimator.Get(), true);
+    if (transitionAnimator) transitionAnimator->gameObject()->SetActive(true);
     if (transitionMusic) transitionMusic->Play();
-    engine::Ref<TransitionManager> self(this);
-    flyTween = engine::To([self] { return self ? self->fly : 0.0f; },
-                          [self](float v) {
-                              if (self) self->fly = v;
-                          },
-                          1.0f, flyDuration, {self, "Fly"});
+    flyTween = TweenFly(1);
     cameraHoverTween.Kill();
     cameraHoverActive = true;
     if (transitionCamera) transitionCamera->transform()->SetLocalPosition(cameraOriginalLocalPosition);
     HoverToNextPoint();
     TweenOpacity(1);
+}
+
+float TransitionManager::Fly() const {
+    return transitionAnimator ? transitionAnimator->GetFloat(media::Animator::StringToHash(FlyParameter)) : 0.0f;
+}
+
+void TransitionManager::SetFly(float value) {
+    if (transitionAnimator) transitionAnimator->SetFloat(media::Animator::StringToHash(FlyParameter), value);
+}
+
+engine::Tween TransitionManager::TweenFly(float to) {
+    engine::Ref<TransitionManager> self(this);
+    return engine::To([self] { return self ? self->Fly() : 0.0f; },
+                      [self](float v) {
+                          if (self) self->SetFly(v);
+                      },
+                      to, flyDuration, {self, FlyParameter});
+}
+
+std::shared_ptr<render::Material> TransitionManager::OverlayMaterial() const {
+    return transitionMeshRenderer ? transitionMeshRenderer->material() : nullptr;
+}
+
+float TransitionManager::Opacity() const {
+    std::shared_ptr<render::Material> material = OverlayMaterial();
+    return material ? material->GetFloat(OpacityProperty) : 0.0f;
 }
 
 void TransitionManager::HoverToNextPoint() {
@@ -58,32 +79,27 @@ void TransitionManager::StopHover() {
 }
 
 void TransitionManager::TweenOpacity(float to) {
-    if (!transitionMaterial) return;
-    std::shared_ptr<render::Material> material = transitionMaterial;
-    engine::To([material] { return material->GetFloat("_Opacity"); },
-               [material](float v) { material->SetFloat("_Opacity", v); }, to, opacityDuration,
-               {engine::Ref<engine::Object>(this), "_Opacity"});
+    std::shared_ptr<render::Material> material = OverlayMaterial();
+    if (!material) return;
+    engine::To([material] { return material->GetFloat(OpacityProperty); },
+               [material](float v) { material->SetFloat(OpacityProperty, v); }, to, opacityDuration,
+               {engine::Ref<engine::Object>(this), OpacityProperty});
 }
 
 void TransitionManager::EndTransition(std::function<void()> onDone) {
     engine::Ref<TransitionManager> self(this);
-    flyTween = engine::To([self] { return self ? self->fly : 0.0f; },
-                          [self](float v) {
-                              if (self) self->fly = v;
-                          },
-                          0.0f, flyDuration, {self, "Fly"})
-                   .OnComplete([self, onDone = std::move(onDone)] {
-                       if (!self) return;
-                       TransitionManager& t = *self;
-                       t.SetActive(t.Player.Get(), true);
-                       t.SetActive(t.PlayerHunter.Get(), true);
-                       if (t.gunMesh) t.gunMesh->SetEnabled(true);
-                       t.SetActive(t.poseMesh.Get(), false);
-                       t.SetActive(t.transitionCamera.Get(), false);
-                       t.SetActive(t.transitionAnimator.Get(), false);
-                       if (t.transitionMusic) t.transitionMusic->Stop();
-                       if (onDone) onDone();
-                   });
+    flyTween = TweenFly(0).OnComplete([self, onDone = std::move(onDone)] {
+        if (!self) return;
+        TransitionManager& t = *self;
+        t.SetActive(t.Player.Get(), true);
+        t.SetActive(t.PlayerHunter.Get(), true);
+        if (t.gunMesh) t.gunMesh->SetEnabled(true);
+        t.SetActive(t.poseMesh.Get(), false);
+        t.SetActive(t.transitionCamera.Get(), false);
+        if (t.transitionAnimator) t.transitionAnimator->gameObject()->SetActive(false);
+        if (t.transitionMusic) t.transitionMusic->Stop();
+        if (onDone) onDone();
+    });
     StopHover();
     TweenOpacity(0);
 }

@@ -9,6 +9,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Tween.h"
+#include "platform/media/Animator.h"
 #include "platform/media/AudioSource.h"
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
@@ -21,13 +22,15 @@ namespace hs {
 // runs the caller's completion.
 class TransitionManager final : public engine::Behaviour {
 public:
-    engine::Ref<engine::GameObject> transitionAnimator;  // its object shows during the flight
+    // Its float "Fly" (0 on the ground, 1 in flight); its object shows only
+    // during the flight.
+    engine::Ref<media::Animator> transitionAnimator;
     engine::Ref<engine::GameObject> Player;
     engine::Ref<engine::GameObject> PlayerHunter;
     engine::Ref<engine::GameObject> poseMesh;
     engine::Ref<render::Renderer> gunMesh;
     engine::Ref<engine::GameObject> transitionCamera;
-    std::shared_ptr<render::Material> transitionMaterial;  // its "_Opacity" fades the overlay
+    engine::Ref<render::Renderer> transitionMeshRenderer;  // its material's "_Opacity" fades the overlay
     Vector3 hoverOffset{0.2f, 0.25f, 0.15f};
     float hoverDuration = 1.5f;
     float opacityDuration = 2.5f;
@@ -37,8 +40,13 @@ public:
     void StartTransition();
     void EndTransition(std::function<void()> onDone = {});
 
-    // The animator's "Fly" blend: 0 on the ground, 1 in flight.
-    float Fly() const { return fly; }
+    static constexpr const char* FlyParameter = "Fly";
+    static constexpr const char* OpacityProperty = "_Opacity";
+
+    // The animator's "Fly" blend: 0 on the ground (or without an animator), 1 in flight.
+    float Fly() const;
+    // The overlay's opacity, 0 without an overlay.
+    float Opacity() const;
     bool IsHovering() const { return cameraHoverActive; }
 
 protected:
@@ -53,8 +61,10 @@ private:
         if (object) object->SetActive(active);
     }
     void TweenOpacity(float to);
+    void SetFly(float value);
+    engine::Tween TweenFly(float to);
+    std::shared_ptr<render::Material> OverlayMaterial() const;
 
-    float fly = 0;
     Vector3 cameraOriginalLocalPosition;
     bool cameraHoverActive = false;
     engine::Tween cameraHoverTween;

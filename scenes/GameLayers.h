@@ -12,6 +12,8 @@ struct GameLayers {
     static constexpr int Player = 8;
     // The local player's gun, drawn by its gun camera only.
     static constexpr int LocalWeapon = 9;
+    // The body a hider paints, while it paints: what the screen painter's rays meet.
+    static constexpr int PaintTarget = 10;
 
     // What characters cling to and stand on.
     static constexpr int SceneryMask = 1 << Default;

@@ -1,4 +1,5 @@
 #include <string>
+#include <string_view>
 
 #include "match/GameResultManager.h"
 #include "match/GameplayManager.h"
@@ -12,6 +13,9 @@
 #include "platform/engine/GameObject.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/render/Volume.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "scenes/GameScenes.h"
 #include "scenes/LobbyInterface.h"
 #include "scenes/MapTemplates.h"
@@ -31,6 +35,30 @@ void AddTimer(TimerManager& timers, const char* id, float seconds, bool quietCou
     timer.timerId = id;
     timer.duration = seconds;
     timer.disableFinalCountdownFeedback = quietCountdown;
+}
+
+// A group over the lobby canvas of that name, which the map move fades out.
+ui::CanvasGroup* GroupOverCanvas(engine::World& world, std::string_view name) {
+    for (ui::Canvas* canvas : world.FindObjectsOfType<ui::Canvas>(true))
+        if (canvas->gameObject()->name() == name) return canvas->gameObject()->AddComponent<ui::CanvasGroup>();
+    return nullptr;
+}
+
+// The room's one global look, and the flight's: bloomier, darker at the
+// edges and washed out while a player is moved onto a map.
+void BuildLooks(engine::World& world, GameplayManager& gameplay) {
+    auto* volume = world.CreateGameObject("PostProcessVolume")->AddComponent<render::Volume>();
+    gameplay.gameVolumeProfile = render::VolumeProfile::Create(
+        "GameLook", {{"Bloom.intensity", 0.5f}, {"Vignette.intensity", 0.2f}, {"ColorAdjustments.saturation", 0}});
+    gameplay.transitionVolumeProfile =
+        render::VolumeProfile::Create("TransitionLook", {{"Bloom.intensity", 2.0f},
+                                                         {"Vignette.intensity", 0.45f},
+                                                         {"ColorAdjustments.saturation", -40},
+                                                         {"ChromaticAberration.intensity", 0.6f}});
+    volume->SetProfile(gameplay.gameVolumeProfile);
+    gameplay.volume = volume;
+    gameplay.GameCanvaGroup = GroupOverCanvas(world, "GameplayCanvas");
+    gameplay.UsernamesCanvaGroup = GroupOverCanvas(world, "PlayerNamesCanvas");
 }
 
 }  // namespace
@@ -79,6 +107,8 @@ void GameScenes::BuildMatch(engine::Scene&) {
     gameplay->huntersSelectorHandler = selector;
     result->gameplayManager = gameplay;
     result->timerManager = timers;
+
+    BuildLooks(world, *gameplay);
 
     MatchPhaseChain::Wire(*timers, *mover, *result);
     LobbyInterface::Build(*board, *gameplay);

@@ -24,6 +24,7 @@
 #include "scenes/LobbyGeometry.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/NamePlateScene.h"
+#include "scenes/PaintInterfaceScene.h"
 #include "scenes/RoomPanelsScene.h"
 #include "scenes/SpectatingScene.h"
 
@@ -131,8 +132,10 @@ void GameScenes::BuildMainMenu(engine::Scene&) {
 
 void GameScenes::BuildLobby(engine::Scene&) {
     LobbyGeometry::Build();
+    PaintInterfaceScene::BuildLobbyColours();
     NamePlateScene::BuildCanvas();
     SpectatingScene::Build(GameplayPanelScene::Build());
+    PaintInterfaceScene::Build();
     engine::GameObject* points = Create("SpawnPoints");
     for (int i = 0; i < LobbySpawnPointCount; ++i) {
         float angle = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / LobbySpawnPointCount;

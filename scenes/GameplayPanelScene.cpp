@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frontend/SettingsPanel.h"
 #include "platform/engine/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -12,6 +13,7 @@
 #include "player/camera/PaintModeCameraDragPanel.h"
 #include "scenes/PlayerTemplatePoses.h"
 #include "scenes/PosePanelScene.h"
+#include "scenes/SettingsPanelScene.h"
 
 namespace hs {
 
@@ -75,6 +77,12 @@ ui::Button* GameplayPanelScene::Build() {
     panel->poseUI = Group(*root, "PoseUI", false);
     PosePanelScene::Build(*panel->poseUI, PlayerTemplatePoses::PoseCount);
     panel->settingsUi = Group(*root, "SettingsUI", false);
+    // The room's settings: its home button closes them.
+    SettingsPanel* settings = SettingsPanelScene::Build(*panel->settingsUi, false);
+    engine::Ref<GameplayButtonsUI> self(panel);
+    settings->home->onClick.AddPersistentListener([self] {
+        if (self) self->TE_SettingsButton(false);
+    });
     return spectate;
 }
 

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "frontend/MainMenuManager.h"
-#include "frontend/SettingToggle.h"
 #include "frontend/SettingsPanel.h"
 #include "frontend/SplashScreenHandler.h"
 #include "frontend/UserNameManager.h"
@@ -15,8 +14,8 @@
 #include "platform/ui/FindChild.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
+#include "scenes/SettingsPanelScene.h"
 
 namespace hs {
 
@@ -25,9 +24,6 @@ namespace {
 // The game's legal pages.
 constexpr const char* kPrivacyPolicyUrl = "https://hideseek.example/privacy-policy";
 constexpr const char* kTermsOfServiceUrl = "https://hideseek.example/terms-of-service";
-// Where a switch's knob rests when on and when off.
-constexpr float kKnobOnX = 24;
-constexpr float kKnobOffX = -24;
 
 engine::GameObject* Child(std::string_view name, engine::GameObject& parent) {
     return engine::World::Current().CreateGameObject(std::string(name), parent.transform());
@@ -60,18 +56,6 @@ media::Animator* ErrorAnimator(std::string_view name, engine::GameObject& parent
     animator->AddState(0, "Idle", 1);
     animator->AddState(0, std::string(UserNameManager::ErrorAnimatorState), 0.5f, false);
     return animator;
-}
-
-SettingToggle* Switch(std::string_view name, engine::GameObject& parent) {
-    engine::GameObject* object = Child(name, parent);
-    auto* toggle = object->AddComponent<SettingToggle>();
-    toggle->button = object->AddComponent<ui::Button>();
-    toggle->onBG = Child("On", *object);
-    toggle->offBG = Child("Off", *object);
-    toggle->handle = Under<ui::RectTransform>("Knob", *object);
-    toggle->onPos = kKnobOnX;
-    toggle->offPos = kKnobOffX;
-    return toggle;
 }
 
 void BuildNamePanels(UserNameManager& names, engine::GameObject& menuObject) {
@@ -110,20 +94,6 @@ void BuildSplash(engine::GameObject& menuObject) {
 
 }  // namespace
 
-SettingsPanel* MainMenuScene::BuildSettingsPanel(engine::GameObject& parent, bool isMainMenuPanel) {
-    auto* panel = parent.AddComponent<SettingsPanel>();
-    panel->isMainMenuPanel = isMainMenuPanel;
-    auto* slider = Under<ui::Slider>("LookSensitivitySlider", parent);
-    slider->SetRange(0, 1);
-    panel->lookSensitivitySlider = slider;
-    panel->lookSensitivityText = Under<ui::Label>("LookSensitivityText", parent);
-    panel->soundsButton = Switch("Sounds", parent);
-    panel->musicButton = Switch("Music", parent);
-    panel->hapticsButton = Switch("Haptics", parent);
-    panel->home = Under<ui::Button>("Btn_Home", parent);
-    return panel;
-}
-
 MainMenuScene::Panels MainMenuScene::Build() {
     engine::World& world = engine::World::Current();
     engine::GameObject* menuObject = world.CreateGameObject(std::string(MenuName));
@@ -154,7 +124,7 @@ MainMenuScene::Panels MainMenuScene::Build() {
     MenuButton("Btn_Close", *panels.createRoom, *menu, [](MainMenuManager& m) { m.Close_CreateRoom(); });
     MenuButton("Btn_Close", *panels.joinRoom, *menu, [](MainMenuManager& m) { m.Close_JoinRoom(); });
 
-    SettingsPanel* settings = BuildSettingsPanel(*panels.settings, true);
+    SettingsPanel* settings = SettingsPanelScene::Build(*panels.settings, true);
     MenuButton("Btn_Close", *panels.settings, *menu, [](MainMenuManager& m) { m.CloseSettingsPanel(); });
     // What only the main menu's settings offer.
     engine::GameObject* account = Child("MainMenuOnly", *panels.settings);

@@ -8,7 +8,6 @@ namespace engine {
 class GameObject;
 }
 class MainMenuManager;
-class SettingsPanel;
 
 // The main menu's canvas: the menu and user-name behaviours, the terms,
 // welcome, edit, main and settings panels with their buttons, a root for
@@ -35,9 +34,6 @@ struct MainMenuScene {
     };
 
     static Panels Build();
-    // A settings panel under `parent` (also usable in the room, where it
-    // shows its home button instead of the main-menu-only buttons).
-    static SettingsPanel* BuildSettingsPanel(engine::GameObject& parent, bool isMainMenuPanel);
     // The panel root named so under the current World's menu (nullptr
     // when there is no menu or no such panel).
     static engine::GameObject* FindPanel(std::string_view name);

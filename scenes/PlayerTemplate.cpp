@@ -25,6 +25,7 @@
 #include "scenes/PlayerTemplatePoses.h"
 #include "scenes/NamePlateScene.h"
 #include "scenes/PlayerCameraRig.h"
+#include "scenes/PlayerTransition.h"
 
 namespace hs {
 
@@ -179,6 +180,7 @@ void PlayerTemplate::Build(engine::GameObject& root) {
     PlayerPresentation::BuildPlayer(root);
     HiderPaintTargets::Build(root, *hider.object);
     AddBuriedCheck(*hider.object);
+    PlayerTransition::Build(root, *spawner);
 
     auto* heights = root.AddComponent<ColliderHeightManager>();
     heights->hiderController = hider.controller;

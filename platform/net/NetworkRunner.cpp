@@ -286,6 +286,11 @@ bool NetworkRunner::CanWriteSession() const { return IsServer() && session_.IsVa
 bool NetworkRunner::WriteSession(std::optional<bool> open, std::optional<bool> visible,
                                  const SessionProperties& changes, const SessionProperties& merged) {
     cloud::UpdateSession update{open, visible, changes};
+    if (refusedSessionWrites_ > 0) {
+        --refusedSessionWrites_;
+        Log::Warning("[NetworkRunner] Refused a session change (a test's fault).");
+        return false;
+    }
     if (merged.size() > cloud::MaxProperties || !cloud::Measure(update).Fits) {
         Log::Warning("[NetworkRunner] Refused a session change: a session holds at most " +
                      std::to_string(cloud::MaxProperties) + " properties, with names of at most " +

@@ -123,6 +123,9 @@ public:
     PlayerRef LocalPlayer() const { return localPlayer_; }
     const net::SessionInfo& SessionInfo() const { return session_; }
     net::SessionInfo& SessionInfo() { return session_; }
+    // A test's fault: the next `count` session changes are refused as one
+    // past the cloud's limits is, and change nothing.
+    void RefuseNextSessionWrites(int count) { refusedSessionWrites_ = count; }
     const net::AuthenticationValues& AuthenticationValues() const { return auth_; }
     bool HasAuthenticationValues() const { return hasAuth_; }
     ConnectionType CurrentConnectionType() const;
@@ -266,6 +269,7 @@ private:
     bool lobbyPending_ = false;
     bool linkLost_ = false;
     std::unique_ptr<Transport> transport_;
+    int refusedSessionWrites_ = 0;
     double lastCloudSend_ = 0;  // clock seconds
     std::optional<tasks::TaskCompletionSource<StartGameResult>> startSource_;
     std::optional<tasks::TaskCompletionSource<StartGameResult>> lobbySource_;

@@ -356,8 +356,16 @@ int Physics::OverlapBoxNonAlloc(Vector3 center, Vector3 halfExtents, std::span<C
 }
 
 bool Physics::SphereTouches(const Collider& collider, Vector3 position, float radius) {
-    if (!Finite(position) || !ValidRadius(radius)) return false;
-    return detail::SphereTouches(collider, position, std::max(radius, kPointRadius));
+    std::uint8_t touched = 0;
+    MarkSpheresTouching(collider, Matrix4x4::identity, std::span<const Vector3>(&position, 1), radius,
+                        std::span<std::uint8_t>(&touched, 1));
+    return touched != 0;
+}
+
+void Physics::MarkSpheresTouching(const Collider& collider, const Matrix4x4& pointsToWorld,
+                                  std::span<const Vector3> points, float radius, std::span<std::uint8_t> touched) {
+    if (!ValidRadius(radius)) return;
+    detail::MarkSpheresTouching(collider, pointsToWorld, points, std::max(radius, kPointRadius), touched);
 }
 
 std::vector<Collider*> Physics::OverlapCapsule(Vector3 point0, Vector3 point1, float radius, int layerMask,

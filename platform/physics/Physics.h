@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <limits>
 #include <span>
 #include <vector>
 
+#include "platform/core/Matrix4x4.h"
 #include "platform/core/Quaternion.h"
 #include "platform/core/Ray.h"
 #include "platform/core/Vector3.h"
@@ -136,6 +138,15 @@ public:
     // find it: a cheap exact test for a caller that already knows which
     // colliders are near. A disabled or inactive collider touches nothing.
     static bool SphereTouches(const Collider& collider, Vector3 position, float radius);
+    // The same for many spheres of one radius against one collider, round
+    // points in a frame of their own (a mesh's vertices and its
+    // local-to-world matrix), each brought into the collider's frame once:
+    // marks in `touched` (at least one entry per point) those whose sphere
+    // touches it and leaves the others as they were; points already marked
+    // are not tested again, so one list can be marked against several
+    // colliders.
+    static void MarkSpheresTouching(const Collider& collider, const Matrix4x4& pointsToWorld,
+                                    std::span<const Vector3> points, float radius, std::span<std::uint8_t> touched);
     static std::vector<Collider*> OverlapCapsule(
         Vector3 point0, Vector3 point1, float radius, int layerMask = AllLayers,
         QueryTriggerInteraction queryTriggerInteraction = QueryTriggerInteraction::UseGlobal);

@@ -1,14 +1,21 @@
 #include "platform/ui/PointerEvents.h"
 
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/World.h"
 #include "platform/ui/CanvasGroup.h"
 
 namespace hs::ui {
 
 namespace {
+
+// Per World: what each pointer id hovers, for the event system's question.
+struct HoveredPointers {
+    std::unordered_map<int, engine::Ref<engine::GameObject>> byId;
+};
 
 template <typename H>
 std::vector<engine::Ref<engine::Component>> ReceiversOn(const engine::GameObject& object) {
@@ -109,6 +116,14 @@ engine::GameObject* ClickReceiver(engine::GameObject& target) {
 
 }  // namespace PointerEvents
 
+engine::GameObject* VirtualPointer::HoveredBy(int pointerId) {
+    engine::World* world = engine::World::TryCurrent();
+    HoveredPointers* hovered = world ? world->TryGetSlot<HoveredPointers>() : nullptr;
+    if (!hovered) return nullptr;
+    auto it = hovered->byId.find(pointerId);
+    return it == hovered->byId.end() ? nullptr : it->second.Get();
+}
+
 void VirtualPointer::MoveTo(engine::GameObject* target) {
     engine::GameObject* old = hovered_.Get();
     if (old == target) return;
@@ -117,6 +132,7 @@ void VirtualPointer::MoveTo(engine::GameObject* target) {
         old && target && PointerEvents::IsPointerTarget(*target) ? CommonAncestor(*old, *target) : nullptr;
     if (old) PointerEvents::SendExit(*old, data_, common);
     hovered_ = target;
+    if (engine::World* world = engine::World::TryCurrent()) world->Slot<HoveredPointers>().byId[data_.pointerId] = target;
     if (target) PointerEvents::SendEnter(*target, data_, common);
     data_.pointerEnter = target;
 }

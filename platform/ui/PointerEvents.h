@@ -116,6 +116,9 @@ public:
     void Tap(engine::GameObject& target);
 
     engine::GameObject* hovered() const { return hovered_.Get(); }
+    // What the current World's pointer with this id hovers (the last one
+    // moved), or null.
+    static engine::GameObject* HoveredBy(int pointerId);
     engine::GameObject* pressed() const { return data_.pointerPress.Get(); }
     bool isDown() const { return down_; }
 

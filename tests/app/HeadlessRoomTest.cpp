@@ -104,6 +104,13 @@ TEST(HeadlessRoomTest, APrivateRoomRunsFromSignInToTheLastLeave) {
             << text;
     }
     EXPECT_TRUE(Has(text, "Ava (host): presses start on the settings panel")) << text;
+    // A client's hider picks a floor colour with the eyedropper and paints
+    // itself; every phone shows the paint as the host does.
+    EXPECT_TRUE(Has(text, "Ben: picks #")) << text;
+    EXPECT_TRUE(Has(text, "Ben: paints its body with the finger")) << text;
+    for (const char* phone : {"Ava (host)", "Ben", "Cai"})
+        EXPECT_TRUE(Has(text, std::string(phone) + ": sees Ben's body painted #")) << text;
+    EXPECT_FALSE(Has(text, "unlike the host")) << text;
 }
 
 TEST(HeadlessRoomTest, InArabicEveryPhoneReadsTheBoardInItsDisplayForm) {

@@ -319,5 +319,73 @@ TEST_F(MainMenuManagerTest, TheReloadDestroysOnlyThePersistentRootsThatHoldARunn
     EXPECT_EQ(world.GetActiveScene().name(), "Refresh");
 }
 
+TEST_F(MainMenuManagerTest, ClearingThePersistentSceneTakesEveryRootThereAndNothingElse) {
+    BuildMenu();
+    engine::Ref<engine::GameObject> inMenu(world.CreateGameObject("SceneObject"));
+    engine::Ref<ToastManager> toasts(ToastManager::Instance());
+    menu->ClearDontDestroyOnLoadScene();
+    Frame();
+    EXPECT_TRUE(toasts) << "without the marker object nothing goes";
+
+    engine::GameObject* marker = world.CreateGameObject("DontDestroyOnLoad");
+    world.DontDestroyOnLoad(marker);
+    engine::Ref<engine::GameObject> markerRef(marker);
+    menu->ClearDontDestroyOnLoadScene();
+    Frame();
+    EXPECT_FALSE(toasts);
+    EXPECT_FALSE(markerRef);
+    EXPECT_TRUE(inMenu);
+    EXPECT_TRUE(menu != nullptr && MainMenuManager::Instance() == menu);
+
+    // A shortcut to the room scene only in development builds.
+    world.RegisterScene("Room", 1, [](engine::Scene&) {});
+    menu->Debug_GoLobby();
+    EXPECT_EQ(world.GetActiveScene().name(), world.application().isDevelopmentBuild ? "Room" : "Menu");
+}
+
+// A facade whose runner shutdown the test answers (or never does).
+class FakeReloadNetwork final : public IAccountReloadNetwork {
+public:
+    int asked = 0;
+    tasks::TaskCompletionSource<void> shutdown;
+    std::optional<tasks::Task<void>> ShutdownRunner() override {
+        ++asked;
+        return shutdown.Task();
+    }
+};
+
+TEST_F(MainMenuManagerTest, TheReloadWaitsFiveRealSecondsAtMostForTheRunnerShutdown) {
+    enum class Shutdown { Hangs, Faults, Ends };
+    for (Shutdown outcome : {Shutdown::Hangs, Shutdown::Faults, Shutdown::Ends}) {
+        world.LoadScene("Menu");
+        identity->user = "uid-3";
+        identity->deletions.clear();
+        capture.Clear();
+        FakeReloadNetwork network;
+        BuildMenu();
+        menu->reloadNetwork = &network;
+        // The wait is on real time: a stopped game clock does not stretch it.
+        engine::Time::SetTimeScale(0);
+        menu->DeletePlayerAccount();
+        Frame();
+        identity->deletions.at(0)->SetResult();
+        Frames(3);
+        EXPECT_EQ(network.asked, 1);
+        if (outcome == Shutdown::Faults)
+            network.shutdown.SetException(std::make_exception_ptr(InvalidOperationException("stuck")));
+        if (outcome == Shutdown::Ends) network.shutdown.SetResult();
+        Frames(outcome == Shutdown::Hangs ? 294 : 3);
+        if (outcome == Shutdown::Hangs) {
+            EXPECT_EQ(world.GetActiveScene().name(), "Menu") << "still waiting";
+        }
+        Frames(outcome == Shutdown::Hangs ? 12 : 0);
+        EXPECT_EQ(world.GetActiveScene().name(), "Refresh") << static_cast<int>(outcome);
+        EXPECT_EQ(capture.Contains("Runner shutdown timed out during the account deletion reload."),
+                  outcome == Shutdown::Hangs);
+        EXPECT_EQ(capture.Contains("stuck"), outcome == Shutdown::Faults);
+        engine::Time::SetTimeScale(1);
+    }
+}
+
 }  // namespace
 }  // namespace hs

@@ -111,7 +111,7 @@ TEST_F(HunterSelectionTest, APlayerWhoLeavesDuringTheMoveIsSkipped) {
     const net::PlayerRef ref = RefOf(leaver);
     room.In(Host(), [&] { room.Flow(Host()).Runner()->Disconnect(ref); return 0; });
     ASSERT_TRUE(room.RunUntil([&] { return HostCopy(leaver) == nullptr; }, 2));
-    room.Run(1.5);
+    room.Run(3);  // the end delay, then the flight lands
     for (const auto& ref2 : room.In(Host(), [] { return PlayerSpawner::ActiveSpawners(); })) {
         PlayerSpawner* p = ref2.Get();
         if (!p || p->Object() == hunters[0]) continue;

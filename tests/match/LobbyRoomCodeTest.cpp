@@ -40,6 +40,25 @@ TEST_F(LobbyRoomCodeTest, APrivateRoomShowsItsCodeOnEveryPhoneAndCopiesIt) {
     EXPECT_EQ(ToastsWith(Phone(1), "Room code " + code + " copied to the clipboard."), 1);
 }
 
+TEST(PublicRoomCodeTest, APublicRoomNeverShowsACodeBeforeOrAfterAMatch) {
+    testing::GameRoomOnSim room;
+    room.publicRoom = true;
+    ASSERT_TRUE(room.OpenRoom({"Ava", "Ben"}));
+    room.Run(0.2);
+    for (engine::World* phone : room.phones) {
+        room.In(*phone, [&] {
+            auto* lobby = phone->FindObjectOfType<LobbyManager>(true);
+            // As at the lobby reset after a match.
+            phone->FindObjectOfType<GameplayManager>(true)->OnReturnToLobby.Invoke();
+            EXPECT_FALSE(lobby->roomIdPanel->activeSelf()) << phone->name();
+            EXPECT_EQ(lobby->roomIdText->text(), "") << phone->name();
+            lobby->CopyRoomIdToClipboard();
+            EXPECT_TRUE(mobile::ClipboardServiceHeadless::Of(*phone).writes().empty()) << phone->name();
+            return 0;
+        });
+    }
+}
+
 TEST_F(LobbyRoomCodeTest, CopyingBeforeTheCodeIsKnownDoesNothing) {
     room.In(Phone(1), [&] {
         auto& clipboard = mobile::ClipboardServiceHeadless::Of(Phone(1));

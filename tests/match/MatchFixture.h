@@ -12,7 +12,11 @@
 #include "match/MatchPhaseChain.h"
 #include "match/TimerManager.h"
 #include "match/WhiteBoardNetwork.h"
+#include "platform/mobile/AdsMediationServiceHeadless.h"
+#include "platform/mobile/StoreReviewServiceHeadless.h"
 #include "platform/net/NetworkRunner.h"
+#include "services/AdsController.h"
+#include "services/AdsMediation.h"
 #include "tests/support/GameRoomOnSim.h"
 
 namespace hs {
@@ -28,6 +32,28 @@ protected:
     template <class T>
     T* Find(engine::World& world) {
         return room.In(world, [&] { return world.FindObjectOfType<T>(true); });
+    }
+
+    // The phone's ads object (mediation and controller, no consent panel)
+    // and its store, both headless, as the main job gives every phone.
+    struct PhoneServices {
+        std::shared_ptr<mobile::AdsMediationServiceHeadless> ads;
+        std::shared_ptr<mobile::StoreReviewServiceHeadless> store;
+    };
+    PhoneServices InstallServices(engine::World& world) {
+        return room.In(world, [&] {
+            PhoneServices services{std::make_shared<mobile::AdsMediationServiceHeadless>(world),
+                                   std::make_shared<mobile::StoreReviewServiceHeadless>()};
+            mobile::AdsMediationService::Install(world, services.ads);
+            mobile::StoreReviewService::Install(world, services.store);
+            AdsMediation::Configure({"0123456789abcdef", "fedcba9876543210"});
+            engine::GameObject* object = world.CreateGameObject("AdsController");
+            object->SetActive(false);
+            object->AddComponent<AdsMediation>();
+            object->AddComponent<AdsController>();
+            object->SetActive(true);
+            return services;
+        });
     }
 
     // The host's start as its settings panel makes it.

@@ -6,7 +6,9 @@
 #include "match/GameSettingsHandler.h"
 #include "match/InteractableGameSettings.h"
 #include "platform/locale/LocalizationSettings.h"
+#include "platform/physics/Collider.h"
 #include "platform/ui/RichText.h"
+#include "rooms/FusionSessionDirectory.h"
 #include "tests/match/MatchFixture.h"
 
 namespace hs {
@@ -16,6 +18,7 @@ class SettingsPanelTest : public MatchFixture {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Open({"Hana", "Omar"}));
+        InstallServices(Host());
         ASSERT_TRUE(
             room.RunUntil([&] { return PanelOn(Host())->IsPanelReady() && PanelOn(Phone(1))->IsPanelReady(); }, 5));
     }
@@ -46,6 +49,30 @@ protected:
             settings.SetSelectedLocale(settings.GetAvailableLocales()->GetLocale(locale::LocaleIdentifier(code)));
             return 0;
         });
+    }
+
+    // The host's stand as a used one: locked, its button up, its collider off.
+    InteractableGameSettings* UseStand() {
+        return OnHost([&] {
+            auto* stand = Find<InteractableGameSettings>(Host());
+            stand->isLocked = true;
+            stand->interactionButton->SetActive(true);
+            if (stand->InteractableCollider()) stand->InteractableCollider()->SetEnabled(false);
+            return stand;
+        });
+    }
+    bool StandUsable(InteractableGameSettings* stand) {
+        return OnHost([&] {
+            return !stand->isLocked && !stand->interactionButton->activeSelf() && stand->InteractableCollider() &&
+                   stand->InteractableCollider()->enabled();
+        });
+    }
+    int HostErrors(const std::string& text) { return room.logs[0]->Count(LogLevel::Error, text); }
+    std::int64_t ListedGameState() {
+        auto session = room.cloud.cloud().FindSession(room.roomCode);
+        if (!session) return -1;
+        auto it = session->Properties.find(std::string(FusionSessionDirectory::GameStatePropertyKey));
+        return it == session->Properties.end() ? -1 : it->second.AsInt();
     }
 
     float HostDuration(const char* id) {
@@ -197,6 +224,76 @@ TEST_F(SettingsPanelTest, StartLocksTheRoomOnceAndIsRefusedOutsideTheLobby) {
     });
 }
 
+TEST_F(SettingsPanelTest, WithoutTheAdsControllerTheStartIsRefusedAndTheStandUsableAgain) {
+    OnHost([&] {
+        engine::Destroy(AdsController::Instance()->gameObject());
+        return 0;
+    });
+    room.Run(0.1);
+    InteractableGameSettings* stand = UseStand();
+    OnHost([&] {
+        HostPanel().ConfirmSelectedMapAndStartGame();
+        return 0;
+    });
+    EXPECT_EQ(HostErrors("AdsController is missing."), 1);
+    EXPECT_EQ(StateOn(Host()), GameState::Lobby);
+    EXPECT_EQ(OnHost([&] { return MapsManager::Instance()->HasConfirmedMap(); }), false);
+    EXPECT_FALSE(StandUsable(stand)) << "given back on the next frame";
+    room.Run(0.05);
+    EXPECT_TRUE(StandUsable(stand));
+
+    InstallServices(Host());
+    OnHost([&] {
+        HostPanel().ConfirmSelectedMapAndStartGame();
+        return 0;
+    });
+    EXPECT_EQ(StateOn(Host()), GameState::GameInProgress);
+}
+
+// The lock writes the session first: refused, it must not have closed the
+// reconnects or dropped the place of a player who is away.
+TEST_F(SettingsPanelTest, AFailedSessionWriteAtTheStartLeavesTheRoomAsItWas) {
+    ASSERT_TRUE(room.JoinLate("Cai"));
+    const net::PlayerRef cai = RefOf("Cai");
+    OnHost([&] {
+        room.Flow(Host()).Runner()->Disconnect(cai);
+        return 0;
+    });
+    ASSERT_TRUE(room.RunUntil([&] { return OnHost([&] { return HostCopy("Cai") && HostCopy("Cai")->IsDisconnectedForReconnect(); }); }, 5));
+    auto slots = [&] { return OnHost([&] { return room.Flow(Host()).Players()->CountSlots(RoomJoinMode::Player); }); };
+    auto closed = [&] { return OnHost([&] { return room.Flow(Host()).Players()->ArePlayerReconnectsClosedForMatch(); }); };
+    ASSERT_EQ(slots(), 3);
+    InteractableGameSettings* stand = UseStand();
+
+    OnHost([&] {
+        room.Flow(Host()).Runner()->RefuseNextSessionWrites(1);
+        HostPanel().ConfirmSelectedMapAndStartGame();
+        return 0;
+    });
+    room.Run(0.3);
+    EXPECT_EQ(HostErrors("GameplayManager could not lock the room before starting the game."), 1);
+    for (engine::World* phone : {&Host(), &Phone(1)}) EXPECT_EQ(StateOn(*phone), GameState::Lobby) << phone->name();
+    EXPECT_EQ(room.Flow(Host()).CurrentRoomGameState(), GameState::Lobby);
+    EXPECT_EQ(ListedGameState(), static_cast<std::int64_t>(GameState::Lobby));
+    EXPECT_FALSE(closed());
+    EXPECT_EQ(slots(), 3);
+    EXPECT_NE(HostCopy("Cai"), nullptr);
+    EXPECT_FALSE(OnHost([&] { return MapsManager::Instance()->HasConfirmedMap(); }));
+    EXPECT_TRUE(StandUsable(stand));
+
+    // Pressed again with the cloud answering, the room locks and the away
+    // player's place goes.
+    OnHost([&] {
+        HostPanel().ConfirmSelectedMapAndStartGame();
+        return 0;
+    });
+    room.Run(0.3);
+    EXPECT_EQ(StateOn(Phone(1)), GameState::GameInProgress);
+    EXPECT_EQ(ListedGameState(), static_cast<std::int64_t>(GameState::GameInProgress));
+    EXPECT_TRUE(closed());
+    EXPECT_EQ(slots(), 2);
+}
+
 TEST_F(SettingsPanelTest, ALateJoinerReadsTheBoardInItsOwnLanguage) {
     OnHost([&] {
         HostPanel().NextGameMode();
@@ -221,6 +318,35 @@ TEST_F(SettingsPanelTest, ALateJoinerReadsTheBoardInItsOwnLanguage) {
     EXPECT_EQ(arabic[4], shownMap);
     EXPECT_NE(arabic[4], host[4]);
     EXPECT_NE(arabic[1].find('2'), std::string::npos);
+}
+
+// The board renders every frame but writes a text only when its value
+// changed, or when the language did.
+TEST_F(SettingsPanelTest, TheBoardRewritesATextOnlyWhenItsValueOrTheLanguageChanges) {
+    auto scribble = [&] {
+        room.In(Phone(1), [&] {
+            auto* b = Phone(1).FindObjectOfType<WhiteBoardNetwork>(true);
+            for (auto* label : {b->boardGameModeNameText.Get(), b->boardNumberOfHuntersText.Get(), b->boardMapText.Get()})
+                label->SetText("scribble");
+            return 0;
+        });
+    };
+    auto shown = [&] {
+        std::vector<std::string> all = BoardOn(Phone(1));
+        return std::vector<std::string>{all[0], all[1], all[4]};
+    };
+    scribble();
+    room.Run(0.2);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"scribble", "scribble", "scribble"}));
+    OnHost([&] {
+        HostPanel().NextNumberOfHunters();
+        return 0;
+    });
+    room.Run(0.3);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"scribble", "Hunters: 2", "scribble"}));
+    SelectLocale(Phone(1), "ar");
+    room.Run(0.1);
+    for (const std::string& text : shown()) EXPECT_NE(text, "scribble");
 }
 
 TEST_F(SettingsPanelTest, TheStandShowsItsButtonOnlyToTheHost) {

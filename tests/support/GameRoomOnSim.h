@@ -75,9 +75,9 @@ public:
             if (!ready || !*ready) return false;
         }
         engine::World& host = *phones.front();
-        auto code = Await(host, In(host, [&] { return Flow(host).CreateRoom("Den", 16, false); }));
+        auto code = Await(host, In(host, [&] { return Flow(host).CreateRoom("Den", 16, publicRoom); }));
         if (!code || !*code) return false;
-        roomCode = **code;
+        roomCode = publicRoom ? In(host, [&] { return Flow(host).Runner()->SessionInfo().Name(); }) : **code;
         for (std::size_t i = 1; i < phones.size(); ++i)
             if (!JoinRoom(*phones[i])) return false;
         return RunUntil([&] { return AllSeeEveryone(); }, 15);
@@ -92,8 +92,19 @@ public:
     }
 
     bool JoinRoom(engine::World& phone) {
-        auto joined = Await(phone, In(phone, [&] { return Flow(phone).JoinRoomByCode(roomCode); }));
+        if (publicRoom && !RunUntil([&] { return Listed(phone); }, 10)) return false;
+        auto joined = Await(phone, In(phone, [&] {
+            return publicRoom ? Flow(phone).JoinPublicRoomByName(roomCode) : Flow(phone).JoinRoomByCode(roomCode);
+        }));
         return joined && *joined;
+    }
+
+    // The phone's room list shows the open room.
+    bool Listed(engine::World& phone) {
+        engine::WorldScope scope(phone);
+        for (const auto& listed : Flow(phone).Sessions().AvailableRooms())
+            if (listed.Name() == roomCode) return true;
+        return false;
     }
 
     bool AllSeeEveryone() {
@@ -124,6 +135,8 @@ public:
     std::vector<engine::World*> phones;
     std::vector<std::unique_ptr<LogCapture>> logs;
     std::string roomCode;
+    // OpenRoom lists the room; the others join it from their room lists.
+    bool publicRoom = false;
 };
 
 }  // namespace hs::testing

@@ -1,5 +1,7 @@
 #include "platform/physics/detail/Queries.h"
 
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
@@ -7,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Assert.h"
+#include "platform/core/Matrix4x4.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsScene.h"
 #include "platform/physics/detail/BulletMath.h"
@@ -248,28 +252,106 @@ struct PairTouch final : btCollisionWorld::ContactResultCallback {
         return 0;
     }
 };
+
+// Slack on the shape's local box beyond the sphere's radius: wider than the
+// float error of the transform and of the narrow tests, so the box never
+// turns away a sphere they would find touching.
+constexpr float kLocalBoundsSlack = 1e-3f;
+
+// One collider against many spheres of one radius whose centres are points
+// in a frame of their own (a mesh's). The points are brought straight into
+// the collider's frame and turned away by the shape's local box before any
+// narrow test; a point inside a box's core is inside the box. Otherwise a
+// box is settled by Bullet's own sphere-box test (the one an overlap query
+// runs for that pair), other convex shapes by GJK distance, meshes by a
+// contact test of the pair, each at the centre in the world.
+class SphereProbe {
+public:
+    SphereProbe(ColliderBody& body_, const Matrix4x4& pointsToWorld_, float radius_)
+        : body(body_), shape(*body_.object.getCollisionShape()), pose(body_.object.getWorldTransform()),
+          pointsToWorld(pointsToWorld_), radius(radius_), sphere(radius_) {
+        shape.getAabb(btTransform::getIdentity(), lo, hi);
+        const btVector3 reach(radius + kLocalBoundsSlack, radius + kLocalBoundsSlack, radius + kLocalBoundsSlack);
+        lo -= reach;
+        hi += reach;
+        const btMatrix3x3 basis(pointsToWorld(0, 0), pointsToWorld(0, 1), pointsToWorld(0, 2), pointsToWorld(1, 0),
+                                pointsToWorld(1, 1), pointsToWorld(1, 2), pointsToWorld(2, 0), pointsToWorld(2, 1),
+                                pointsToWorld(2, 2));
+        const btVector3 origin(pointsToWorld(0, 3), pointsToWorld(1, 3), pointsToWorld(2, 3));
+        pointsToLocal = pose.inverse() * btTransform(basis, origin);
+        sphereObject.setCollisionShape(&sphere);
+        if (shape.getShapeType() == BOX_SHAPE_PROXYTYPE) boxTest.emplace(body.object, sphereObject, pose);
+    }
+    SphereProbe(const SphereProbe&) = delete;
+    SphereProbe& operator=(const SphereProbe&) = delete;
+
+    bool Touches(Vector3 point) {
+        const btVector3 local = pointsToLocal(ToBt(point));
+        // Written so that a NaN is turned away too.
+        for (int i = 0; i < 3; ++i)
+            if (!(local[i] >= lo[i] && local[i] <= hi[i])) return false;
+        if (boxTest && static_cast<const btBoxShape&>(shape).isInside(local, 0)) return true;
+        const Vector3 world = pointsToWorld.MultiplyPoint3x4(point);
+        if (!Finite(world)) return false;
+        const btVector3 center = ToBt(world);
+        if (boxTest) return boxTest->Touches(center, radius);
+        const btTransform at(btQuaternion::getIdentity(), center);
+        if (shape.isConvex()) {
+            const auto& convex = static_cast<const btConvexShape&>(shape);
+            btGjkEpaSolver2::sResults result;
+            if (btGjkEpaSolver2::Distance(&convex, pose, &sphere, at, btVector3(1, 1, 1), result))
+                return result.distance - convex.getMargin() - sphere.getMargin() <= kTouching;
+            if (result.status == btGjkEpaSolver2::sResults::Penetrating) return true;
+        }
+        sphereObject.setWorldTransform(at);
+        PairTouch touch;
+        body.scene->impl().world.contactPairTest(&sphereObject, &body.object, touch);
+        return touch.touched;
+    }
+
+private:
+    // Bullet's sphere-box algorithm, asked for the distance only: it is
+    // given a manifold of its own so that it never reaches for a dispatcher.
+    struct BoxTest {
+        BoxTest(const btCollisionObject& box, const btCollisionObject& sphereObject, const btTransform& pose)
+            : boxWrap(nullptr, box.getCollisionShape(), &box, pose, -1, -1),
+              sphereWrap(nullptr, sphereObject.getCollisionShape(), &sphereObject, sphereObject.getWorldTransform(),
+                         -1, -1),
+              algorithm(&manifold, btCollisionAlgorithmConstructionInfo(), &sphereWrap, &boxWrap, false) {}
+
+        bool Touches(const btVector3& center, float radius) {
+            btVector3 pointOnBox, normal;
+            btScalar depth = 0;
+            return algorithm.getSphereDistance(&boxWrap, pointOnBox, normal, depth, center, radius, 0);
+        }
+
+        btCollisionObjectWrapper boxWrap, sphereWrap;
+        btPersistentManifold manifold;
+        btSphereBoxCollisionAlgorithm algorithm;
+    };
+
+    ColliderBody& body;
+    const btCollisionShape& shape;
+    const btTransform& pose;
+    const Matrix4x4& pointsToWorld;
+    float radius;
+    btSphereShape sphere;
+    btCollisionObject sphereObject;
+    btVector3 lo, hi;
+    btTransform pointsToLocal;
+    std::optional<BoxTest> boxTest;
+};
 }  // namespace
 
-bool SphereTouches(const Collider& collider, Vector3 center, float radius) {
+void MarkSpheresTouching(const Collider& collider, const Matrix4x4& pointsToWorld, std::span<const Vector3> points,
+                         float radius, std::span<std::uint8_t> touched) {
+    HS_ASSERT(touched.size() >= points.size(), "one mark per point");
     ColliderBody& body = ColliderAccess::Body(collider);
     if (body.scene) body.Sync();
-    if (!body.inWorld) return false;
-    const btCollisionShape* shape = body.object.getCollisionShape();
-    btSphereShape sphere(radius);
-    const btTransform at(btQuaternion::getIdentity(), ToBt(center));
-    if (shape->isConvex()) {
-        const auto* convex = static_cast<const btConvexShape*>(shape);
-        btGjkEpaSolver2::sResults result;
-        if (btGjkEpaSolver2::Distance(convex, body.object.getWorldTransform(), &sphere, at, btVector3(1, 1, 1), result))
-            return result.distance - convex->getMargin() - sphere.getMargin() <= kTouching;
-        if (result.status == btGjkEpaSolver2::sResults::Penetrating) return true;
-    }
-    btCollisionObject query;
-    query.setCollisionShape(&sphere);
-    query.setWorldTransform(at);
-    PairTouch touch;
-    body.scene->impl().world.contactPairTest(&query, &body.object, touch);
-    return touch.touched;
+    if (!body.inWorld) return;
+    SphereProbe probe(body, pointsToWorld, radius);
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (!touched[i] && probe.Touches(points[i])) touched[i] = 1;
 }
 
 }  // namespace hs::physics::detail

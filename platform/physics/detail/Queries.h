@@ -10,6 +10,10 @@
 #include "platform/core/Vector3.h"
 #include "platform/physics/RaycastHit.h"
 
+namespace hs {
+struct Matrix4x4;
+}
+
 namespace hs::physics {
 class Collider;
 class PhysicsScene;
@@ -66,9 +70,11 @@ std::optional<Penetration> DeepestPenetration(Scenes scenes, const btCollisionSh
 // Meshes are hollow and contain nothing.
 bool ContainsPoint(const Collider& collider, Vector3 point);
 
-// Whether a sphere touches this collider, as an overlap query would find
-// it: convex shapes by Bullet's GJK distance between the cores less both
-// margins, other shapes by a contact test of the pair.
-bool SphereTouches(const Collider& collider, Vector3 center, float radius);
+// Marks in `touched` (one entry per point) the spheres of `radius` round
+// `points` (in the frame `pointsToWorld` maps to the world) that touch this
+// collider, as an overlap query would find them; the others keep their
+// mark, and points already marked are not tested.
+void MarkSpheresTouching(const Collider& collider, const Matrix4x4& pointsToWorld, std::span<const Vector3> points,
+                         float radius, std::span<std::uint8_t> touched);
 
 }  // namespace hs::physics::detail

@@ -3,6 +3,7 @@
 #include <functional>
 #include <limits>
 #include <set>
+#include <vector>
 
 #include "tests/platform/physics/PhysicsFixture.h"
 
@@ -151,6 +152,52 @@ TEST_F(OverlapTest, ASphereTouchesOneColliderExactlyWhenTheSceneQueryFindsIt) {
     box->SetEnabled(false);
     EXPECT_FALSE(Physics::SphereTouches(*box, {2.5f, 0.5f, 0}, 0.1f));
     EXPECT_FALSE(Physics::SphereTouches(*box, {kNaN, 0.5f, 0}, 0.1f));
+}
+
+// Many spheres against one collider at once, round points in a turned and
+// scaled frame of their own, answer as the scene's sphere query does for
+// each point: turned and scaled colliders included, a thin box among them.
+TEST_F(OverlapTest, SpheresInAFrameOfTheirOwnTouchAColliderExactlyWhenTheSceneQueryFindsThem) {
+    BoxCollider* turned = Box("TurnedBox", {1, 1.2f, -2}, {1.5f, 0.4f, 0.8f});
+    turned->transform()->SetRotation(Quaternion::Euler(30, 45, 10));
+    turned->transform()->SetLocalScale({1, 2, 0.5f});
+    BoxCollider* thin = Box("ThinBox", {-1.5f, 1, 2}, {1, 0.01f, 1});
+    thin->transform()->SetRotation(Quaternion::Euler(0, 0, 60));
+    auto* capsule = Object("TurnedCapsule", {-1.5f, 1, -1.5f})->AddComponent<CapsuleCollider>();
+    capsule->SetRadius(0.3f);
+    capsule->SetHeight(1.5f);
+    capsule->transform()->SetRotation(Quaternion::Euler(70, 20, 0));
+
+    const Matrix4x4 frame = Matrix4x4::TRS({0.2f, 1, 0.1f}, Quaternion::Euler(15, -35, 5), {1.3f, 0.8f, 1.1f});
+    std::vector<Vector3> points;
+    for (float x = -3.5037f; x <= 3.5f; x += 0.1911f)
+        for (float y = -1.5013f; y <= 1.6f; y += 0.1409f)
+            for (float z = -3.0021f; z <= 3; z += 0.2297f) points.emplace_back(x, y, z);
+    points.emplace_back(kNaN, 0, 0);
+
+    const std::vector<Collider*> all = world.FindObjectsOfType<Collider>();
+    for (float radius : {0.0f, 0.03f, 0.25f}) {
+        int touching = 0;
+        for (Collider* c : all) {
+            std::vector<std::uint8_t> touched(points.size(), 0);
+            Physics::MarkSpheresTouching(*c, frame, points, radius, touched);
+            for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+                const std::vector<Collider*> found = Physics::OverlapSphere(
+                    frame.MultiplyPoint3x4(points[i]), radius, Physics::AllLayers, QueryTriggerInteraction::Collide);
+                const bool expected = std::find(found.begin(), found.end(), c) != found.end();
+                touching += expected ? 1 : 0;
+                ASSERT_EQ(touched[i] != 0, expected) << c->name() << " at point " << i << " r " << radius;
+            }
+            EXPECT_EQ(touched.back(), 0) << "a NaN point touches nothing";
+        }
+        EXPECT_GT(touching, 1000) << "r " << radius;
+    }
+
+    // Points already marked stay marked and the rest are still tested.
+    std::vector<std::uint8_t> touched(points.size(), 1);
+    touched[0] = 0;
+    Physics::MarkSpheresTouching(*turned, frame, points, 0.03f, touched);
+    EXPECT_EQ(std::count(touched.begin(), touched.end(), 1), static_cast<std::ptrdiff_t>(points.size() - 1));
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+#include "app/MapMoveFlight.h"
+
+#include "match/GameplayManager.h"
+#include "platform/core/Format.h"
+#include "platform/render/Volume.h"
+#include "player/PlayerSpawner.h"
+#include "player/TransitionManager.h"
+
+namespace hs {
+
+namespace {
+
+std::string LookOf(const engine::World& world) {
+    const render::VolumeProfile* look = render::Volume::ActiveProfile(world);
+    return look ? look->name : std::string("none");
+}
+
+bool InterfaceShown(const GameplayManager& gameplay) {
+    for (const ui::CanvasGroup* group : {gameplay.GameCanvaGroup.Get(), gameplay.UsernamesCanvaGroup.Get()})
+        if (group && (group->alpha() < 1 || !group->interactable() || !group->blocksRaycasts())) return false;
+    return true;
+}
+
+}  // namespace
+
+bool MapMoveFlightView::Step(engine::World& world, std::string& line) {
+    auto* gameplay = world.FindObjectOfType<GameplayManager>(true);
+    PlayerSpawner* me = gameplay ? gameplay->GetMyPlayer() : nullptr;
+    TransitionManager* flight = me ? me->GetTransitionManager() : nullptr;
+    if (!flight) return false;
+    const bool camera = flight->transitionCamera && flight->transitionCamera->activeSelf();
+    const std::string look = LookOf(world);
+    Phase next = Phase::Ground;
+    if (camera) {
+        if (look != (gameplay->gameVolumeProfile ? gameplay->gameVolumeProfile->name : std::string()))
+            next = flight->Fly() >= 1 ? Phase::InTheAir : Phase::TakingOff;
+        else next = Phase::Landing;
+    }
+    if (next == phase) {
+        // A client's lock ends when the host has its request.
+        if (next != Phase::Ground || !awaitingRelease || me->IsMapMoveTransitionLocked()) return false;
+        awaitingRelease = false;
+        line = "flight: free to move";
+        return true;
+    }
+    phase = next;
+    const char* ui = InterfaceShown(*gameplay) ? "shown" : "hidden";
+    switch (next) {
+        case Phase::TakingOff:
+            ++flights;
+            line = Format("flight: takes off (look {0}, interface {1}, music {2})", look, ui,
+                          flight->transitionMusic && flight->transitionMusic->isPlaying() ? "on" : "off");
+            break;
+        case Phase::InTheAir:
+            line = Format("flight: in the air (fly {0:F1}, overlay {1:F1})", flight->Fly(), flight->Opacity());
+            break;
+        case Phase::Landing: line = Format("flight: landing (fly {0:F2}, look {1})", flight->Fly(), look); break;
+        case Phase::Ground:
+            awaitingRelease = me->IsMapMoveTransitionLocked();
+            line = Format("flight: landed (look {0}, interface {1}{2})", look, ui,
+                          awaitingRelease ? ", asks the host to end its lock" : ", free to move");
+            break;
+    }
+    return true;
+}
+
+bool MapMoveFlightView::Settled(engine::World& world, std::string& why) const {
+    auto* gameplay = world.FindObjectOfType<GameplayManager>(true);
+    PlayerSpawner* me = gameplay ? gameplay->GetMyPlayer() : nullptr;
+    if (!me) return true;
+    if (phase != Phase::Ground) why = "is still in its map-move flight";
+    else if (!InterfaceShown(*gameplay)) why = "has its interface hidden";
+    else if (gameplay->gameVolumeProfile && LookOf(world) != gameplay->gameVolumeProfile->name)
+        why = "shows the flight's look";
+    else if (me->IsMapMoveTransitionLocked()) why = "has its player locked by the map move";
+    else return true;
+    return false;
+}
+
+}  // namespace hs
