@@ -7,18 +7,6 @@ namespace hs {
 namespace {
 constexpr std::uint8_t Color32::*const kFields[] = {&Color32::r, &Color32::g, &Color32::b, &Color32::a};
 
-std::uint8_t ToByte(float channel) {
-    if (!(channel > 0.0f)) return 0;  // also NaN
-    if (channel >= 1.0f) return 255;
-    // Mathf::Round on 0..255 without its general path (painting converts
-    // every texel it touches): the fraction of a float this small is exact.
-    float scaled = channel * 255.0f;
-    int whole = static_cast<int>(scaled);
-    float fraction = scaled - static_cast<float>(whole);
-    if (fraction > 0.5f || (fraction == 0.5f && (whole & 1) != 0)) ++whole;
-    return static_cast<std::uint8_t>(whole);
-}
-
 std::uint8_t LerpByte(std::uint8_t a, std::uint8_t b, float t) {
     // Stays within 0..255 for t in 0..1; clamp for unclamped t.
     float value = static_cast<float>(a) + (static_cast<float>(b) - a) * t;
@@ -26,8 +14,6 @@ std::uint8_t LerpByte(std::uint8_t a, std::uint8_t b, float t) {
     return static_cast<std::uint8_t>(Mathf::Min(value, 255.0f));
 }
 }  // namespace
-
-Color32::Color32(Color c) : r(ToByte(c.r)), g(ToByte(c.g)), b(ToByte(c.b)), a(ToByte(c.a)) {}
 
 std::uint8_t& Color32::operator[](int index) { return detail::Component(*this, kFields, index, "Color32"); }
 std::uint8_t Color32::operator[](int index) const { return detail::Component(*this, kFields, index, "Color32"); }

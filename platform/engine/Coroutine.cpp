@@ -40,7 +40,7 @@ std::coroutine_handle<> CoroutinePromise::FinalAwaiter::await_suspend(
 void CoroutinePromise::unhandled_exception() { state->error = std::current_exception(); }
 
 WaitUntil CoroutinePromise::await_transform(CoroutineHandle h) {
-    return WaitUntil([h] { return !h.IsRunning(); });
+    return WaitUntil(std::function<bool()>([h] { return !h.IsRunning(); }));
 }
 
 }  // namespace detail

@@ -72,12 +72,35 @@ struct WaitForSeconds : Wait {
 struct WaitForSecondsRealtime : Wait {
     explicit WaitForSecondsRealtime(double seconds);
 };
+namespace detail {
+
+// g++ 12 destroys an aggregate temporary built in a co_await statement
+// twice, a lambda and what it captured included: a captured task, string or
+// shared pointer is released once too often and freed while still in use.
+// Such a lambda is refused as a wait's predicate. One that captures only
+// plain data (this, pointers, numbers, references to the routine's locals)
+// is safe, and so is a lambda named before the co_await; a task is awaited
+// itself.
+template <class F>
+concept OwningTemporaryPredicate =
+    !std::is_lvalue_reference_v<F> && !std::is_trivially_copyable_v<std::remove_cvref_t<F>> &&
+    !std::same_as<std::remove_cvref_t<F>, std::function<bool()>>;
+
+}  // namespace detail
+
 // Checked once a frame, from the next frame on.
 struct WaitUntil : Wait {
     explicit WaitUntil(std::function<bool()> predicate);
+    // Refused: g++ 12 would free this lambda's captures early. Capture by
+    // reference or name the lambda before the co_await.
+    template <detail::OwningTemporaryPredicate F>
+    explicit WaitUntil(F&& predicate) = delete;
 };
 struct WaitWhile : Wait {
     explicit WaitWhile(std::function<bool()> predicate);
+    // Refused, as for WaitUntil.
+    template <detail::OwningTemporaryPredicate F>
+    explicit WaitWhile(F&& predicate) = delete;
 };
 // Late in this frame, after the camera and UI passes.
 struct WaitForEndOfFrame : Wait {
@@ -95,7 +118,9 @@ concept Completable = requires(const T& t) {
 // this and then gives the task's result (a fault is rethrown there).
 template <Completable T>
 struct WaitForTask : WaitUntil {
-    explicit WaitForTask(T t) : WaitUntil([t] { return t.IsCompleted(); }), task(std::move(t)) {}
+    // Built here, outside the routine's statement: the owning capture is safe.
+    explicit WaitForTask(T t)
+        : WaitUntil(std::function<bool()>([t] { return t.IsCompleted(); })), task(std::move(t)) {}
     decltype(auto) await_resume() const {
         if constexpr (requires { task.Result(); }) return task.Result();
     }

@@ -1,6 +1,8 @@
 #include "platform/engine/Transform.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "platform/core/Exception.h"
 #include "platform/engine/GameObject.h"
@@ -83,9 +85,18 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 }
 
 void Transform::Unlink() {
-    if (parent_) std::erase(parent_->children_, this);
-    else world().RemoveRoot(*gameObject());
+    if (parent_) {
+        std::erase(parent_->children_, this);
+        ForgetWorld();  // a destroyed object keeps no parent either
+    } else {
+        world().RemoveRoot(*gameObject());
+    }
     parent_ = nullptr;
+}
+
+void Transform::ForgetWorld() {
+    worldVersion_ = localVersion_ = 0;
+    for (Transform* child : children_) child->ForgetWorld();
 }
 
 Transform* Transform::Find(std::string_view path) const {
@@ -106,33 +117,69 @@ Transform* Transform::Find(std::string_view path) const {
 }
 
 void Transform::MarkChanged() {
+    ++world().poseEpoch_;
     hasChanged = true;
     ++poseVersion_;
     for (Transform* child : children_) child->MarkChanged();
 }
 
+namespace {
+// Bit for bit: a NaN or a sign of zero that differs is a change.
+bool SameBits(Vector3 a, Vector3 b) {
+    return std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
+           std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) &&
+           std::bit_cast<std::uint32_t>(a.z) == std::bit_cast<std::uint32_t>(b.z);
+}
+bool SameBits(Quaternion a, Quaternion b) {
+    return SameBits(Vector3(a.x, a.y, a.z), Vector3(b.x, b.y, b.z)) &&
+           std::bit_cast<std::uint32_t>(a.w) == std::bit_cast<std::uint32_t>(b.w);
+}
+}  // namespace
+
+// A set that leaves the pose as it was is no change: nothing below it is
+// marked (snapshots and interpolation set every pose every time).
 void Transform::SetLocalPosition(Vector3 position) {
+    if (SameBits(position, localPosition_)) return;
     localPosition_ = position;
     MarkChanged();
 }
 
 void Transform::SetLocalRotation(Quaternion rotation) {
-    localRotation_ = rotation.normalized();
+    const Quaternion normalized = rotation.normalized();
+    if (SameBits(normalized, localRotation_)) return;
+    localRotation_ = normalized;
     MarkChanged();
 }
 
 void Transform::SetLocalScale(Vector3 scale) {
+    if (SameBits(scale, localScale_)) return;
     localScale_ = scale;
     MarkChanged();
 }
 
-Matrix4x4 Transform::localToWorldMatrix() const {
-    Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+// Kept until the pose or a parent's changes (the version moves with both):
+// every world read of a child goes through its parents' matrices.
+const Matrix4x4& Transform::WorldMatrix() const {
+    if (worldVersion_ != poseVersion_) {
+        Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+        world_ = parent_ ? parent_->WorldMatrix() * local : local;
+        worldVersion_ = poseVersion_;
+    }
+    return world_;
+}
+
+Matrix4x4 Transform::localToWorldMatrix() const { return WorldMatrix(); }
+
+Matrix4x4 Transform::worldToLocalMatrix() const {
+    if (localVersion_ != poseVersion_) {
+        local_ = WorldMatrix().inverse();
+        localVersion_ = poseVersion_;
+    }
+    return local_;
 }
 
 Vector3 Transform::position() const {
-    return parent_ ? parent_->localToWorldMatrix().MultiplyPoint3x4(localPosition_) : localPosition_;
+    return parent_ ? parent_->WorldMatrix().MultiplyPoint3x4(localPosition_) : localPosition_;
 }
 
 void Transform::SetPosition(Vector3 position) {
@@ -149,8 +196,11 @@ void Transform::SetRotation(Quaternion rotation) {
 
 // One change mark for both: the mark walks the whole hierarchy below.
 void Transform::SetPositionAndRotation(Vector3 position, Quaternion rotation) {
-    localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * rotation : rotation).normalized();
-    localPosition_ = parent_ ? parent_->worldToLocalMatrix().MultiplyPoint3x4(position) : position;
+    const Quaternion local = (parent_ ? Quaternion::Inverse(parent_->rotation()) * rotation : rotation).normalized();
+    const Vector3 at = parent_ ? parent_->worldToLocalMatrix().MultiplyPoint3x4(position) : position;
+    if (SameBits(local, localRotation_) && SameBits(at, localPosition_)) return;
+    localRotation_ = local;
+    localPosition_ = at;
     MarkChanged();
 }
 

@@ -15,7 +15,8 @@ enum class Space { World, Self };
 
 // Place of an object: parent, children in sibling order, and a local pose
 // (position, rotation, scale) relative to the parent. World values are
-// derived from the chain of parents on every read.
+// derived from the chain of parents; the world matrix is kept until the
+// pose or a parent's changes.
 class Transform final : public Component {
 public:
     // --- Hierarchy.
@@ -66,7 +67,7 @@ public:
     void SetForward(Vector3 direction);
 
     Matrix4x4 localToWorldMatrix() const;
-    Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+    Matrix4x4 worldToLocalMatrix() const;
 
     Vector3 TransformPoint(Vector3 point) const { return localToWorldMatrix().MultiplyPoint3x4(point); }
     Vector3 InverseTransformPoint(Vector3 point) const { return worldToLocalMatrix().MultiplyPoint3x4(point); }
@@ -86,6 +87,7 @@ public:
     void Translate(Vector3 translation, Space relativeTo = Space::Self);
 
     // Set by every change of this pose or a parent's; cleared by the game.
+    // A set that leaves the pose bit for bit as it was is not a change.
     bool hasChanged = false;
     // Grows with every change of this pose or a parent's (the game never
     // resets it), so a reader can tell whether its copy is current.
@@ -97,6 +99,8 @@ private:
 
     void Unlink();
     void MarkChanged();
+    const Matrix4x4& WorldMatrix() const;
+    void ForgetWorld();  // the kept matrices of this subtree
 
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
@@ -104,6 +108,8 @@ private:
     Quaternion localRotation_ = Quaternion::identity;
     Vector3 localScale_ = Vector3::one;
     std::uint64_t poseVersion_ = 1;
+    mutable Matrix4x4 world_, local_;  // local_ is world_'s inverse
+    mutable std::uint64_t worldVersion_ = 0, localVersion_ = 0;  // poseVersion_ when made
 };
 
 }  // namespace hs::engine

@@ -278,6 +278,7 @@ void World::ActivationChanged(GameObject& go) {
 void World::AddRoot(Scene& scene, GameObject& go) {
     scene.roots_.push_back(&go);
     go.scene_ = &scene;
+    ++poseEpoch_;
 }
 
 void World::RemoveRoot(GameObject& go) {

@@ -196,6 +196,9 @@ public:
     std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
     Scene& GetActiveScene() const { return *activeScene_; }
     Scene& persistentScene() const { return *persistentScene_; }
+    // Grows with every change of a Transform's pose and every root that
+    // joins a scene: a reader that saw the same number has nothing to redo.
+    std::uint64_t poseEpoch() const { return poseEpoch_; }
     // The active scene and other loaded ones, then the persistent scene.
     std::vector<Scene*> LoadedScenes() const;
     int AddSceneLoadedListener(std::function<void(Scene&, LoadSceneMode)> listener);
@@ -298,6 +301,7 @@ private:
 
     std::int32_t nextInstanceId_ = 1;
     std::uint64_t nextSequence_ = 1;
+    std::uint64_t poseEpoch_ = 0;
     int building_ = 0;
     std::vector<Behaviour*> pendingAwake_;
     std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects_;

@@ -48,8 +48,37 @@ struct BlendMode {
     bool IsKnown() const { return index >= 0 && index < Count; }
 
     // dst after a stroke of colour src at strength k; original is the
-    // initial texel (for ReplaceOriginal).
-    Color Blend(Color dst, Color src, float k, Color original) const;
+    // initial texel (for ReplaceOriginal). Inline: the painter runs it for
+    // every texel it touches. Its callers build with -ffp-contract=off so
+    // the bytes do not depend on the target.
+    Color Blend(Color dst, Color src, float k, Color original) const {
+        const float kr = k * channels.x, kg = k * channels.y, kb = k * channels.z, ka = k * channels.w;
+        switch (index) {
+            case AlphaBlend:
+                return {Towards(dst.r, src.r, kr), Towards(dst.g, src.g, kg), Towards(dst.b, src.b, kb),
+                        Towards(dst.a, 1.0f, ka)};
+            case Additive:
+                return {dst.r + src.r * kr, dst.g + src.g * kg, dst.b + src.b * kb, Towards(dst.a, 1.0f, ka)};
+            case Subtractive:
+                return {dst.r - src.r * kr, dst.g - src.g * kg, dst.b - src.b * kb, Towards(dst.a, 1.0f, ka)};
+            case Multiply:
+                return {dst.r * Towards(1.0f, src.r, kr), dst.g * Towards(1.0f, src.g, kg),
+                        dst.b * Towards(1.0f, src.b, kb), dst.a};
+            case Replace:
+                return {Towards(dst.r, src.r, kr), Towards(dst.g, src.g, kg), Towards(dst.b, src.b, kb),
+                        Towards(dst.a, src.a, ka)};
+            case ReplaceOriginal:
+                return {Towards(dst.r, original.r, kr), Towards(dst.g, original.g, kg),
+                        Towards(dst.b, original.b, kb), Towards(dst.a, original.a, ka)};
+            case ReplaceCustom:
+                return {Towards(dst.r, color.r, kr), Towards(dst.g, color.g, kg), Towards(dst.b, color.b, kb),
+                        Towards(dst.a, color.a, ka)};
+            default: return dst;
+        }
+    }
+
+private:
+    static float Towards(float from, float to, float t) { return from + (to - from) * t; }
 };
 
 }  // namespace hs::paint

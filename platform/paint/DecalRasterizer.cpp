@@ -1,10 +1,17 @@
 #include "platform/paint/DecalRasterizer.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/core/Triangle.h"
 #include "platform/render/Texture.h"
+
 
 namespace hs::paint {
 
@@ -114,6 +121,17 @@ Color Sample(const render::Texture& t, float u, float v) {
                                                      : t.image().SampleBilinear(u, v, t.wrapModeU, t.wrapModeV);
 }
 
+// A byte texel as a Color, by table: the same byte / 255 without four
+// divisions a texel.
+constexpr std::array<float, 256> kUnit = [] {
+    std::array<float, 256> unit{};
+    for (int i = 0; i < 256; ++i) unit[static_cast<std::size_t>(i)] = static_cast<float>(i) / 255.0f;
+    return unit;
+}();
+Color ToColor(Color32 texel) {
+    return {kUnit[texel.r], kUnit[texel.g], kUnit[texel.b], kUnit[texel.a]};
+}
+
 // Edge function of (x, y) against the edge from (ax, ay) to (bx, by).
 float Edge(float ax, float ay, float bx, float by, float x, float y) {
     return (bx - ax) * (y - ay) - (by - ay) * (x - ax);
@@ -123,6 +141,211 @@ float Edge(float ax, float ay, float bx, float by, float x, float y) {
 bool OwnsZero(float ax, float ay, float bx, float by) {
     float dy = by - ay;
     return dy > 0 || (dy == 0 && bx - ax < 0);
+}
+
+// TexelBound(floor(v)) and TexelBound(ceil(v)) without the library calls
+// (the run search makes them for every row).
+int FloorBound(float v, int lo, int hi) {
+    if (!(v > static_cast<float>(lo))) return lo;
+    if (v >= static_cast<float>(hi)) return hi;
+    const int whole = static_cast<int>(v);  // lo < v < hi
+    return static_cast<float>(whole) > v ? whole - 1 : whole;
+}
+int CeilBound(float v, int lo, int hi) {
+    if (!(v > static_cast<float>(lo))) return lo;
+    if (v >= static_cast<float>(hi)) return hi;
+    const int whole = static_cast<int>(v);
+    return static_cast<float>(whole) < v ? whole + 1 : whole;
+}
+
+// Texel coordinates well inside float's exact integers.
+bool Tame(float v) { return std::fabs(v) < 1e6f; }
+
+// One triangle edge along a texel row: Edge's value as a row term minus a
+// column term, the same products in the same order. Along a row the value
+// is monotonic (rounding keeps order), so the texels an edge covers are a
+// run from one end, found from an estimate and then checked exactly.
+struct RowEdge {
+    float dx, dy, ax, ay;
+    bool ownsZero;
+    float perDy = dy != 0 ? 1.0f / dy : 0.0f;  // for the estimate only
+
+    float Row(float py) const { return dx * (py - ay); }
+    float At(float row, float px) const { return row - dy * (px - ax); }
+    bool Covers(float e) const { return !(e < 0) && !(e == 0 && !ownsZero); }
+    bool CoversTexel(float row, int x) const { return Covers(At(row, static_cast<float>(x) + 0.5f)); }
+
+    // Narrows [from, to] to the texels this edge covers (empty: from > to).
+    [[gnu::always_inline]] void Clip(float row, int& from, int& to) const {
+        if (from > to) return;
+        if (dy == 0) {
+            if (!CoversTexel(row, from)) to = from - 1;
+            return;
+        }
+        // The value is zero at px = ax + row / dy.
+        const float zero = ax + row * perDy - 0.5f;
+        if (dy > 0) {  // covers the left part of the row
+            int last = FloorBound(zero, from - 1, to);
+            while (last >= from && !CoversTexel(row, last)) --last;
+            while (last < to && CoversTexel(row, last + 1)) ++last;
+            to = last;
+        } else {  // covers the right part
+            int first = CeilBound(zero, from, to + 1);
+            while (first <= to && !CoversTexel(row, first)) ++first;
+            while (first > from && CoversTexel(row, first - 1)) --first;
+            from = first;
+        }
+    }
+};
+
+// Four texels of a row at once: the same operations in the same order as
+// the texel loop in Paint, one lane a texel, so the bytes are the same.
+using Lanes = float __attribute__((vector_size(16)));
+using Mask = std::int32_t __attribute__((vector_size(16)));
+constexpr int kLanes = 4;
+
+Lanes Select(Mask m, Lanes yes, Lanes no) {
+    return reinterpret_cast<Lanes>((reinterpret_cast<Mask>(yes) & m) | (reinterpret_cast<Mask>(no) & ~m));
+}
+Lanes Abs(Lanes v) { return reinterpret_cast<Lanes>(reinterpret_cast<Mask>(v) & 0x7fffffff); }
+// Correctly rounded on every lane, as std::sqrt is.
+Lanes Sqrt(Lanes v) {
+#if defined(__SSE2__)
+    return _mm_sqrt_ps(v);
+#else
+    for (int i = 0; i < kLanes; ++i) v[i] = std::sqrt(v[i]);
+    return v;
+#endif
+}
+Lanes Clamp01(Lanes t) {
+    const Lanes zero{}, one = zero + 1.0f;
+    return Select(t < 0.0f, zero, Select(t > 1.0f, one, t));
+}
+
+// The blend modes that move every channel towards a target colour by its
+// channel's strength (BlendMode::Blend's Towards), done as one lane a
+// channel.
+bool TowardsTarget(int index) {
+    return index == BlendMode::AlphaBlend || index == BlendMode::Replace || index == BlendMode::ReplaceOriginal ||
+           index == BlendMode::ReplaceCustom;
+}
+Lanes ToLanes(Color c) { return Lanes{c.r, c.g, c.b, c.a}; }
+Color ToColor(Lanes v) { return {v[0], v[1], v[2], v[3]}; }
+[[gnu::always_inline]] inline Lanes TargetOf(const BlendMode& mode, Color colour, Color original) {
+    switch (mode.index) {
+        case BlendMode::AlphaBlend: return Lanes{colour.r, colour.g, colour.b, 1.0f};
+        case BlendMode::ReplaceOriginal: return ToLanes(original);
+        case BlendMode::ReplaceCustom: return ToLanes(mode.color);
+        default: return ToLanes(colour);  // Replace
+    }
+}
+Lanes Towards(Lanes from, Lanes to, Lanes t) { return from + (to - from) * t; }
+
+// Color32's conversion (Color32::ToByte) on every channel at once.
+[[gnu::always_inline]] inline Color32 ToBytes(Lanes c) {
+    const Lanes zero{};
+    const Mask full = c >= 1.0f;
+    const Lanes scaled = Select((c > 0.0f) & ~full, c * 255.0f, zero);
+    Mask whole = __builtin_convertvector(scaled, Mask);
+    const Lanes fraction = scaled - __builtin_convertvector(whole, Lanes);
+    whole -= (fraction > 0.5f) | ((fraction == 0.5f) & ((whole & 1) != 0));  // true is -1
+    whole = (whole & ~full) | (full & 255);
+    // Every lane is 0..255.
+#if defined(__SSE2__)
+    const __m128i words = _mm_packs_epi32(reinterpret_cast<__m128i>(whole), reinterpret_cast<__m128i>(whole));
+    const auto packed = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+    return {static_cast<std::uint8_t>(packed), static_cast<std::uint8_t>(packed >> 8),
+            static_cast<std::uint8_t>(packed >> 16), static_cast<std::uint8_t>(packed >> 24)};
+#else
+    using Bytes = std::uint8_t __attribute__((vector_size(4)));
+    const Bytes bytes = __builtin_convertvector(whole, Bytes);
+    return {bytes[0], bytes[1], bytes[2], bytes[3]};
+#endif
+}
+
+// Blends a stroke into the target's texels.
+struct Blender {
+    const BlendMode& mode;
+    render::Image& target;
+    const render::Image& original;
+    bool readsOriginal;
+    bool isFloat = render::IsFloatFormat(target.format());
+    bool byLanes = TowardsTarget(mode.index);
+    Lanes channels{mode.channels.x, mode.channels.y, mode.channels.z, mode.channels.w};
+
+    // Colour at strength k into texel (x, y), at index at.
+    [[gnu::always_inline]] void operator()(std::size_t at, int x, int y, Color colour, float k) const {
+        if (byLanes) {
+            Toward(at, TargetOf(mode, colour, Original(x, y)), k);
+        } else if (isFloat) {
+            Color& texel = target.texelsFloat()[at];
+            texel = mode.Blend(texel, colour, k, Original(x, y));
+        } else {
+            Color32& texel = target.texels32()[at];
+            texel = Color32(mode.Blend(ToColor(texel), colour, k, Original(x, y)));
+        }
+    }
+    // A byLanes mode's step towards `to` (its TargetOf) at strength k.
+    [[gnu::always_inline]] void Toward(std::size_t at, Lanes to, float k) const {
+        if (isFloat) {
+            Color& texel = target.texelsFloat()[at];
+            texel = ToColor(Towards(ToLanes(texel), to, k * channels));
+        } else {
+            Color32& texel = target.texels32()[at];
+            texel = ToBytes(Towards(ToLanes(ToColor(texel)), to, k * channels));
+        }
+    }
+    Color Original(int x, int y) const { return readsOriginal ? original.Get(x, y) : Color::clear; }
+};
+
+// A point stamp without shape, colour or tile textures.
+struct DiscStamp {
+    Vector3 centre;  // decal space
+    bool in3D;
+    float hardness, opacity;
+    float alpha;  // the colour's alpha weight, applied when useAlpha
+    bool useAlpha;
+};
+
+struct DiscTriangle {
+    const RowEdge &edge12, &edge20, &edge01;
+    Vector3 q0, p1, p2;  // decal-space corners, in edge order
+    float invArea;
+};
+
+// The covered run from..to of one row of a triangle under a disc stamp,
+// given the edges' row terms; put(x, k) for each texel the stamp paints,
+// left to right.
+template <typename Put>
+void PaintDiscRun(const DiscTriangle& t, const DiscStamp& s, float facing, float r12, float r20, float r01, int from,
+                  int to, Put&& put) {
+    const Mask step{0, 1, 2, 3};
+    const Lanes centres{0.5f, 1.5f, 2.5f, 3.5f};  // x + i + 0.5 is exact either way
+    for (int x = from; x <= to; x += kLanes) {
+        const Lanes px = static_cast<float>(x) + centres;
+        const Mask beyond = (x + step) > to;
+        const Lanes e12 = r12 - t.edge12.dy * (px - t.edge12.ax);
+        const Lanes e20 = r20 - t.edge20.dy * (px - t.edge20.ax);
+        const Lanes e01 = r01 - t.edge01.dy * (px - t.edge01.ax);
+        const Lanes b0 = e12 * t.invArea, b1 = e20 * t.invArea, b2 = e01 * t.invArea;
+        const Lanes dx = (t.q0.x * b0 + t.p1.x * b1) + t.p2.x * b2 - s.centre.x;
+        const Lanes dy = (t.q0.y * b0 + t.p1.y * b1) + t.p2.y * b2 - s.centre.y;
+        Mask out = beyond | (Abs(dx) > 1.0f) | (Abs(dy) > 1.0f);
+        if (s.in3D) {
+            const Lanes dz = (t.q0.z * b0 + t.p1.z * b1) + t.p2.z * b2 - s.centre.z;
+            out |= Abs(dz) > 1.0f;
+        }
+        const Lanes r2 = dx * dx + dy * dy;
+        const Lanes shape = 1.0f - Sqrt(r2);
+        Lanes k = Clamp01(shape * s.hardness) * s.opacity * facing;
+        // A strength at or below zero stays so under a weight of 0..1.
+        if (s.useAlpha) k *= s.alpha;
+        const Mask paints = (k > 0.0f) & ~out;
+        if (!(paints[0] | paints[1] | paints[2] | paints[3])) continue;
+        for (int i = 0; i < kLanes; ++i) {
+            if (paints[i]) put(x + i, k[i]);
+        }
+    }
 }
 
 }  // namespace
@@ -181,7 +404,14 @@ bool DecalRasterizer::Paint(const CommandDecal& c, const render::Mesh& mesh, ren
 
     const int W = target.width();
     const int H = target.height();
-    const bool isFloat = render::IsFloatFormat(target.format());
+
+    const Blender put{c.blend, target, original, readsOriginal};
+    // A plain disc of one colour, the usual brush, takes the lanes path.
+    const bool disc = c.extrusions == Extrusions::Point && !c.shape && !c.texture && !tiled;
+    // Its target colour is the same for every texel but in ReplaceOriginal.
+    const bool discTarget = put.byLanes && c.blend.index != BlendMode::ReplaceOriginal;
+    const Lanes discTo = TargetOf(c.blend, c.color, Color::clear);
+    const DiscStamp discStamp{sweep.a, c.in3D, hardness, opacity, useAlpha ? Clamp01(c.color.a) : 1.0f, useAlpha};
 
     std::vector<Vector3> decalVerts(vertices.size());
     for (std::size_t i = 0; i < vertices.size(); ++i) decalVerts[i] = toDecal.MultiplyPoint3x4(vertices[i]);
@@ -202,6 +432,7 @@ bool DecalRasterizer::Paint(const CommandDecal& c, const render::Mesh& mesh, ren
                 (Max3(q0.z, q1.z, q2.z) < lo.z || Min3(q0.z, q1.z, q2.z) > hi.z)) {
                 continue;
             }
+
             // Facing weight from the face normal (front faces wind clockwise).
             float facing = 1;
             if (towards.sqrMagnitude() > 0) {
@@ -237,15 +468,38 @@ bool DecalRasterizer::Paint(const CommandDecal& c, const render::Mesh& mesh, ren
             const bool own01 = OwnsZero(x0, y0, x1, y1);
             const float invArea = 1.0f / area;
 
+            const RowEdge edge12{x2 - x1, y2 - y1, x1, y1, own12};
+            const RowEdge edge20{x0 - x2, y0 - y2, x2, y2, own20};
+            const RowEdge edge01{x1 - x0, y1 - y0, x0, y0, own01};
+            // Far from the texture's range the run search's estimates are
+            // meaningless: such a triangle is scanned texel by texel.
+            const bool tame = Tame(x0) && Tame(y0) && Tame(x1) && Tame(y1) && Tame(x2) && Tame(y2);
+            const DiscTriangle tri{edge12, edge20, edge01, q0, p1, p2, invArea};
             for (int y = minY; y <= maxY; ++y) {
                 const float py = static_cast<float>(y) + 0.5f;
-                for (int x = minX; x <= maxX; ++x) {
+                const float r12 = edge12.Row(py), r20 = edge20.Row(py), r01 = edge01.Row(py);
+                int from = minX, to = maxX;
+                if (tame) {
+                    edge12.Clip(r12, from, to);
+                    edge20.Clip(r20, from, to);
+                    edge01.Clip(r01, from, to);
+                }
+                const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(W);
+                if (disc && tame) {
+                    PaintDiscRun(tri, discStamp, facing, r12, r20, r01, from, to, [&](int x, float k) {
+                        const std::size_t at = row + static_cast<std::size_t>(x);
+                        if (discTarget) {
+                            put.Toward(at, discTo, k);
+                        } else {
+                            put(at, x, y, c.color, k);
+                        }
+                    });
+                    continue;
+                }
+                for (int x = from; x <= to; ++x) {
                     const float px = static_cast<float>(x) + 0.5f;
-                    const float e12 = Edge(x1, y1, x2, y2, px, py);
-                    const float e20 = Edge(x2, y2, x0, y0, px, py);
-                    const float e01 = Edge(x0, y0, x1, y1, px, py);
-                    if (e12 < 0 || e20 < 0 || e01 < 0) continue;
-                    if ((e12 == 0 && !own12) || (e20 == 0 && !own20) || (e01 == 0 && !own01)) continue;
+                    const float e12 = edge12.At(r12, px), e20 = edge20.At(r20, px), e01 = edge01.At(r01, px);
+                    if (!tame && (!edge12.Covers(e12) || !edge20.Covers(e20) || !edge01.Covers(e01))) continue;
                     const float b0 = e12 * invArea, b1 = e20 * invArea, b2 = e01 * invArea;
                     const Vector3 q = q0 * b0 + p1 * b1 + p2 * b2;
                     Vector3 centre;
@@ -266,16 +520,7 @@ bool DecalRasterizer::Paint(const CommandDecal& c, const render::Mesh& mesh, ren
                     }
                     if (useAlpha) k *= Clamp01(colour.a);
                     if (!(k > 0)) continue;
-                    const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(W) +
-                                           static_cast<std::size_t>(x);
-                    const Color first = readsOriginal ? original.Get(x, y) : Color::clear;
-                    if (isFloat) {
-                        Color& texel = target.texelsFloat()[at];
-                        texel = c.blend.Blend(texel, colour, k, first);
-                    } else {
-                        Color32& texel = target.texels32()[at];
-                        texel = Color32(c.blend.Blend(Color(texel), colour, k, first));
-                    }
+                    put(row + static_cast<std::size_t>(x), x, y, colour, k);
                 }
             }
         }

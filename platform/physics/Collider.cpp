@@ -41,7 +41,11 @@ void Collider::OnDisable() {
     if (body_->scene) body_->scene->Remove(*this);
 }
 
-void Collider::ShapeChanged() { body_->Invalidate(); }
+void Collider::ShapeChanged() {
+    body_->Invalidate();
+    // Out of every scene, the next Add makes the shape anyway.
+    if (body_->scene) PhysicsWorld::Of(world()).NoteShapeChange();
+}
 
 void Collider::SetShapeCenter(Vector3& field, Vector3 value) {
     if (!detail::Finite(value)) return;

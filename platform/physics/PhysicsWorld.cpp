@@ -15,7 +15,11 @@ PhysicsWorld::PhysicsWorld() { collisionMasks_.fill(~0u); }
 
 PhysicsWorld::~PhysicsWorld() = default;
 
-PhysicsWorld& PhysicsWorld::Of(engine::World& world) { return world.Slot<PhysicsWorld>(); }
+PhysicsWorld& PhysicsWorld::Of(engine::World& world) {
+    PhysicsWorld& physics = world.Slot<PhysicsWorld>();
+    physics.owner_ = &world;
+    return physics;
+}
 
 PhysicsWorld& PhysicsWorld::Current() { return Of(engine::World::Current()); }
 
@@ -38,6 +42,11 @@ const std::vector<PhysicsScene*>& PhysicsWorld::ActiveScenes() {
 
 const std::vector<PhysicsScene*>& PhysicsWorld::SyncAll() {
     const std::vector<PhysicsScene*>& scenes = ActiveScenes();
+    const std::uint64_t poseEpoch = owner_ ? owner_->poseEpoch() : 0;
+    if (owner_ && poseEpoch == syncedPoseEpoch_ && shapeEpoch_ == syncedShapeEpoch_) return scenes;
+    // Syncing moves no Transform, so the epochs seen now are the ones reached.
+    syncedPoseEpoch_ = poseEpoch;
+    syncedShapeEpoch_ = shapeEpoch_;
     moved_.clear();
     for (PhysicsScene* scene : scenes) {
         for (Collider* collider : scene->impl().colliders) {

@@ -33,8 +33,11 @@ public:
     // The worlds that hold colliders, in the order they were made.
     const std::vector<PhysicsScene*>& ActiveScenes();
     // The same after bringing every collider to its object's pose, layer
-    // and scene; every query starts with it.
+    // and scene; every query starts with it. Nothing to do while no pose,
+    // root or shape changed since the last time.
     const std::vector<PhysicsScene*>& SyncAll();
+    // A collider's shape must be made again at the next SyncAll.
+    void NoteShapeChange() { ++shapeEpoch_; }
 
     // Settings (see Physics).
     bool queriesHitTriggers = true;
@@ -49,6 +52,11 @@ private:
     std::vector<PhysicsScene*> active_;
     std::vector<Collider*> moved_;
     std::array<std::uint32_t, 32> collisionMasks_;
+    engine::World* owner_ = nullptr;
+    std::uint64_t shapeEpoch_ = 0;
+    // The epochs the last SyncAll brought everything up to.
+    std::uint64_t syncedPoseEpoch_ = ~std::uint64_t{0};
+    std::uint64_t syncedShapeEpoch_ = ~std::uint64_t{0};
 };
 
 }  // namespace hs::physics

@@ -12,7 +12,9 @@ namespace hs::tasks {
 namespace detail {
 [[noreturn]] void ThrowAlreadyCompleted();
 
-// Counts one handle of a source as a producer of the state.
+// Counts one handle of a source as a producer of the state. It has no move:
+// moving copies, so a moved-from source (a vector's old element) still holds
+// the state and ends the same task.
 template <class T>
 class ProducerRef {
 public:

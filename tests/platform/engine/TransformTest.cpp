@@ -82,6 +82,29 @@ TEST_F(TransformTest, ChangesMarkTheTransformAndItsChildren) {
     EXPECT_TRUE(child->hasChanged);
 }
 
+// Snapshots set every pose every time: one that stays put marks nothing,
+// so colliders below it are not brought up to date again.
+TEST_F(TransformTest, ASetThatLeavesThePoseAsItWasMarksNothing) {
+    parent->SetLocalPosition({1, 2, 3});
+    parent->hasChanged = false;
+    child->hasChanged = false;
+    const std::uint64_t version = child->poseVersion();
+    parent->SetLocalPosition({1, 2, 3});
+    parent->SetLocalRotation(parent->localRotation());
+    parent->SetLocalScale(parent->localScale());
+    parent->SetPositionAndRotation(parent->position(), parent->rotation());
+    EXPECT_FALSE(parent->hasChanged);
+    EXPECT_FALSE(child->hasChanged);
+    EXPECT_EQ(child->poseVersion(), version);
+    // Bit for bit: the other zero is a change.
+    parent->SetLocalPosition({0, 2, 3});
+    child->hasChanged = false;
+    const std::uint64_t moved = child->poseVersion();
+    parent->SetLocalPosition({-0.0f, 2, 3});
+    EXPECT_TRUE(child->hasChanged);
+    EXPECT_GT(child->poseVersion(), moved);
+}
+
 TEST_F(TransformTest, SiblingOrderAndRootOrderCanBeChanged) {
     auto* second = GameObject::Create("second", parent)->transform();
     auto* third = GameObject::Create("third", parent)->transform();

@@ -6,6 +6,7 @@
 #include "platform/paint/DecalRasterizer.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Texture2D.h"
 #include "PaintFixture.h"
 
 namespace hs::paint::test {
@@ -239,6 +240,41 @@ TEST_F(PaintTest, TwoPaintablesFedTheSameCommandsHoldTheSameBytes) {
     EXPECT_NE(a.image().Bytes(), a.texture->initialImage().Bytes());
     EXPECT_EQ(a.image().Bytes(), b.image().Bytes());
     EXPECT_EQ(a.image().Bytes(), moved.image().Bytes());
+}
+
+// A plain disc stamp of one colour takes the painter's four-texel path;
+// a white tile texture changes no colour but sends the same strokes down
+// the texel-by-texel path. Both must leave the same bytes, in byte and in
+// float images, for every blend mode.
+TEST_F(PaintTest, TheFourTexelPathPaintsTheSameBytesAsTheTexelPath) {
+    auto white = render::Texture2D::Create(1, 1);
+    white->image().Fill(Color::white);
+    for (render::TextureFormat format : {render::TextureFormat::RGBA32, render::TextureFormat::RGBAFloat}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        render::Image lanes(kSize, kSize, format), texels(kSize, kSize, format), original(kSize, kSize, format);
+        lanes.Fill(Color(0.2f, 0.5f, 0.7f, 0.6f));
+        texels.Fill(Color(0.2f, 0.5f, 0.7f, 0.6f));
+        Random random(11);
+        for (int j = 0; j < kSize; ++j) {
+            for (int i = 0; i < kSize; ++i) original.Set(i, j, Color(random.value(), random.value(), 0.3f, 1));
+        }
+        for (int s = 0; s < 70; ++s) {
+            brush.blendMode = BlendMode::Of(s % BlendMode::Count);
+            brush.blendMode.color = Color(random.value(), random.value(), random.value(), random.value());
+            if (s % 4 == 1) brush.blendMode.channels = Vector4(random.value(), 1, 0.5f, random.value());
+            brush.hardness = random.Range(0.5f, 4.0f);
+            brush.opacity = random.Range(0.1f, 1.0f);
+            brush.in3D = s % 5 != 0;
+            CommandDecal c = Stamp({random.Range(-1.0f, 1.0f), random.Range(-1.0f, 1.0f), random.Range(-0.5f, 0.5f)},
+                                   random.Range(0.03f, 0.8f),
+                                   Color(random.value(), random.value(), random.value(), random.Range(0.0f, 1.2f)));
+            ASSERT_TRUE(DecalRasterizer::Paint(c, *Square(), lanes, original));
+            c.tileTexture = white;
+            c.tileOpacity = 1;
+            ASSERT_TRUE(DecalRasterizer::Paint(c, *Square(), texels, original));
+        }
+        EXPECT_EQ(lanes.Bytes(), texels.Bytes());
+    }
 }
 
 TEST_F(PaintTest, HostileValuesPaintNothingAndAreNotAnnounced) {

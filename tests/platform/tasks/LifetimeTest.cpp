@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/core/Exception.h"
 #include "platform/tasks/Tasks.h"
@@ -92,6 +93,40 @@ TEST(Lifetime, ASourceDroppedBeforeItEndedCancelsItsTask) {
     EXPECT_TRUE(waiter.IsCanceled());
     EXPECT_EQ(live, 0);
     EXPECT_EQ(resumed, 0);
+}
+
+Task<int> PlusOne(Task<int> awaited) { co_return co_await awaited + 1; }
+
+// Sources kept by value in a vector are copied as it grows and assigned
+// over as it erases: every copy stays a working producer, and a source
+// erased with no copy left cancels its task.
+TEST(Lifetime, SourcesHeldByValueInAVectorSurviveItsGrowthAndErasure) {
+    FakeFrames frames;
+    struct Request {
+        int id;
+        TaskCompletionSource<int> answer;
+    };
+    std::vector<Request> requests;
+    std::vector<Task<int>> awaiters;
+    std::vector<Task<int>> tasks;
+    for (int i = 0; i < 40; ++i) {
+        requests.push_back({i, {}});
+        tasks.push_back(requests.back().answer.Task());
+        awaiters.push_back(PlusOne(tasks.back()));
+    }
+    frames.Frame();
+    requests.erase(requests.begin() + 3);
+    for (auto& r : requests) r.answer.SetResult(r.id * 10);
+    frames.Frame();
+    EXPECT_TRUE(tasks[3].IsCanceled());
+    EXPECT_TRUE(awaiters[3].IsCanceled());
+    for (int i : {0, 4, 39}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(tasks[i].Result(), i * 10);
+        EXPECT_EQ(awaiters[i].Result(), i * 10 + 1);
+    }
+    requests.clear();
+    EXPECT_TRUE(tasks[39].IsCompletedSuccessfully()) << "dropping ended sources changes nothing";
 }
 
 // A World's coroutine always resumes in its own World, whoever completes
