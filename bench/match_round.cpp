@@ -9,6 +9,7 @@
 #include "match/GameResultManager.h"
 #include "match/TimerManager.h"
 #include "tests/support/GameRoomOnSim.h"
+#include "tests/support/PhoneAdServices.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ void BM_SixteenPlayerRound(benchmark::State& state) {
             state.SkipWithError("the room did not open");
             return;
         }
+        for (engine::World* phone : room.phones) room.In(*phone, [&] { testing::PhoneAdServices::Install(*phone); });
         engine::World& host = room.Host();
         TimerManager* timers = room.In(host, [&] { return host.FindObjectOfType<TimerManager>(true); });
         // Frame-phase hooks around the host's network ticks.

@@ -12,12 +12,9 @@
 #include "match/MatchPhaseChain.h"
 #include "match/TimerManager.h"
 #include "match/WhiteBoardNetwork.h"
-#include "platform/mobile/AdsMediationServiceHeadless.h"
-#include "platform/mobile/StoreReviewServiceHeadless.h"
 #include "platform/net/NetworkRunner.h"
-#include "services/AdsController.h"
-#include "services/AdsMediation.h"
 #include "tests/support/GameRoomOnSim.h"
+#include "tests/support/PhoneAdServices.h"
 
 namespace hs {
 
@@ -34,26 +31,10 @@ protected:
         return room.In(world, [&] { return world.FindObjectOfType<T>(true); });
     }
 
-    // The phone's ads object (mediation and controller, no consent panel)
-    // and its store, both headless, as the main job gives every phone.
-    struct PhoneServices {
-        std::shared_ptr<mobile::AdsMediationServiceHeadless> ads;
-        std::shared_ptr<mobile::StoreReviewServiceHeadless> store;
-    };
+    // The phone's headless ads and store, as the main job gives every phone.
+    using PhoneServices = testing::PhoneAdServices;
     PhoneServices InstallServices(engine::World& world) {
-        return room.In(world, [&] {
-            PhoneServices services{std::make_shared<mobile::AdsMediationServiceHeadless>(world),
-                                   std::make_shared<mobile::StoreReviewServiceHeadless>()};
-            mobile::AdsMediationService::Install(world, services.ads);
-            mobile::StoreReviewService::Install(world, services.store);
-            AdsMediation::Configure({"0123456789abcdef", "fedcba9876543210"});
-            engine::GameObject* object = world.CreateGameObject("AdsController");
-            object->SetActive(false);
-            object->AddComponent<AdsMediation>();
-            object->AddComponent<AdsController>();
-            object->SetActive(true);
-            return services;
-        });
+        return room.In(world, [&] { return PhoneServices::Install(world); });
     }
 
     // The host's start as its settings panel makes it.
