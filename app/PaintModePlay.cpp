@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/PaintedBodies.h"
+#include "app/ScriptedPlayer.h"
 #include "camouflage/NetworkPosePaintSync.h"
 #include "camouflage/PaintModeHandler.h"
 #include "camouflage/SceneColorDropPicker.h"
@@ -16,7 +17,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/FindChild.h"
 #include "platform/ui/PointerEvents.h"
-#include "player/CharacterMovementStateHandler.h"
 #include "player/GameplayButtonsUI.h"
 #include "player/PlayerSpawner.h"
 #include "player/ThirdPersonController.h"
@@ -77,8 +77,7 @@ private:
     bool Bind() {
         return In([&] {
             for (GameplayButtonsUI* panel : phone_.world->FindObjectsOfType<GameplayButtonsUI>(true)) panel_ = panel;
-            for (const auto& ref : PlayerSpawner::ActiveSpawners())
-                if (PlayerSpawner* p = ref.Get(); p && p->IsNetworkObjectValid() && p->HasInputAuthority()) me_ = p;
+            me_ = ScriptedPlayer::LocalPlayer();
             handler_ = panel_ && panel_->paintUI ? panel_->paintUI->GetComponent<PaintModeHandler>() : nullptr;
             if (!panel_ || !me_ || !handler_) return Fail("no gameplay panel, paint interface or own player");
             hider = me_->PlayerName();
@@ -93,11 +92,8 @@ private:
     bool StandOnTheGround() {
         auto state = [&] {
             return In([&] {
-                ThirdPersonController* controller = me_->GetController(me_->GetEnsemble());
-                CharacterMovementStateHandler* handler = controller ? controller->MovementStateHandler() : nullptr;
-                const bool clinging =
-                    handler && handler->CurrentState() == CharacterMovementStateHandler::State::Attached;
-                return std::pair{clinging, controller && controller->IsGrounded()};
+                const ThirdPersonController* controller = ScriptedPlayer::Controller();
+                return std::pair{ScriptedPlayer::IsClinging(), controller && controller->IsGrounded()};
             });
         };
         if (state().first) {

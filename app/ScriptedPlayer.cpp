@@ -52,12 +52,12 @@ PlayerSpawner* ScriptedPlayer::LocalPlayer() {
     return nullptr;
 }
 
-ThirdPersonController* ScriptedPlayer::Controller() const {
+ThirdPersonController* ScriptedPlayer::Controller() {
     PlayerSpawner* me = LocalPlayer();
     return me ? me->GetController(me->GetEnsemble()) : nullptr;
 }
 
-bool ScriptedPlayer::IsClinging() const {
+bool ScriptedPlayer::IsClinging() {
     ThirdPersonController* controller = Controller();
     CharacterMovementStateHandler* handler = controller ? controller->MovementStateHandler() : nullptr;
     return handler && handler->CurrentState() == CharacterMovementStateHandler::State::Attached;

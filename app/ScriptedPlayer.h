@@ -46,6 +46,10 @@ public:
     const std::string& Doing() const { return doing; }
     // This World's own player object, if it has one.
     static PlayerSpawner* LocalPlayer();
+    // Its character's controller for the role it plays now, and whether
+    // this phone shows that character clinging to something.
+    static ThirdPersonController* Controller();
+    static bool IsClinging();
 
 protected:
     void Update() override;
@@ -75,11 +79,9 @@ private:
     bool ApproachUnderLag(Vector3 target, float within);
     void NoteWhatItSees(Vector3 at, float dt);
     float Lag() const;
-    ThirdPersonController* Controller() const;
     void Hold(engine::KeyCode key, bool held);
     void Tap(engine::KeyCode key);
     void ReleaseAll();
-    bool IsClinging() const;
     float Random(float from, float to);
 
     Settings settings;

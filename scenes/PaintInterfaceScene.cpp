@@ -27,6 +27,7 @@
 #include "platform/ui/Slider.h"
 #include "player/GameplayButtonsUI.h"
 #include "scenes/GameLayers.h"
+#include "scenes/UiGroup.h"
 
 namespace hs {
 
@@ -34,12 +35,6 @@ namespace {
 
 engine::GameObject* Create(const std::string& name, engine::GameObject* parent = nullptr) {
     return engine::World::Current().CreateGameObject(name, parent ? parent->transform() : nullptr);
-}
-
-engine::GameObject* UiChild(engine::GameObject& parent, const std::string& name) {
-    engine::GameObject* go = Create(name, &parent);
-    go->AddComponent<ui::RectTransform>();
-    return go;
 }
 
 template <typename T>
@@ -140,7 +135,7 @@ PaintModeHandler* PaintInterfaceScene::Build() {
     }
     if (auto* palette = On<ui::ColorPalette>(panel->ColorPicker)) {
         handler->_ColorPicker = palette;
-        handler->previewImages = {UiChild(*palette->gameObject(), "ColorPreview")->AddComponent<ui::Image>()};
+        handler->previewImages = {UiGroup(*palette->gameObject(), "ColorPreview")->AddComponent<ui::Image>()};
     }
     if (auto* eyedropper = On<ui::Button>(panel->EyeDropper))
         eyedropper->onClick.AddPersistentListener([handler] { handler->ActivateDropColorPicker(); });
@@ -150,9 +145,9 @@ PaintModeHandler* PaintInterfaceScene::Build() {
     GameplayButtonsUI* buttons = panel;
     // With the hider's set, whatever the movement state.
     if (engine::GameObject* hiderSet = panel->hiderButtonsParent.Get())
-        UiChild(*hiderSet, PaintButtonName)->AddComponent<ui::Button>()->onClick.AddPersistentListener(
+        UiGroup(*hiderSet, PaintButtonName)->AddComponent<ui::Button>()->onClick.AddPersistentListener(
             [buttons] { buttons->TE_PaintButtonClicked(); });
-    UiChild(*paintUi, CloseButtonName)->AddComponent<ui::Button>()->onClick.AddPersistentListener(
+    UiGroup(*paintUi, CloseButtonName)->AddComponent<ui::Button>()->onClick.AddPersistentListener(
         [buttons] { buttons->TE_PaintUIClosed(); });
 
     handler->_indicatorHandler = BuildIndicator();

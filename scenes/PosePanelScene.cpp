@@ -9,19 +9,9 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "player/PosesUI.h"
+#include "scenes/UiGroup.h"
 
 namespace hs {
-
-namespace {
-
-engine::GameObject* Item(engine::GameObject& parent, const std::string& name, bool active = true) {
-    engine::GameObject* go = engine::World::Current().CreateGameObject(name, parent.transform());
-    go->AddComponent<ui::RectTransform>();
-    go->SetActive(active);
-    return go;
-}
-
-}  // namespace
 
 void PosePanelScene::Build(engine::GameObject& poseUI, int poseCount) {
     auto* panel = poseUI.AddComponent<PosesUI>();
@@ -29,10 +19,10 @@ void PosePanelScene::Build(engine::GameObject& poseUI, int poseCount) {
     panel->normalColor = Color::gray;
     engine::Ref<PosesUI> ui(panel);
     for (int k = 0; k < poseCount; ++k) {
-        engine::GameObject* button = Item(poseUI, ButtonPrefix + std::to_string(k));
+        engine::GameObject* button = UiGroup(poseUI, ButtonPrefix + std::to_string(k));
         PosesUI::Button entry;
         entry.selected = button->AddComponent<ui::Image>();
-        entry.outline = Item(*button, "Outline", false);
+        entry.outline = UiGroup(*button, "Outline", false);
         panel->buttons.push_back(entry);
         auto* forwarder = button->AddComponent<NetworkPoseButtonForwarder>();
         forwarder->poseIndex = k;
