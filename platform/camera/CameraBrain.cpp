@@ -16,21 +16,31 @@ void CameraBrain::Cut(VirtualCamera& live) {
     onCameraCut.Invoke(&live);
 }
 
-void CameraBrain::ManualUpdate() {
+Camera* CameraBrain::OutputCamera() const {
+    Camera* output = output_.Get();
+    if (!output) output_ = output = GetComponent<Camera>();
+    return output;
+}
+
+void CameraBrain::ManualUpdate() { UpdateWith(CameraSystem::Of(world()).PickLive()); }
+
+bool CameraBrain::UpdateWith(VirtualCamera* live) {
     Camera* output = OutputCamera();
-    VirtualCamera* live = CameraSystem::Of(world()).PickLive();
     if (!output || !live) {
         active_ = nullptr;
         blending_ = false;
-        return;
+        return false;
     }
-    const float dt = world().time().deltaTime;
-    const bool already = live->UpdatedFrame() == world().time().frameCount;
+    const engine::TimeState& time = world().time();
+    const float dt = time.deltaTime;
+    const bool already = live->UpdatedFrame() == time.frameCount;
     const bool freshState = already ? live->LastUpdateWasFresh() : !live->PreviousStateIsValid;
     VirtualCamera* previous = active_.Get();
     const CameraState& state = already ? live->State() : live->UpdateCameraState(dt, output->aspect());
 
+    bool switched = false;
     if (live != previous) {
+        switched = true;
         active_ = live;
         onCameraActivated.Invoke(live, previous);
         if (!previous || freshState || DefaultBlendTime <= 0) {
@@ -43,6 +53,7 @@ void CameraBrain::ManualUpdate() {
             blendFromRotation_ = transform()->rotation();
         }
     } else if (freshState && blending_) {
+        switched = true;
         Cut(*live);
     }
 
@@ -60,6 +71,7 @@ void CameraBrain::ManualUpdate() {
     output->nearClipPlane = state.Lens.NearClipPlane;
     output->farClipPlane = state.Lens.FarClipPlane;
     if (live->Lens.Aspect > 0) output->SetAspect(live->Lens.Aspect);
+    return switched || !already;
 }
 
 }  // namespace hs::camera

@@ -33,10 +33,14 @@ public:
     VirtualCamera* ActiveVirtualCamera() const { return active_.Get(); }
     bool IsBlending() const { return blending_; }
     int CutCount() const { return cutCount_; }
-    Camera* OutputCamera() const { return GetComponent<Camera>(); }
+    Camera* OutputCamera() const;
 
     // The brain's update; the frame hook calls it, tests may too.
     void ManualUpdate();
+    // The same with the live camera already picked; true when the update may
+    // have changed which camera is live (it ran the live camera's pipeline
+    // or told listeners of a switch), so the next brain picks again.
+    bool UpdateWith(VirtualCamera* live);
 
 protected:
     void Awake() override;
@@ -44,6 +48,7 @@ protected:
 private:
     void Cut(VirtualCamera& live);
 
+    mutable engine::Ref<Camera> output_;
     engine::Ref<VirtualCamera> active_;
     bool blending_ = false;
     float blendElapsed_ = 0;
