@@ -1,6 +1,7 @@
 #include "platform/camera/CameraBrain.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/camera/CameraSystem.h"
 #include "platform/engine/Transform.h"
@@ -20,6 +21,24 @@ Camera* CameraBrain::OutputCamera() const {
     Camera* output = output_.Get();
     if (!output) output_ = output = GetComponent<Camera>();
     return output;
+}
+
+namespace {
+bool SameBits(const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof(Vector3)) == 0; }
+bool SameBits(const Quaternion& a, const Quaternion& b) { return std::memcmp(&a, &b, sizeof(Quaternion)) == 0; }
+}  // namespace
+
+// Every player object's brain writes every frame; asking for the pose it
+// last wrote while nothing moved its transform since would change nothing
+// and only cost the parent's inverse.
+void CameraBrain::WritePose(Vector3 position, Quaternion rotation) {
+    engine::Transform* own = transform();
+    if (wroteVersion_ == own->poseVersion() && SameBits(position, wrotePosition_) && SameBits(rotation, wroteRotation_))
+        return;
+    own->SetPositionAndRotation(position, rotation);
+    wrotePosition_ = position;
+    wroteRotation_ = rotation;
+    wroteVersion_ = own->poseVersion();
 }
 
 void CameraBrain::ManualUpdate() { UpdateWith(CameraSystem::Of(world()).PickLive()); }
@@ -66,7 +85,7 @@ bool CameraBrain::UpdateWith(VirtualCamera* live) {
         rotation = Quaternion::Slerp(blendFromRotation_, rotation, t);
         if (t >= 1) blending_ = false;
     }
-    transform()->SetPositionAndRotation(position, rotation);
+    WritePose(position, rotation);
     output->fieldOfView = state.Lens.FieldOfView;
     output->nearClipPlane = state.Lens.NearClipPlane;
     output->farClipPlane = state.Lens.FarClipPlane;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <tuple>
 
 #include "platform/camera/Camera.h"
@@ -47,6 +48,7 @@ protected:
 
 private:
     void Cut(VirtualCamera& live);
+    void WritePose(Vector3 position, Quaternion rotation);
 
     mutable engine::Ref<Camera> output_;
     engine::Ref<VirtualCamera> active_;
@@ -56,6 +58,10 @@ private:
     Vector3 blendFromPosition_;
     Quaternion blendFromRotation_ = Quaternion::identity;
     int cutCount_ = 0;
+    // The pose last written and the transform's version right after.
+    Vector3 wrotePosition_;
+    Quaternion wroteRotation_ = Quaternion::identity;
+    std::uint64_t wroteVersion_ = ~std::uint64_t{0};
 };
 
 }  // namespace hs::camera

@@ -1,3 +1,5 @@
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/camera/CameraExtension.h"
@@ -193,6 +195,29 @@ TEST_F(CameraTest, AnExtensionAddedWhileThePipelineRunsJoinsFromTheNextFrame) {
     Frame();
     EXPECT_EQ(adder->added->frameTimes.size(), 1u);
     ExpectNear(camera->transform()->position(), {0, 1, 0});
+}
+
+// The brain skips writing a pose it already wrote: whatever moves its
+// transform in between (its parent, a direct set) must not stick.
+TEST_F(CameraTest, TheRealCameraComesBackToTheLivePoseWhateverMovedItBetweenFrames) {
+    engine::Transform* holder = Point("Holder", {0, 0, 0});
+    brain->transform()->SetParent(holder, false);
+    VirtualCamera* a = Vcam("A", {1, 2, 3});
+    const std::pair<const char*, std::function<void()>> moves[] = {
+        {"nothing", [] {}},
+        {"its parent moves", [&] { holder->SetPosition({5, 0, 0}); }},
+        {"its parent turns", [&] { holder->SetRotation(Quaternion::Euler(0, 90, 0)); }},
+        {"it is set directly", [&] { camera->transform()->SetPosition({-4, 0, 0}); }},
+        {"its parent is taken away", [&] { brain->transform()->SetParent(nullptr, true); }},
+    };
+    for (const auto& [what, move] : moves) {
+        SCOPED_TRACE(what);
+        Frame();
+        move();
+        Frame();
+        ExpectNear(camera->transform()->position(), a->transform()->position());
+        EXPECT_LT(Quaternion::Angle(camera->transform()->rotation(), a->transform()->rotation()), 0.01f);
+    }
 }
 
 }  // namespace
