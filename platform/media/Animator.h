@@ -169,6 +169,7 @@ private:
     };
 
     std::vector<Parameter> parameters_;
+    std::vector<int> parameterHashes_;  // parameters_' ids, in its order
     std::vector<Layer> layers_;
     float speed_ = 1;
     std::array<Raised, kEventHistory> raised_{};

@@ -67,6 +67,14 @@ TEST_F(AnimatorTest, ParametersAreSetAndReadByTheIdOfTheirName) {
     EXPECT_EQ(animator->GetFloat(missing), 0);
     EXPECT_TRUE(animator->GetBool(crouching));
     EXPECT_EQ(capture.Count(LogLevel::Warning), 2);
+
+    // Adding a name again replaces it; the others keep their values.
+    animator->AddParameter("Crouching", AnimatorParameterType::Float, 7);
+    EXPECT_FLOAT_EQ(animator->GetFloat(crouching), 7);
+    EXPECT_FLOAT_EQ(animator->GetFloat(walk), 2);
+    animator->SetFloat(walk, 3);
+    EXPECT_FLOAT_EQ(animator->GetFloat(walk), 3);
+    EXPECT_FLOAT_EQ(animator->GetFloat(crouching), 7);
 }
 
 TEST_F(AnimatorTest, LayersHaveWeightsAndTheBaseLayerStaysFull) {
