@@ -31,8 +31,6 @@ void Animator::AddParameter(std::string name, AnimatorParameterType type, float 
     const int hash = StringToHash(name);
     std::erase_if(parameters_, [hash](const Parameter& p) { return p.hash == hash; });
     parameters_.push_back({hash, std::move(name), type, Finite(defaultValue)});
-    parameterHashes_.clear();
-    for (const Parameter& p : parameters_) parameterHashes_.push_back(p.hash);
 }
 
 int Animator::AddLayer(std::string name, float defaultWeight) {
@@ -71,10 +69,8 @@ void Animator::WarnOnce(int id, const std::string& message) const {
 }
 
 const Animator::Parameter* Animator::FindParameter(int id, AnimatorParameterType type, const char* what) const {
-    // Searched by the packed ids: characters set several parameters a frame.
-    const auto found = std::find(parameterHashes_.begin(), parameterHashes_.end(), id);
-    if (found != parameterHashes_.end()) {
-        const Parameter& p = parameters_[static_cast<std::size_t>(found - parameterHashes_.begin())];
+    for (const Parameter& p : parameters_) {
+        if (p.hash != id) continue;
         if (p.type == type) return &p;
         WarnOnce(id, std::string("Animator on ") + name() + ": parameter " + p.name + " is not a " + what + ".");
         return nullptr;

@@ -169,7 +169,6 @@ private:
     };
 
     std::vector<Parameter> parameters_;
-    std::vector<int> parameterHashes_;  // parameters_' ids, in its order
     std::vector<Layer> layers_;
     float speed_ = 1;
     std::array<Raised, kEventHistory> raised_{};
