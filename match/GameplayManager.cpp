@@ -158,15 +158,10 @@ void GameplayManager::RefreshIndicators() {
 
 void GameplayManager::AnnounceJoinedPlayers() {
     const std::vector<net::NetworkObject*> players = GameplayPlayers();
-    // Who left is forgotten: the players' owners sorted once, rather than a
-    // search of every player for each one announced.
-    std::vector<net::PlayerRef> owners;
-    owners.reserve(players.size());
-    for (net::NetworkObject* o : players)
-        if (o) owners.push_back(o->InputAuthority());
-    std::sort(owners.begin(), owners.end());
-    std::erase_if(announcedJoinedPlayers,
-                  [&](net::PlayerRef ref) { return !std::binary_search(owners.begin(), owners.end(), ref); });
+    std::erase_if(announcedJoinedPlayers, [&](net::PlayerRef ref) {
+        return std::none_of(players.begin(), players.end(),
+                            [&](net::NetworkObject* o) { return o && o->InputAuthority() == ref; });
+    });
     for (net::NetworkObject* object : players) {
         PlayerSpawner* p = object ? object->GetComponent<PlayerSpawner>() : nullptr;
         if (!p || p->IsDisconnectedForReconnect()) continue;
