@@ -36,7 +36,14 @@ struct ColliderBody {
     bool shapeStale = true;
     std::uint64_t poseVersion = 0;
     Vector3 scale;
+    // Taken afresh, unique across all worlds, whenever Sync changes the
+    // Bullet object (pose, shape, joining the world): a reader that saw the
+    // same stamp saw the same collider.
+    std::uint64_t stamp = 0;
 };
+
+// A stamp never handed out before.
+std::uint64_t NextStamp();
 
 // The collider behind a Bullet object of one of our worlds.
 inline Collider* ColliderOf(const btCollisionObject* object) {
