@@ -43,6 +43,7 @@ void MoveTo(std::vector<T*>& list, T* item, int index) {
 }  // namespace
 
 void Transform::SetSiblingIndex(int index) {
+    ++world().hierarchyEpoch_;
     if (parent_) MoveTo(parent_->children_, this, index);
     else MoveTo(gameObject()->scene()->roots_, gameObject(), index);
 }
@@ -85,6 +86,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 }
 
 void Transform::Unlink() {
+    ++world().hierarchyEpoch_;
     if (parent_) {
         std::erase(parent_->children_, this);
         ForgetWorld();  // a destroyed object keeps no parent either

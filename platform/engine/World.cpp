@@ -208,6 +208,7 @@ void World::AttachComponent(GameObject& go, std::unique_ptr<Component> component
     c.sequence_ = nextSequence_++;
     go.components_.push_back(std::move(component));
     go.lookups_.clear();
+    ++hierarchyEpoch_;
     index_.Added(c);
     auto* b = dynamic_cast<Behaviour*>(&c);
     if (!b) return;
@@ -279,10 +280,12 @@ void World::AddRoot(Scene& scene, GameObject& go) {
     scene.roots_.push_back(&go);
     go.scene_ = &scene;
     ++poseEpoch_;
+    ++hierarchyEpoch_;
 }
 
 void World::RemoveRoot(GameObject& go) {
     if (go.scene_) std::erase(go.scene_->roots_, &go);
+    ++hierarchyEpoch_;
 }
 
 GameObject* World::Instantiate(const ObjectTemplate& objectTemplate, Transform* parent) {
@@ -405,6 +408,7 @@ void World::DestroyComponentNow(Component& c) {
     auto& list = c.gameObject_->components_;
     auto it = std::find_if(list.begin(), list.end(), [&c](const auto& p) { return p.get() == &c; });
     c.gameObject_->lookups_.clear();
+    ++hierarchyEpoch_;
     if (it != list.end()) {
         graveyard_.push_back(std::move(*it));
         list.erase(it);

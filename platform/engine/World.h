@@ -199,6 +199,11 @@ public:
     // Grows with every change of a Transform's pose and every root that
     // joins a scene: a reader that saw the same number has nothing to redo.
     std::uint64_t poseEpoch() const { return poseEpoch_; }
+    // Grows with every change of the hierarchy's shape: a parent or sibling
+    // order changed, a root joined or left a scene, a component was added or
+    // removed. A reader that saw the same number knows every object still
+    // has the parent, children and components it had then.
+    std::uint64_t hierarchyEpoch() const { return hierarchyEpoch_; }
     // The active scene and other loaded ones, then the persistent scene.
     std::vector<Scene*> LoadedScenes() const;
     int AddSceneLoadedListener(std::function<void(Scene&, LoadSceneMode)> listener);
@@ -302,6 +307,7 @@ private:
     std::int32_t nextInstanceId_ = 1;
     std::uint64_t nextSequence_ = 1;
     std::uint64_t poseEpoch_ = 0;
+    std::uint64_t hierarchyEpoch_ = 0;
     int building_ = 0;
     std::vector<Behaviour*> pendingAwake_;
     std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects_;
