@@ -72,6 +72,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Vector3 worldScale = lossyScale();
     Unlink();
     parent_ = parent;
+    ++world().hierarchyEpoch_;
     if (parent) parent->children_.push_back(this);
     else world().AddRoot(*scene, go);
     if (worldPositionStays) {
@@ -86,8 +87,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 }
 
 void Transform::Unlink() {
-    ++world().hierarchyEpoch_;
     if (parent_) {
+        ++world().hierarchyEpoch_;
         std::erase(parent_->children_, this);
         ForgetWorld();  // a destroyed object keeps no parent either
     } else {

@@ -199,10 +199,12 @@ public:
     // Grows with every change of a Transform's pose and every root that
     // joins a scene: a reader that saw the same number has nothing to redo.
     std::uint64_t poseEpoch() const { return poseEpoch_; }
-    // Grows with every change of the hierarchy's shape: a parent or sibling
-    // order changed, a root joined or left a scene, a component was added or
-    // removed. A reader that saw the same number knows every object still
-    // has the parent, children and components it had then.
+    // Grows with every change of how objects hang together: a parent or a
+    // sibling order changed, or a component was added to or removed from an
+    // object with a parent or children. A reader that saw the same number
+    // knows every object still has the parent and children it had then, and
+    // every object in a hierarchy of more than one its components; lone
+    // roots (sounds, effects) come and go without moving it.
     std::uint64_t hierarchyEpoch() const { return hierarchyEpoch_; }
     // The active scene and other loaded ones, then the persistent scene.
     std::vector<Scene*> LoadedScenes() const;
@@ -247,6 +249,7 @@ private:
     void Register(Object& object);
     void AttachComponent(GameObject& go, std::unique_ptr<Component> component, int order, std::uint8_t frameHooks);
     void ActivationChanged(GameObject& go);
+    void ComponentsChanged(GameObject& go);  // after a component was added or removed
     void Refresh(Behaviour& b);
     void Awaken(std::vector<Behaviour*> behaviours);
     void BeginBuild() { ++building_; }
