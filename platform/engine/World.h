@@ -206,6 +206,10 @@ public:
     // every object in a hierarchy of more than one its components; lone
     // roots (sounds, effects) come and go without moving it.
     std::uint64_t hierarchyEpoch() const { return hierarchyEpoch_; }
+    // Grows whenever a behaviour may have become, or stopped being, active
+    // and enabled, or was destroyed: a list of live behaviours built at the
+    // same number still holds.
+    std::uint64_t behaviourEpoch() const { return behaviourEpoch_; }
     // The active scene and other loaded ones, then the persistent scene.
     std::vector<Scene*> LoadedScenes() const;
     int AddSceneLoadedListener(std::function<void(Scene&, LoadSceneMode)> listener);
@@ -311,6 +315,7 @@ private:
     std::uint64_t nextSequence_ = 1;
     std::uint64_t poseEpoch_ = 0;
     std::uint64_t hierarchyEpoch_ = 0;
+    std::uint64_t behaviourEpoch_ = 0;
     int building_ = 0;
     std::vector<Behaviour*> pendingAwake_;
     std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects_;
