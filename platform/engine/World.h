@@ -301,7 +301,7 @@ private:
 
     std::int32_t nextInstanceId_ = 1;
     std::uint64_t nextSequence_ = 1;
-    std::uint64_t poseEpoch_ = 0;
+    std::uint64_t poseEpoch_ = 1;  // above every new transform's version
     int building_ = 0;
     std::vector<Behaviour*> pendingAwake_;
     std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects_;
