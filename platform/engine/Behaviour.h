@@ -26,7 +26,7 @@ public:
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
-    bool isActiveAndEnabled() const;
+    bool isActiveAndEnabled() const { return enabled_ && gameObject() && gameObject()->activeInHierarchy(); }
 
     // Runs the routine's body now up to its first wait. On an object that is
     // not active the routine is refused (logged as an error) and the handle

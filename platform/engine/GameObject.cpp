@@ -19,22 +19,25 @@ void GameObject::SetLayer(int layer) {
 }
 
 Scene* GameObject::scene() const {
-    const GameObject* go = this;
-    while (go->Parent()) go = go->Parent();
-    return go->scene_;
-}
-
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* go = this; go; go = go->Parent())
-        if (!go->activeSelf_) return false;
-    return true;
+    const Transform* t = transform_;
+    while (t->parent_) t = t->parent_;
+    return t->gameObject()->scene_;
 }
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
-    bool before = activeInHierarchy();
+    bool before = activeInHierarchy_;
     activeSelf_ = active;
-    if (before != activeInHierarchy()) world().ActivationChanged(*this);
+    UpdateActiveInHierarchy();
+    if (before != activeInHierarchy_) world().ActivationChanged(*this);
+}
+
+void GameObject::UpdateActiveInHierarchy() {
+    const GameObject* parent = Parent();
+    const bool now = activeSelf_ && (!parent || parent->activeInHierarchy_);
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    for (Transform* child : transform_->children_) child->gameObject()->UpdateActiveInHierarchy();
 }
 
 GameObject* GameObject::Parent() const {
@@ -54,6 +57,20 @@ bool GameObject::VisitFrom(bool includeInactive, const std::function<bool(const 
         if ((includeInactive || go.activeSelf_) && !go.VisitFrom(includeInactive, visit)) return false;
     }
     return true;
+}
+
+void GameObject::KeepLookup(Lookup lookup) const {
+    for (Lookup& l : lookups_)
+        if (!l.type) {
+            l = lookup;
+            return;
+        }
+    moreLookups_.push_back(lookup);
+}
+
+void GameObject::ForgetLookups() {
+    lookups_.fill({});
+    moreLookups_.clear();
 }
 
 void GameObject::RefuseDuplicate(const std::type_info& type) const {

@@ -73,6 +73,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     parent_ = parent;
     if (parent) parent->children_.push_back(this);
     else world().AddRoot(*scene, go);
+    go.UpdateActiveInHierarchy();
     if (worldPositionStays) {
         Vector3 parentScale = parent ? parent->lossyScale() : Vector3::one;
         auto ratio = [](float a, float b) { return b == 0 ? a : a / b; };
@@ -92,6 +93,7 @@ void Transform::Unlink() {
         world().RemoveRoot(*gameObject());
     }
     parent_ = nullptr;
+    gameObject()->UpdateActiveInHierarchy();
 }
 
 Transform* Transform::Find(std::string_view path) const {

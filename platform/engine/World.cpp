@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Text.h"
 
@@ -134,6 +135,7 @@ World::~World() {
         fixedUpdaters_.Edit().clear();
         updaters_.Edit().clear();
         lateUpdaters_.Edit().clear();
+        pendingStarts_.clear();
         graveyard_.clear();
         objects_.clear();
         // Suspended tasks end now, in this World and while its statics live:
@@ -170,11 +172,13 @@ void World::Call(Behaviour& b, const char* hook, F&& f) {
 
 // Calls `f` on every behaviour that is enabled, active and started, by
 // execution order; behaviours added meanwhile wait for the next frame.
+// A live behaviour is alive: its destruction makes it not live first, and
+// its memory stays until the lists are rid of it at the end of the frame.
 template <typename F>
 void World::ForEachBehaviour(const CopyOnWriteList<Behaviour*>& list, F&& f) {
     auto held = list.Hold();
     for (Behaviour* b : *held)
-        if (b->IsAlive() && b->live_ && b->started_) f(*b);
+        if (b->live_ && b->started_) f(*b);
 }
 
 // --- Objects and components.
@@ -204,10 +208,11 @@ void World::AttachComponent(GameObject& go, std::unique_ptr<Component> component
     Component& c = *component;
     Register(c);
     c.gameObject_ = &go;
+    c.transform_ = go.transform_;
     c.order_ = order;
     c.sequence_ = nextSequence_++;
     go.components_.push_back(std::move(component));
-    go.lookups_.clear();
+    go.ForgetLookups();
     index_.Added(c);
     auto* b = dynamic_cast<Behaviour*>(&c);
     if (!b) return;
@@ -247,7 +252,7 @@ void World::Refresh(Behaviour& b) {
     bool wanted = b.IsAlive() && b.awoken_ && !b.destroying_ && b.enabled_ && b.gameObject()->activeInHierarchy();
     if (wanted && !b.live_) {
         b.live_ = true;
-        if (!b.started_) startsPending_ = true;
+        if (!b.started_) pendingStarts_.push_back(&b);
         Call(b, "OnEnable", [&b] { b.OnEnable(); });
     } else if (!wanted && b.live_) {
         b.live_ = false;
@@ -404,7 +409,7 @@ void World::DestroyComponentNow(Component& c) {
     behaviourDied_ = true;
     auto& list = c.gameObject_->components_;
     auto it = std::find_if(list.begin(), list.end(), [&c](const auto& p) { return p.get() == &c; });
-    c.gameObject_->lookups_.clear();
+    c.gameObject_->ForgetLookups();
     if (it != list.end()) {
         graveyard_.push_back(std::move(*it));
         list.erase(it);
@@ -511,15 +516,33 @@ void World::AdvanceTime() {
     time_.time += scaled;
 }
 
+// By execution order, as a walk of every behaviour would meet them, but
+// looking only at those that became live since the last pass.
 void World::RunPendingStarts() {
-    // Only a behaviour that became live since the last pass can be waiting.
-    if (!std::exchange(startsPending_, false)) return;
-    auto held = behaviours_.Hold();
-    for (Behaviour* b : *held) {
-        if (!b->IsAlive() || !b->live_ || b->started_) continue;
+    if (pendingStarts_.empty()) return;
+    const std::uint64_t listed = nextSequence_;  // added from here on: the next pass
+    std::vector<Behaviour*> pass = std::exchange(pendingStarts_, {});
+    std::sort(pass.begin(), pass.end(), ByOrder);
+    for (std::size_t i = 0; i < pass.size(); ++i) {
+        Behaviour* b = pass[i];
+        if (!b->live_ || b->started_) continue;  // not live: it comes back when it is again
         b->started_ = true;
         Call(*b, "Start", [b] { b->Start(); });
+        if (!pendingStarts_.empty()) JoinStartPass(pass, i, listed);
     }
+}
+
+// A Start that makes a behaviour live which was there when the pass began
+// and comes later in the order starts it in this pass, as the walk would
+// have reached it; the others wait for the next pass.
+void World::JoinStartPass(std::vector<Behaviour*>& pass, std::size_t at, std::uint64_t listed) {
+    const Behaviour* current = pass[at];
+    auto waits = [&](const Behaviour* b) { return b->creationSequence() >= listed || !ByOrder(current, b); };
+    auto joining = std::stable_partition(pendingStarts_.begin(), pendingStarts_.end(), waits);
+    if (joining == pendingStarts_.end()) return;
+    pass.insert(pass.end(), joining, pendingStarts_.end());
+    pendingStarts_.erase(joining, pendingStarts_.end());
+    std::sort(pass.begin() + static_cast<std::ptrdiff_t>(at) + 1, pass.end(), ByOrder);
 }
 
 void World::RunFrame() {
@@ -566,8 +589,13 @@ void World::RunFrame() {
 
     RunDeferredDestroys();
     if (std::exchange(behaviourDied_, false)) {
-        auto dead = [](Behaviour* b) { return !b->IsAlive(); };
+        auto dead = [](Behaviour* b) {
+            if (b->IsAlive()) return false;
+            HS_ASSERT(!b->live_, "the walks skip a destroyed behaviour by its live flag alone");
+            return true;
+        };
         for (auto* list : {&behaviours_, &fixedUpdaters_, &updaters_, &lateUpdaters_}) std::erase_if(list->Edit(), dead);
+        std::erase_if(pendingStarts_, dead);
     }
     std::erase_if(coroutines_.Edit(), [](const auto& s) { return s->finished; });
     graveyard_.clear();

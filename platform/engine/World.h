@@ -267,6 +267,7 @@ private:
     // Frame.
     void AdvanceTime();
     void RunPendingStarts();
+    void JoinStartPass(std::vector<Behaviour*>& pass, std::size_t at, std::uint64_t listed);
     void RunHooks(FramePhase phase);
     void ResumeCoroutines(bool endOfFrame);
     void Resume(detail::CoroutineState& state);
@@ -313,7 +314,9 @@ private:
     CopyOnWriteList<Behaviour*> updaters_;
     CopyOnWriteList<Behaviour*> lateUpdaters_;
     bool behaviourDied_ = false;  // the lists hold a destroyed behaviour
-    bool startsPending_ = false;          // a live behaviour may await its Start
+    // Behaviours that became live before their Start (some may have been
+    // disabled or destroyed since): what the next Start pass looks at.
+    std::vector<Behaviour*> pendingStarts_;
     std::vector<std::unique_ptr<Object>> graveyard_;
     std::vector<PendingDestroy> pendingDestroys_;
     CopyOnWriteList<std::shared_ptr<detail::CoroutineState>> coroutines_;
