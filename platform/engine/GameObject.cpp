@@ -18,12 +18,6 @@ void GameObject::SetLayer(int layer) {
     layer_ = layer;
 }
 
-Scene* GameObject::scene() const {
-    const Transform* t = transform_;
-    while (t->parent_) t = t->parent_;
-    return t->gameObject()->scene_;
-}
-
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     bool before = activeInHierarchy_;
@@ -71,6 +65,14 @@ void GameObject::KeepLookup(Lookup lookup) const {
 void GameObject::ForgetLookups() {
     lookups_.fill({});
     moreLookups_.clear();
+}
+
+// A hierarchy shares one scene, so an object already in it has its
+// descendants there too.
+void GameObject::SetHierarchyScene(Scene* scene) {
+    if (scene_ == scene) return;
+    scene_ = scene;
+    for (Transform* child : transform_->children_) child->gameObject()->SetHierarchyScene(scene);
 }
 
 void GameObject::RefuseDuplicate(const std::type_info& type) const {

@@ -58,7 +58,7 @@ public:
 
     Transform* transform() const { return transform_; }
     // The scene of the hierarchy's root.
-    Scene* scene() const;
+    Scene* scene() const { return scene_; }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -200,6 +200,8 @@ private:
     // Brings activeInHierarchy_ up to date after this object's flag or
     // parent changed, going down only as far as objects change.
     void UpdateActiveInHierarchy();
+    // Gives this object and its descendants the scene of their new root.
+    void SetHierarchyScene(Scene* scene);
     // Destroyed, or its destruction has begun: it takes no new parts then,
     // which would get OnEnable without the OnDisable that follows.
     bool Ending() const { return destroying_ || !IsAlive(); }
@@ -225,7 +227,9 @@ private:
     mutable std::vector<Lookup> moreLookups_;
     std::string name_;
     std::string tag_ = "Untagged";
-    Scene* scene_ = nullptr;  // meaningful on roots
+    // The root's, kept on every object (the physics asks each collider's
+    // every time it synchronises).
+    Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
 };
 

@@ -71,8 +71,12 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Vector3 worldScale = lossyScale();
     Unlink();
     parent_ = parent;
-    if (parent) parent->children_.push_back(this);
-    else world().AddRoot(*scene, go);
+    if (parent) {
+        parent->children_.push_back(this);
+        go.SetHierarchyScene(parent->gameObject()->scene());
+    } else {
+        world().AddRoot(*scene, go);
+    }
     go.UpdateActiveInHierarchy();
     if (worldPositionStays) {
         Vector3 parentScale = parent ? parent->lossyScale() : Vector3::one;

@@ -136,6 +136,7 @@ World::~World() {
         updaters_.Edit().clear();
         lateUpdaters_.Edit().clear();
         pendingStarts_.clear();
+        died_.clear();
         graveyard_.clear();
         objects_.clear();
         // Suspended tasks end now, in this World and while its statics live:
@@ -282,7 +283,7 @@ void World::ActivationChanged(GameObject& go) {
 
 void World::AddRoot(Scene& scene, GameObject& go) {
     scene.roots_.push_back(&go);
-    go.scene_ = &scene;
+    go.SetHierarchyScene(&scene);
     ++poseEpoch_;
 }
 
@@ -365,10 +366,11 @@ void World::DestroyObjectNow(GameObject& go) {
     for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
         GameObject* o = *it;
         for (auto& c : o->components_) {
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->StopAllCoroutines();
+            auto* b = dynamic_cast<Behaviour*>(c.get());
+            if (b) b->StopAllCoroutines();
             c->life_->alive = false;
             index_.Removed(*c);
-            behaviourDied_ = true;
+            if (b) died_.push_back(b);
         }
         o->life_->alive = false;
         auto node = objects_.extract(o);
@@ -406,7 +408,7 @@ void World::DestroyComponentNow(Component& c) {
     if (!c.IsAlive()) return;
     c.life_->alive = false;
     index_.Removed(c);
-    behaviourDied_ = true;
+    if (b) died_.push_back(b);
     auto& list = c.gameObject_->components_;
     auto it = std::find_if(list.begin(), list.end(), [&c](const auto& p) { return p.get() == &c; });
     c.gameObject_->ForgetLookups();
@@ -588,17 +590,21 @@ void World::RunFrame() {
     RunHooks(FramePhase::EndOfFrame);
 
     RunDeferredDestroys();
-    if (std::exchange(behaviourDied_, false)) {
-        auto dead = [](Behaviour* b) {
-            if (b->IsAlive()) return false;
-            HS_ASSERT(!b->live_, "the walks skip a destroyed behaviour by its live flag alone");
-            return true;
-        };
-        for (auto* list : {&behaviours_, &fixedUpdaters_, &updaters_, &lateUpdaters_}) std::erase_if(list->Edit(), dead);
-        std::erase_if(pendingStarts_, dead);
-    }
+    ForgetDiedBehaviours();
     std::erase_if(coroutines_.Edit(), [](const auto& s) { return s->finished; });
     graveyard_.clear();
+}
+
+// Before their memory goes: the lists hold them until now. Found by address
+// alone, so the lists' behaviours are not visited.
+void World::ForgetDiedBehaviours() {
+    if (died_.empty()) return;
+    std::sort(died_.begin(), died_.end());
+    auto dead = [this](Behaviour* b) { return std::binary_search(died_.begin(), died_.end(), b); };
+    for (auto* list : {&behaviours_, &fixedUpdaters_, &updaters_, &lateUpdaters_}) std::erase_if(list->Edit(), dead);
+    std::erase_if(pendingStarts_, dead);
+    for (Behaviour* b : died_) HS_ASSERT(!b->live_, "the walks skip a destroyed behaviour by its live flag alone");
+    died_.clear();
 }
 
 void World::ResumeCoroutines(bool endOfFrame) {

@@ -272,6 +272,7 @@ private:
     void ResumeCoroutines(bool endOfFrame);
     void Resume(detail::CoroutineState& state);
     void RunDeferredDestroys();
+    void ForgetDiedBehaviours();
     void RunPendingLoads();
 
     // Scenes.
@@ -313,7 +314,7 @@ private:
     CopyOnWriteList<Behaviour*> fixedUpdaters_;
     CopyOnWriteList<Behaviour*> updaters_;
     CopyOnWriteList<Behaviour*> lateUpdaters_;
-    bool behaviourDied_ = false;  // the lists hold a destroyed behaviour
+    std::vector<Behaviour*> died_;  // destroyed, still in the lists
     // Behaviours that became live before their Start (some may have been
     // disabled or destroyed since): what the next Start pass looks at.
     std::vector<Behaviour*> pendingStarts_;
