@@ -55,6 +55,7 @@ private:
     friend class GameObject;
 
     std::uint8_t frameHooks_ = kAllFrameHooks;  // set as the component is added
+    std::uint32_t slot_ = 0;                    // in the World's runnable flags
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

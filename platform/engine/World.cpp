@@ -176,10 +176,10 @@ void World::Call(Behaviour& b, const char* hook, F&& f) {
 // A live behaviour is alive: its destruction makes it not live first, and
 // its memory stays until the lists are rid of it at the end of the frame.
 template <typename F>
-void World::ForEachBehaviour(const CopyOnWriteList<Behaviour*>& list, F&& f) {
+void World::ForEachBehaviour(const CopyOnWriteList<Walked>& list, F&& f) {
     auto held = list.Hold();
-    for (Behaviour* b : *held)
-        if (b->live_ && b->started_) f(*b);
+    for (const Walked& w : *held)
+        if (runnable_[w.slot]) f(*w.behaviour);
 }
 
 // --- Objects and components.
@@ -218,11 +218,22 @@ void World::AttachComponent(GameObject& go, std::unique_ptr<Component> component
     auto* b = dynamic_cast<Behaviour*>(&c);
     if (!b) return;
     b->frameHooks_ = frameHooks;
-    auto insert = [b](CopyOnWriteList<Behaviour*>& list) {
+    if (freeSlots_.empty()) {
+        b->slot_ = static_cast<std::uint32_t>(runnable_.size());
+        runnable_.push_back(0);
+    } else {
+        b->slot_ = freeSlots_.back();
+        freeSlots_.pop_back();
+        runnable_[b->slot_] = 0;
+    }
+    auto& all = behaviours_.Edit();
+    all.insert(std::upper_bound(all.begin(), all.end(), b, ByOrder), b);
+    const Walked walked{b, b->slot_};
+    auto insert = [&walked](CopyOnWriteList<Walked>& list) {
         auto& items = list.Edit();
-        items.insert(std::upper_bound(items.begin(), items.end(), b, ByOrder), b);
+        auto byOrder = [](const Walked& x, const Walked& y) { return ByOrder(x.behaviour, y.behaviour); };
+        items.insert(std::upper_bound(items.begin(), items.end(), walked, byOrder), walked);
     };
-    insert(behaviours_);
     if (frameHooks & kFixedUpdateHook) insert(fixedUpdaters_);
     if (frameHooks & kUpdateHook) insert(updaters_);
     if (frameHooks & kLateUpdateHook) insert(lateUpdaters_);
@@ -253,10 +264,12 @@ void World::Refresh(Behaviour& b) {
     bool wanted = b.IsAlive() && b.awoken_ && !b.destroying_ && b.enabled_ && b.gameObject()->activeInHierarchy();
     if (wanted && !b.live_) {
         b.live_ = true;
+        KeepRunnable(b);
         if (!b.started_) pendingStarts_.push_back(&b);
         Call(b, "OnEnable", [&b] { b.OnEnable(); });
     } else if (!wanted && b.live_) {
         b.live_ = false;
+        KeepRunnable(b);
         b.StopAllCoroutines();
         Call(b, "OnDisable", [&b] { b.OnDisable(); });
     }
@@ -529,6 +542,7 @@ void World::RunPendingStarts() {
         Behaviour* b = pass[i];
         if (!b->live_ || b->started_) continue;  // not live: it comes back when it is again
         b->started_ = true;
+        KeepRunnable(*b);
         Call(*b, "Start", [b] { b->Start(); });
         if (!pendingStarts_.empty()) JoinStartPass(pass, i, listed);
     }
@@ -600,10 +614,16 @@ void World::RunFrame() {
 void World::ForgetDiedBehaviours() {
     if (died_.empty()) return;
     std::sort(died_.begin(), died_.end());
+    died_.erase(std::unique(died_.begin(), died_.end()), died_.end());
     auto dead = [this](Behaviour* b) { return std::binary_search(died_.begin(), died_.end(), b); };
-    for (auto* list : {&behaviours_, &fixedUpdaters_, &updaters_, &lateUpdaters_}) std::erase_if(list->Edit(), dead);
+    std::erase_if(behaviours_.Edit(), dead);
+    for (auto* list : {&fixedUpdaters_, &updaters_, &lateUpdaters_})
+        std::erase_if(list->Edit(), [&dead](const Walked& w) { return dead(w.behaviour); });
     std::erase_if(pendingStarts_, dead);
-    for (Behaviour* b : died_) HS_ASSERT(!b->live_, "the walks skip a destroyed behaviour by its live flag alone");
+    for (Behaviour* b : died_) {
+        HS_ASSERT(!b->live_ && !runnable_[b->slot_], "the walks skip a destroyed behaviour by its flag alone");
+        freeSlots_.push_back(b->slot_);
+    }
     died_.clear();
 }
 

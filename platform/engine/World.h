@@ -226,6 +226,12 @@ private:
         Ref<Object> target;
         double due;
     };
+    // An entry of a per-frame hook's list: the behaviour and its slot in
+    // runnable_, so the walk reads the flag without visiting the behaviour.
+    struct Walked {
+        Behaviour* behaviour;
+        std::uint32_t slot;
+    };
 
     void PutSlot(TypeKey type, std::shared_ptr<void> value);
 
@@ -258,7 +264,9 @@ private:
     template <typename F>
     void Call(Behaviour& b, const char* hook, F&& f);
     template <typename F>
-    void ForEachBehaviour(const CopyOnWriteList<Behaviour*>& list, F&& f);
+    void ForEachBehaviour(const CopyOnWriteList<Walked>& list, F&& f);
+    // After live_ or started_ changed.
+    void KeepRunnable(const Behaviour& b) { runnable_[b.slot_] = b.live_ && b.started_; }
     template <typename F>
     void Broadcast(const char* hook, F&& f);
 
@@ -311,9 +319,14 @@ private:
     mutable std::vector<void*> found_;
     CopyOnWriteList<Behaviour*> behaviours_;  // by (execution order, creation)
     // The behaviours whose type overrides each per-frame hook, in the same order.
-    CopyOnWriteList<Behaviour*> fixedUpdaters_;
-    CopyOnWriteList<Behaviour*> updaters_;
-    CopyOnWriteList<Behaviour*> lateUpdaters_;
+    CopyOnWriteList<Walked> fixedUpdaters_;
+    CopyOnWriteList<Walked> updaters_;
+    CopyOnWriteList<Walked> lateUpdaters_;
+    // By behaviour slot: live and started, so its per-frame hooks run. Most
+    // listed behaviours are not (inactive screens and objects), and the
+    // walks pass them by here without a cache miss each.
+    std::vector<std::uint8_t> runnable_;
+    std::vector<std::uint32_t> freeSlots_;  // of behaviours gone from every list
     std::vector<Behaviour*> died_;  // destroyed, still in the lists
     // Behaviours that became live before their Start (some may have been
     // disabled or destroyed since): what the next Start pass looks at.

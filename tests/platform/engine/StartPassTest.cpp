@@ -111,5 +111,24 @@ TEST_F(EngineTest, ABehaviourDestroyedInTheFrameItWasAddedNeverStarts) {
     EXPECT_THAT(journal, ElementsAre("brief.Awake", "brief.OnEnable", "brief.OnDisable", "brief.OnDestroy"));
 }
 
+// The frame's walks read each behaviour's run flag from a slot the World
+// hands out again once a destroyed behaviour has left every list: the next
+// behaviour there runs on its own flag, and nothing of the first one runs.
+TEST_F(EngineTest, ABehaviourInTheSlotOfADestroyedOneRunsOnlyItsOwnHooks) {
+    auto* first = GameObject::Create("first");
+    first->AddComponent<Journal>(&journal, "first");
+    Frame(0.02);
+    Destroy(first);
+    Frame(0.02);
+    journal.clear();
+    auto* next = GameObject::Create("next")->AddComponent<Journal>(&journal, "next");
+    next->SetEnabled(false);
+    Frame(0.02);
+    next->SetEnabled(true);
+    Frame(0.02);
+    EXPECT_THAT(journal, ElementsAre("next.Awake", "next.OnEnable", "next.OnDisable", "next.OnEnable", "next.Start",
+                                     "next.FixedUpdate", "next.Update", "next.LateUpdate"));
+}
+
 }  // namespace
 }  // namespace hs::engine::test
