@@ -63,9 +63,11 @@ namespace detail {
 
 ColliderBody::ColliderBody(Collider& owner_) : owner(owner_) { object.setUserPointer(&owner_); }
 
+bool ColliderBody::Behind() const { return shapeStale || owner.transform()->poseVersion() != poseVersion; }
+
 void ColliderBody::Sync() {
+    if (!Behind()) return;
     const engine::Transform& t = *owner.transform();
-    if (!shapeStale && t.poseVersion() == poseVersion) return;
     btCollisionWorld& world = scene->impl().world;
     poseVersion = t.poseVersion();
 

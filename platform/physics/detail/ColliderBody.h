@@ -23,6 +23,8 @@ struct ColliderBody {
     // Brings the object to the owner's pose (and the shape to its scale and
     // sizes) when any of them changed since the last call.
     void Sync();
+    // Whether Sync has anything to do.
+    bool Behind() const;
     // The shape is made again at the next Sync.
     void Invalidate() { shapeStale = true; }
 
