@@ -16,8 +16,6 @@ void Behaviour::SetEnabled(bool enabled) {
     }
 }
 
-bool Behaviour::isActiveAndEnabled() const { return enabled_ && gameObject() && gameObject()->activeInHierarchy(); }
-
 CoroutineHandle Behaviour::StartCoroutine(Coroutine routine) {
     if (!routine) return {};
     World& w = world();

@@ -26,7 +26,7 @@ public:
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
-    bool isActiveAndEnabled() const;
+    bool isActiveAndEnabled() const { return enabled_ && gameObject() && gameObject()->activeInHierarchy(); }
 
     // Runs the routine's body now up to its first wait. On an object that is
     // not active the routine is refused (logged as an error) and the handle
@@ -55,6 +55,7 @@ private:
     friend class GameObject;
 
     std::uint8_t frameHooks_ = kAllFrameHooks;  // set as the component is added
+    std::uint32_t slot_ = 0;                    // in the World's runnable flags
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

@@ -10,7 +10,6 @@
 
 namespace hs::engine {
 
-Transform* Component::transform() const { return gameObject_->transform(); }
 const std::string& Component::name() const { return gameObject_->name(); }
 void Component::SetName(std::string name) { gameObject_->SetName(std::move(name)); }
 const std::string& Component::tag() const { return gameObject_->tag(); }

@@ -22,7 +22,7 @@ std::string TypeNameOf(const std::type_info& type);
 class Component : public Object {
 public:
     GameObject* gameObject() const { return gameObject_; }
-    Transform* transform() const;
+    Transform* transform() const { return transform_; }
 
     // A component shares its object's name, tag and layer.
     const std::string& name() const override;
@@ -59,6 +59,7 @@ private:
     friend class World;
     friend class GameObject;
     GameObject* gameObject_ = nullptr;
+    Transform* transform_ = nullptr;  // its object's, which never changes
     int order_ = 0;
     std::uint64_t sequence_ = 0;
 };

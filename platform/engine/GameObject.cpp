@@ -18,23 +18,20 @@ void GameObject::SetLayer(int layer) {
     layer_ = layer;
 }
 
-Scene* GameObject::scene() const {
-    const GameObject* go = this;
-    while (go->Parent()) go = go->Parent();
-    return go->scene_;
-}
-
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* go = this; go; go = go->Parent())
-        if (!go->activeSelf_) return false;
-    return true;
-}
-
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
-    bool before = activeInHierarchy();
+    bool before = activeInHierarchy_;
     activeSelf_ = active;
-    if (before != activeInHierarchy()) world().ActivationChanged(*this);
+    UpdateActiveInHierarchy();
+    if (before != activeInHierarchy_) world().ActivationChanged(*this);
+}
+
+void GameObject::UpdateActiveInHierarchy() {
+    const GameObject* parent = Parent();
+    const bool now = activeSelf_ && (!parent || parent->activeInHierarchy_);
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    for (Transform* child : transform_->children_) child->gameObject()->UpdateActiveInHierarchy();
 }
 
 GameObject* GameObject::Parent() const {
@@ -54,6 +51,28 @@ bool GameObject::VisitFrom(bool includeInactive, const std::function<bool(const 
         if ((includeInactive || go.activeSelf_) && !go.VisitFrom(includeInactive, visit)) return false;
     }
     return true;
+}
+
+void GameObject::KeepLookup(Lookup lookup) const {
+    for (Lookup& l : lookups_)
+        if (!l.type) {
+            l = lookup;
+            return;
+        }
+    moreLookups_.push_back(lookup);
+}
+
+void GameObject::ForgetLookups() {
+    lookups_.fill({});
+    moreLookups_.clear();
+}
+
+// A hierarchy shares one scene, so an object already in it has its
+// descendants there too.
+void GameObject::SetHierarchyScene(Scene* scene) {
+    if (scene_ == scene) return;
+    scene_ = scene;
+    for (Transform* child : transform_->children_) child->gameObject()->SetHierarchyScene(scene);
 }
 
 void GameObject::RefuseDuplicate(const std::type_info& type) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -57,10 +58,10 @@ public:
 
     Transform* transform() const { return transform_; }
     // The scene of the hierarchy's root.
-    Scene* scene() const;
+    Scene* scene() const { return scene_; }
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     // Runs Awake (first activation), OnEnable and OnDisable on the
     // components whose activity changes, by execution order.
     void SetActive(bool active);
@@ -92,12 +93,11 @@ public:
     template <typename T>
     T* GetComponent() const {
         const TypeKey key = TypeKeyOf<T>();
-        for (const auto& [type, found] : lookups_)
-            if (type == key) return static_cast<T*>(found);
+        if (const Lookup* kept = KeptLookup(key)) return static_cast<T*>(kept->found);
         T* found = nullptr;
         for (const auto& c : components_)
             if ((found = dynamic_cast<T*>(c.get()))) break;
-        lookups_.emplace_back(key, found);
+        KeepLookup({key, found});
         return found;
     }
     template <typename T>
@@ -177,11 +177,31 @@ private:
         }
     }
     void RefuseDuplicate(const std::type_info& type) const;
+    struct Lookup {
+        TypeKey type = nullptr;
+        void* found = nullptr;
+    };
+    const Lookup* KeptLookup(TypeKey type) const {
+        for (const Lookup& l : lookups_) {
+            if (l.type == type) return &l;
+            if (!l.type) return nullptr;  // filled in order, the rest only when these are full
+        }
+        for (const Lookup& l : moreLookups_)
+            if (l.type == type) return &l;
+        return nullptr;
+    }
+    void KeepLookup(Lookup lookup) const;
+    void ForgetLookups();
     template <typename... R>
     void AddRequired(std::tuple<R...>*) {
         ((GetComponent<R>() ? void() : void(AddComponent<R>())), ...);
     }
     GameObject* Parent() const;
+    // Brings activeInHierarchy_ up to date after this object's flag or
+    // parent changed, going down only as far as objects change.
+    void UpdateActiveInHierarchy();
+    // Gives this object and its descendants the scene of their new root.
+    void SetHierarchyScene(Scene* scene);
     // Destroyed, or its destruction has begun: it takes no new parts then,
     // which would get OnEnable without the OnDisable that follows.
     bool Ending() const { return destroying_ || !IsAlive(); }
@@ -192,15 +212,25 @@ private:
     // inactive ones included): a child is then active when it is itself.
     bool VisitFrom(bool includeInactive, const std::function<bool(const GameObject&)>& visit) const;
 
+    // What the frame asks of every object first, together.
+    Transform* transform_ = nullptr;
+    bool activeSelf_ = true;
+    // Kept by SetActive and every change of parent: read every frame by
+    // each behaviour's checks, while activity rarely changes.
+    bool activeInHierarchy_ = true;
+    bool destroying_ = false;
+    int layer_ = 0;
+    // GetComponent's answers, forgotten on any change of the components: the
+    // first few in the object itself (most objects are asked for a few
+    // types), the others after them.
+    mutable std::array<Lookup, 4> lookups_{};
+    mutable std::vector<Lookup> moreLookups_;
     std::string name_;
     std::string tag_ = "Untagged";
-    int layer_ = 0;
-    bool activeSelf_ = true;
-    bool destroying_ = false;
-    Scene* scene_ = nullptr;  // meaningful on roots
-    Transform* transform_ = nullptr;
+    // The root's, kept on every object (the physics asks each collider's
+    // every time it synchronises).
+    Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
-    mutable std::vector<std::pair<TypeKey, void*>> lookups_;  // GetComponent's answers; cleared on any change
 };
 
 template <typename T>

@@ -73,8 +73,13 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Unlink();
     parent_ = parent;
     ++world().hierarchyEpoch_;
-    if (parent) parent->children_.push_back(this);
-    else world().AddRoot(*scene, go);
+    if (parent) {
+        parent->children_.push_back(this);
+        go.SetHierarchyScene(parent->gameObject()->scene());
+    } else {
+        world().AddRoot(*scene, go);
+    }
+    go.UpdateActiveInHierarchy();
     if (worldPositionStays) {
         Vector3 parentScale = parent ? parent->lossyScale() : Vector3::one;
         auto ratio = [](float a, float b) { return b == 0 ? a : a / b; };
@@ -90,16 +95,12 @@ void Transform::Unlink() {
     if (parent_) {
         ++world().hierarchyEpoch_;
         std::erase(parent_->children_, this);
-        ForgetWorld();  // a destroyed object keeps no parent either
+        MarkChanged();  // a destroyed object keeps no parent either
     } else {
         world().RemoveRoot(*gameObject());
     }
     parent_ = nullptr;
-}
-
-void Transform::ForgetWorld() {
-    worldVersion_ = localVersion_ = 0;
-    for (Transform* child : children_) child->ForgetWorld();
+    gameObject()->UpdateActiveInHierarchy();
 }
 
 Transform* Transform::Find(std::string_view path) const {
@@ -119,11 +120,24 @@ Transform* Transform::Find(std::string_view path) const {
     return current == this ? nullptr : const_cast<Transform*>(current);
 }
 
-void Transform::MarkChanged() {
-    ++world().poseEpoch_;
-    hasChanged = true;
-    ++poseVersion_;
-    for (Transform* child : children_) child->MarkChanged();
+// The newest stamp is above every earlier one, so the versions of the whole
+// subtree move without visiting it.
+void Transform::MarkChanged() { stamp_ = ++world().poseEpoch_; }
+
+// Kept while no pose of the World changed: a read under a deep chain walks
+// the parents at most once per change.
+std::uint64_t Transform::Version() const {
+    const std::uint64_t epoch = world().poseEpoch_;
+    if (resolvedAt_ != epoch) {
+        version_ = parent_ ? std::max(stamp_, parent_->Version()) : stamp_;
+        resolvedAt_ = epoch;
+    }
+    return version_;
+}
+
+void Transform::SetHasChanged(bool changed) {
+    changedFlag_ = changed;
+    unchangedVersion_ = Version();
 }
 
 namespace {
@@ -163,10 +177,11 @@ void Transform::SetLocalScale(Vector3 scale) {
 // Kept until the pose or a parent's changes (the version moves with both):
 // every world read of a child goes through its parents' matrices.
 const Matrix4x4& Transform::WorldMatrix() const {
-    if (worldVersion_ != poseVersion_) {
+    const std::uint64_t version = Version();
+    if (worldVersion_ != version) {
         Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
         world_ = parent_ ? parent_->WorldMatrix() * local : local;
-        worldVersion_ = poseVersion_;
+        worldVersion_ = version;
     }
     return world_;
 }
@@ -174,9 +189,10 @@ const Matrix4x4& Transform::WorldMatrix() const {
 Matrix4x4 Transform::localToWorldMatrix() const { return WorldMatrix(); }
 
 Matrix4x4 Transform::worldToLocalMatrix() const {
-    if (localVersion_ != poseVersion_) {
+    const std::uint64_t version = Version();
+    if (localVersion_ != version) {
         local_ = WorldMatrix().inverse();
-        localVersion_ = poseVersion_;
+        localVersion_ = version;
     }
     return local_;
 }
@@ -197,7 +213,7 @@ void Transform::SetRotation(Quaternion rotation) {
     SetLocalRotation(parent_ ? Quaternion::Inverse(parent_->rotation()) * rotation : rotation);
 }
 
-// One change mark for both: the mark walks the whole hierarchy below.
+// One change mark for both.
 void Transform::SetPositionAndRotation(Vector3 position, Quaternion rotation) {
     const Quaternion local = (parent_ ? Quaternion::Inverse(parent_->rotation()) * rotation : rotation).normalized();
     const Vector3 at = parent_ ? parent_->worldToLocalMatrix().MultiplyPoint3x4(position) : position;

@@ -17,6 +17,11 @@ enum class Space { World, Self };
 // (position, rotation, scale) relative to the parent. World values are
 // derived from the chain of parents; the world matrix is kept until the
 // pose or a parent's changes.
+//
+// A change marks only the transform itself: it takes a fresh stamp from the
+// World's pose epoch, and the version of a pose is the newest stamp up its
+// chain of parents, resolved when read. A change above therefore shows below
+// without walking the subtree.
 class Transform final : public Component {
 public:
     // --- Hierarchy.
@@ -86,30 +91,39 @@ public:
     void Rotate(Vector3 axis, float angle, Space relativeTo = Space::Self);
     void Translate(Vector3 translation, Space relativeTo = Space::Self);
 
-    // Set by every change of this pose or a parent's; cleared by the game.
-    // A set that leaves the pose bit for bit as it was is not a change.
-    bool hasChanged = false;
+    // True after any change of this pose or a parent's until the game
+    // clears it (per transform). A set that leaves the pose bit for bit as
+    // it was is not a change.
+    bool hasChanged() const { return changedFlag_ || Version() != unchangedVersion_; }
+    void SetHasChanged(bool changed);
     // Grows with every change of this pose or a parent's (the game never
     // resets it), so a reader can tell whether its copy is current.
-    std::uint64_t poseVersion() const { return poseVersion_; }
+    std::uint64_t poseVersion() const { return Version(); }
 
 private:
     friend class World;
     friend class GameObject;
 
     void Unlink();
+    // A change of the local pose or of the parent: a fresh stamp.
     void MarkChanged();
+    std::uint64_t Version() const;
     const Matrix4x4& WorldMatrix() const;
-    void ForgetWorld();  // the kept matrices of this subtree
 
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     Vector3 localPosition_ = Vector3::zero;
     Quaternion localRotation_ = Quaternion::identity;
     Vector3 localScale_ = Vector3::one;
-    std::uint64_t poseVersion_ = 1;
+    // Stamps come from World::poseEpoch(), which starts above 1, so a new
+    // transform's version moves with its first change.
+    std::uint64_t stamp_ = 1;
+    mutable std::uint64_t version_ = 1;     // the newest stamp up the chain...
+    mutable std::uint64_t resolvedAt_ = 0;  // ...as it stood at this pose epoch
+    std::uint64_t unchangedVersion_ = 1;    // the version when hasChanged was cleared
+    bool changedFlag_ = false;              // hasChanged set by the game
     mutable Matrix4x4 world_, local_;  // local_ is world_'s inverse
-    mutable std::uint64_t worldVersion_ = 0, localVersion_ = 0;  // poseVersion_ when made
+    mutable std::uint64_t worldVersion_ = 0, localVersion_ = 0;  // the version when made
 };
 
 }  // namespace hs::engine

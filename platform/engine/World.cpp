@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Text.h"
 
@@ -134,6 +135,8 @@ World::~World() {
         fixedUpdaters_.Edit().clear();
         updaters_.Edit().clear();
         lateUpdaters_.Edit().clear();
+        pendingStarts_.clear();
+        died_.clear();
         graveyard_.clear();
         objects_.clear();
         // Suspended tasks end now, in this World and while its statics live:
@@ -170,11 +173,13 @@ void World::Call(Behaviour& b, const char* hook, F&& f) {
 
 // Calls `f` on every behaviour that is enabled, active and started, by
 // execution order; behaviours added meanwhile wait for the next frame.
+// A live behaviour is alive: its destruction makes it not live first, and
+// its memory stays until the lists are rid of it at the end of the frame.
 template <typename F>
-void World::ForEachBehaviour(const CopyOnWriteList<Behaviour*>& list, F&& f) {
+void World::ForEachBehaviour(const CopyOnWriteList<Walked>& list, F&& f) {
     auto held = list.Hold();
-    for (Behaviour* b : *held)
-        if (b->IsAlive() && b->live_ && b->started_) f(*b);
+    for (const Walked& w : *held)
+        if (runnable_[w.slot]) f(*w.behaviour);
 }
 
 // --- Objects and components.
@@ -204,6 +209,7 @@ void World::AttachComponent(GameObject& go, std::unique_ptr<Component> component
     Component& c = *component;
     Register(c);
     c.gameObject_ = &go;
+    c.transform_ = go.transform_;
     c.order_ = order;
     c.sequence_ = nextSequence_++;
     go.components_.push_back(std::move(component));
@@ -212,11 +218,22 @@ void World::AttachComponent(GameObject& go, std::unique_ptr<Component> component
     auto* b = dynamic_cast<Behaviour*>(&c);
     if (!b) return;
     b->frameHooks_ = frameHooks;
-    auto insert = [b](CopyOnWriteList<Behaviour*>& list) {
+    if (freeSlots_.empty()) {
+        b->slot_ = static_cast<std::uint32_t>(runnable_.size());
+        runnable_.push_back(0);
+    } else {
+        b->slot_ = freeSlots_.back();
+        freeSlots_.pop_back();
+        runnable_[b->slot_] = 0;
+    }
+    auto& all = behaviours_.Edit();
+    all.insert(std::upper_bound(all.begin(), all.end(), b, ByOrder), b);
+    const Walked walked{b, b->slot_};
+    auto insert = [&walked](CopyOnWriteList<Walked>& list) {
         auto& items = list.Edit();
-        items.insert(std::upper_bound(items.begin(), items.end(), b, ByOrder), b);
+        auto byOrder = [](const Walked& x, const Walked& y) { return ByOrder(x.behaviour, y.behaviour); };
+        items.insert(std::upper_bound(items.begin(), items.end(), walked, byOrder), walked);
     };
-    insert(behaviours_);
     if (frameHooks & kFixedUpdateHook) insert(fixedUpdaters_);
     if (frameHooks & kUpdateHook) insert(updaters_);
     if (frameHooks & kLateUpdateHook) insert(lateUpdaters_);
@@ -248,10 +265,12 @@ void World::Refresh(Behaviour& b) {
     bool wanted = b.IsAlive() && b.awoken_ && !b.destroying_ && b.enabled_ && b.gameObject()->activeInHierarchy();
     if (wanted && !b.live_) {
         b.live_ = true;
-        if (!b.started_) startsPending_ = true;
+        KeepRunnable(b);
+        if (!b.started_) pendingStarts_.push_back(&b);
         Call(b, "OnEnable", [&b] { b.OnEnable(); });
     } else if (!wanted && b.live_) {
         b.live_ = false;
+        KeepRunnable(b);
         b.StopAllCoroutines();
         Call(b, "OnDisable", [&b] { b.OnDisable(); });
     }
@@ -280,14 +299,14 @@ void World::ActivationChanged(GameObject& go) {
 // A lone root's parts concern no other object: sounds and effects that come
 // and go as lone roots leave the hierarchy epoch alone.
 void World::ComponentsChanged(GameObject& go) {
-    go.lookups_.clear();
+    go.ForgetLookups();
     const Transform* t = go.transform_;
     if (t && (t->parent_ || !t->children_.empty())) ++hierarchyEpoch_;
 }
 
 void World::AddRoot(Scene& scene, GameObject& go) {
     scene.roots_.push_back(&go);
-    go.scene_ = &scene;
+    go.SetHierarchyScene(&scene);
     ++poseEpoch_;
 }
 
@@ -370,10 +389,11 @@ void World::DestroyObjectNow(GameObject& go) {
     for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
         GameObject* o = *it;
         for (auto& c : o->components_) {
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->StopAllCoroutines();
+            auto* b = dynamic_cast<Behaviour*>(c.get());
+            if (b) b->StopAllCoroutines();
             c->life_->alive = false;
             index_.Removed(*c);
-            behaviourDied_ = true;
+            if (b) died_.push_back(b);
             ++behaviourEpoch_;
         }
         o->life_->alive = false;
@@ -412,7 +432,7 @@ void World::DestroyComponentNow(Component& c) {
     if (!c.IsAlive()) return;
     c.life_->alive = false;
     index_.Removed(c);
-    behaviourDied_ = true;
+    if (b) died_.push_back(b);
     ++behaviourEpoch_;
     auto& list = c.gameObject_->components_;
     auto it = std::find_if(list.begin(), list.end(), [&c](const auto& p) { return p.get() == &c; });
@@ -523,15 +543,34 @@ void World::AdvanceTime() {
     time_.time += scaled;
 }
 
+// By execution order, as a walk of every behaviour would meet them, but
+// looking only at those that became live since the last pass.
 void World::RunPendingStarts() {
-    // Only a behaviour that became live since the last pass can be waiting.
-    if (!std::exchange(startsPending_, false)) return;
-    auto held = behaviours_.Hold();
-    for (Behaviour* b : *held) {
-        if (!b->IsAlive() || !b->live_ || b->started_) continue;
+    if (pendingStarts_.empty()) return;
+    const std::uint64_t listed = nextSequence_;  // added from here on: the next pass
+    std::vector<Behaviour*> pass = std::exchange(pendingStarts_, {});
+    std::sort(pass.begin(), pass.end(), ByOrder);
+    for (std::size_t i = 0; i < pass.size(); ++i) {
+        Behaviour* b = pass[i];
+        if (!b->live_ || b->started_) continue;  // not live: it comes back when it is again
         b->started_ = true;
+        KeepRunnable(*b);
         Call(*b, "Start", [b] { b->Start(); });
+        if (!pendingStarts_.empty()) JoinStartPass(pass, i, listed);
     }
+}
+
+// A Start that makes a behaviour live which was there when the pass began
+// and comes later in the order starts it in this pass, as the walk would
+// have reached it; the others wait for the next pass.
+void World::JoinStartPass(std::vector<Behaviour*>& pass, std::size_t at, std::uint64_t listed) {
+    const Behaviour* current = pass[at];
+    auto waits = [&](const Behaviour* b) { return b->creationSequence() >= listed || !ByOrder(current, b); };
+    auto joining = std::stable_partition(pendingStarts_.begin(), pendingStarts_.end(), waits);
+    if (joining == pendingStarts_.end()) return;
+    pass.insert(pass.end(), joining, pendingStarts_.end());
+    pendingStarts_.erase(joining, pendingStarts_.end());
+    std::sort(pass.begin() + static_cast<std::ptrdiff_t>(at) + 1, pass.end(), ByOrder);
 }
 
 void World::RunFrame() {
@@ -577,12 +616,27 @@ void World::RunFrame() {
     RunHooks(FramePhase::EndOfFrame);
 
     RunDeferredDestroys();
-    if (std::exchange(behaviourDied_, false)) {
-        auto dead = [](Behaviour* b) { return !b->IsAlive(); };
-        for (auto* list : {&behaviours_, &fixedUpdaters_, &updaters_, &lateUpdaters_}) std::erase_if(list->Edit(), dead);
-    }
+    ForgetDiedBehaviours();
     std::erase_if(coroutines_.Edit(), [](const auto& s) { return s->finished; });
     graveyard_.clear();
+}
+
+// Before their memory goes: the lists hold them until now. Found by address
+// alone, so the lists' behaviours are not visited.
+void World::ForgetDiedBehaviours() {
+    if (died_.empty()) return;
+    std::sort(died_.begin(), died_.end());
+    died_.erase(std::unique(died_.begin(), died_.end()), died_.end());
+    auto dead = [this](Behaviour* b) { return std::binary_search(died_.begin(), died_.end(), b); };
+    std::erase_if(behaviours_.Edit(), dead);
+    for (auto* list : {&fixedUpdaters_, &updaters_, &lateUpdaters_})
+        std::erase_if(list->Edit(), [&dead](const Walked& w) { return dead(w.behaviour); });
+    std::erase_if(pendingStarts_, dead);
+    for (Behaviour* b : died_) {
+        HS_ASSERT(!b->live_ && !runnable_[b->slot_], "the walks skip a destroyed behaviour by its flag alone");
+        freeSlots_.push_back(b->slot_);
+    }
+    died_.clear();
 }
 
 void World::ResumeCoroutines(bool endOfFrame) {

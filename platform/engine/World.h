@@ -237,6 +237,12 @@ private:
         Ref<Object> target;
         double due;
     };
+    // An entry of a per-frame hook's list: the behaviour and its slot in
+    // runnable_, so the walk reads the flag without visiting the behaviour.
+    struct Walked {
+        Behaviour* behaviour;
+        std::uint32_t slot;
+    };
 
     void PutSlot(TypeKey type, std::shared_ptr<void> value);
 
@@ -270,7 +276,9 @@ private:
     template <typename F>
     void Call(Behaviour& b, const char* hook, F&& f);
     template <typename F>
-    void ForEachBehaviour(const CopyOnWriteList<Behaviour*>& list, F&& f);
+    void ForEachBehaviour(const CopyOnWriteList<Walked>& list, F&& f);
+    // After live_ or started_ changed.
+    void KeepRunnable(const Behaviour& b) { runnable_[b.slot_] = b.live_ && b.started_; }
     template <typename F>
     void Broadcast(const char* hook, F&& f);
 
@@ -279,10 +287,12 @@ private:
     // Frame.
     void AdvanceTime();
     void RunPendingStarts();
+    void JoinStartPass(std::vector<Behaviour*>& pass, std::size_t at, std::uint64_t listed);
     void RunHooks(FramePhase phase);
     void ResumeCoroutines(bool endOfFrame);
     void Resume(detail::CoroutineState& state);
     void RunDeferredDestroys();
+    void ForgetDiedBehaviours();
     void RunPendingLoads();
 
     // Scenes.
@@ -313,7 +323,7 @@ private:
 
     std::int32_t nextInstanceId_ = 1;
     std::uint64_t nextSequence_ = 1;
-    std::uint64_t poseEpoch_ = 0;
+    std::uint64_t poseEpoch_ = 1;  // above every new transform's version
     std::uint64_t hierarchyEpoch_ = 0;
     std::uint64_t behaviourEpoch_ = 0;
     int building_ = 0;
@@ -323,11 +333,18 @@ private:
     mutable std::vector<void*> found_;
     CopyOnWriteList<Behaviour*> behaviours_;  // by (execution order, creation)
     // The behaviours whose type overrides each per-frame hook, in the same order.
-    CopyOnWriteList<Behaviour*> fixedUpdaters_;
-    CopyOnWriteList<Behaviour*> updaters_;
-    CopyOnWriteList<Behaviour*> lateUpdaters_;
-    bool behaviourDied_ = false;  // the lists hold a destroyed behaviour
-    bool startsPending_ = false;          // a live behaviour may await its Start
+    CopyOnWriteList<Walked> fixedUpdaters_;
+    CopyOnWriteList<Walked> updaters_;
+    CopyOnWriteList<Walked> lateUpdaters_;
+    // By behaviour slot: live and started, so its per-frame hooks run. Most
+    // listed behaviours are not (inactive screens and objects), and the
+    // walks pass them by here without a cache miss each.
+    std::vector<std::uint8_t> runnable_;
+    std::vector<std::uint32_t> freeSlots_;  // of behaviours gone from every list
+    std::vector<Behaviour*> died_;  // destroyed, still in the lists
+    // Behaviours that became live before their Start (some may have been
+    // disabled or destroyed since): what the next Start pass looks at.
+    std::vector<Behaviour*> pendingStarts_;
     std::vector<std::unique_ptr<Object>> graveyard_;
     std::vector<PendingDestroy> pendingDestroys_;
     CopyOnWriteList<std::shared_ptr<detail::CoroutineState>> coroutines_;

@@ -2,6 +2,8 @@
 // answer must follow every add and removal, by base type as by its own.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/platform/engine/EngineFixture.h"
 
 namespace hs::engine::test {
@@ -33,6 +35,28 @@ TEST_F(EngineTest, GetComponentFollowsEveryAddAndRemovalOfTheObjectsComponents) 
     EXPECT_EQ(go->GetComponent<Base>(), nullptr);
     EXPECT_EQ(go->GetComponent<Behaviour>(), nullptr);
     EXPECT_NE(go->GetComponent<Transform>(), nullptr);
+}
+
+template <int N>
+class Kind : public Behaviour {};
+
+// More types asked for than the object keeps in itself: the answers kept
+// after those follow every change as well.
+TEST_F(EngineTest, GetComponentFollowsChangesWhenManyTypesWereAskedFor) {
+    auto* go = GameObject::Create("a");
+    auto* one = go->AddComponent<Kind<1>>();
+    auto ask = [go] {
+        return std::vector<const void*>{go->GetComponent<Kind<1>>(), go->GetComponent<Kind<2>>(),
+                                        go->GetComponent<Kind<3>>(), go->GetComponent<Kind<4>>(),
+                                        go->GetComponent<Kind<5>>(), go->GetComponent<Kind<6>>()};
+    };
+    EXPECT_EQ(ask(), (std::vector<const void*>{one, nullptr, nullptr, nullptr, nullptr, nullptr}));
+    auto* six = go->AddComponent<Kind<6>>();
+    auto* three = go->AddComponent<Kind<3>>();
+    EXPECT_EQ(ask(), (std::vector<const void*>{one, nullptr, three, nullptr, nullptr, six}));
+    DestroyImmediate(six);
+    EXPECT_EQ(ask(), (std::vector<const void*>{one, nullptr, three, nullptr, nullptr, nullptr}));
+    EXPECT_EQ(go->GetComponent<Behaviour>(), one);
 }
 
 }  // namespace

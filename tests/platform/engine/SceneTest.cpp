@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "platform/core/Log.h"
 #include "platform/engine/SceneManager.h"
 #include "tests/platform/engine/EngineFixture.h"
@@ -132,6 +136,49 @@ TEST_F(SceneTest, ABuilderThatThrowsIsLoggedAndKeepsWhatItBuilt) {
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->rootCount(), 1);
     EXPECT_EQ(capture.Count(LogLevel::Exception, "Building scene 'Broken'"), 1);
+}
+
+// Every object answers the scene its hierarchy's root is listed in, through
+// every move of a hierarchy between scenes.
+TEST_F(SceneTest, EveryObjectAnswersTheSceneOfItsRootThroughEveryMove) {
+    SceneManager::LoadScene("Menu");
+    SceneManager::LoadScene("Lobby", LoadSceneMode::Additive);
+    GameObject* lobbyRoot = world.FindGameObjectsByName("LobbyRoot")[0];
+    auto* top = GameObject::Create("top");
+    auto* mid = GameObject::Create("mid", top->transform());
+    auto* leaf = GameObject::Create("leaf", mid->transform());
+    auto listedIn = [&](const GameObject& go) -> Scene* {
+        GameObject* root = go.transform()->root()->gameObject();
+        for (Scene* scene : world.LoadedScenes()) {
+            auto roots = scene->GetRootGameObjects();
+            if (std::find(roots.begin(), roots.end(), root) != roots.end()) return scene;
+        }
+        return nullptr;
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> move;
+    };
+    const std::vector<Step> steps{
+        {"mid under the other scene's root", [&] { mid->transform()->SetParent(lobbyRoot->transform()); }},
+        {"mid back to a root of that scene", [&] { mid->transform()->SetParent(nullptr); }},
+        {"mid's hierarchy kept across loads", [&] { DontDestroyOnLoad(leaf); }},
+        {"mid under top again", [&] { mid->transform()->SetParent(top->transform()); }},
+        {"top's hierarchy kept across loads", [&] { DontDestroyOnLoad(top); }},
+        {"a new object under leaf", [&] { GameObject::Create("new", leaf->transform()); }},
+        {"lobby root under leaf", [&] { lobbyRoot->transform()->SetParent(leaf->transform()); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.move();
+        for (Transform* t : top->GetComponentsInChildren<Transform>(true)) {
+            SCOPED_TRACE(t->name());
+            EXPECT_EQ(t->gameObject()->scene(), listedIn(*t->gameObject()));
+        }
+        for (Transform* t : mid->GetComponentsInChildren<Transform>(true))
+            EXPECT_EQ(t->gameObject()->scene(), listedIn(*t->gameObject()));
+    }
+    EXPECT_EQ(leaf->scene(), &world.persistentScene());
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "tests/platform/engine/EngineFixture.h"
 
 namespace hs::engine::test {
@@ -75,34 +78,131 @@ TEST_F(TransformTest, RotateAndTranslateInSelfOrWorldSpace) {
 }
 
 TEST_F(TransformTest, ChangesMarkTheTransformAndItsChildren) {
-    parent->hasChanged = false;
-    child->hasChanged = false;
+    parent->SetHasChanged(false);
+    child->SetHasChanged(false);
     parent->SetLocalPosition({1, 2, 3});
-    EXPECT_TRUE(parent->hasChanged);
-    EXPECT_TRUE(child->hasChanged);
+    EXPECT_TRUE(parent->hasChanged());
+    EXPECT_TRUE(child->hasChanged());
 }
 
 // Snapshots set every pose every time: one that stays put marks nothing,
 // so colliders below it are not brought up to date again.
 TEST_F(TransformTest, ASetThatLeavesThePoseAsItWasMarksNothing) {
     parent->SetLocalPosition({1, 2, 3});
-    parent->hasChanged = false;
-    child->hasChanged = false;
+    parent->SetHasChanged(false);
+    child->SetHasChanged(false);
     const std::uint64_t version = child->poseVersion();
     parent->SetLocalPosition({1, 2, 3});
     parent->SetLocalRotation(parent->localRotation());
     parent->SetLocalScale(parent->localScale());
     parent->SetPositionAndRotation(parent->position(), parent->rotation());
-    EXPECT_FALSE(parent->hasChanged);
-    EXPECT_FALSE(child->hasChanged);
+    EXPECT_FALSE(parent->hasChanged());
+    EXPECT_FALSE(child->hasChanged());
     EXPECT_EQ(child->poseVersion(), version);
     // Bit for bit: the other zero is a change.
     parent->SetLocalPosition({0, 2, 3});
-    child->hasChanged = false;
+    child->SetHasChanged(false);
     const std::uint64_t moved = child->poseVersion();
     parent->SetLocalPosition({-0.0f, 2, 3});
-    EXPECT_TRUE(child->hasChanged);
+    EXPECT_TRUE(child->hasChanged());
     EXPECT_GT(child->poseVersion(), moved);
+}
+
+// The world pose from the local poses alone, for checking what is kept.
+Vector3 PositionFromChain(const Transform& t) {
+    Matrix4x4 m = Matrix4x4::TRS(t.localPosition(), t.localRotation(), t.localScale());
+    for (const Transform* p = t.parent(); p; p = p->parent())
+        m = Matrix4x4::TRS(p->localPosition(), p->localRotation(), p->localScale()) * m;
+    return m.MultiplyPoint3x4(Vector3::zero);
+}
+
+// A change above shows below however it came: the version moves, the flag
+// is set and the kept world matrix is made again, while a transform outside
+// the changed chain keeps its version. Each case reads every pose first, so
+// that what was kept before the change is what is tested.
+TEST(TransformChangeTest, EveryChangeAboveShowsBelowAndNowhereElse) {
+    struct Case {
+        const char* name;
+        std::function<void(Transform& top, Transform& mid, Transform& other)> change;
+    };
+    const std::vector<Case> cases{
+        {"top moves", [](Transform& top, Transform&, Transform&) { top.SetLocalPosition({5, 0, 0}); }},
+        {"top turns", [](Transform& top, Transform&, Transform&) { top.SetRotation(Quaternion::Euler(0, 45, 0)); }},
+        {"top scales", [](Transform& top, Transform&, Transform&) { top.SetLocalScale({3, 3, 3}); }},
+        {"mid moves in world space",
+         [](Transform&, Transform& mid, Transform&) { mid.SetPositionAndRotation({0, 7, 0}, Quaternion::identity); }},
+        {"mid moves under a root untouched for long",
+         [](Transform&, Transform& mid, Transform& other) { mid.SetParent(&other, false); }},
+        {"mid becomes a root keeping its pose",
+         [](Transform&, Transform& mid, Transform&) { mid.SetParent(nullptr, true); }},
+        {"mid becomes a root keeping its local pose",
+         [](Transform&, Transform& mid, Transform&) { mid.SetParent(nullptr, false); }},
+        {"top goes under the other root",
+         [](Transform& top, Transform&, Transform& other) { top.SetParent(&other, false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::Sim sim;
+        World& world = sim.AddWorld("main");
+        WorldScope scope(world);
+        Transform& other = *GameObject::Create("other")->transform();
+        other.SetLocalPosition({0, 0, 100});
+        other.SetLocalRotation(Quaternion::Euler(0, 90, 0));
+        Transform& top = *GameObject::Create("top")->transform();
+        Transform& mid = *GameObject::Create("mid", &top)->transform();
+        Transform& leaf = *GameObject::Create("leaf", &mid)->transform();
+        Transform& bystander = *GameObject::Create("bystander")->transform();
+        top.SetLocalPosition({1, 0, 0});
+        mid.SetLocalPosition({0, 2, 0});
+        mid.SetLocalRotation(Quaternion::Euler(0, 90, 0));
+        leaf.SetLocalPosition({0, 0, 3});
+        for (Transform* t : {&other, &top, &mid, &leaf, &bystander}) {
+            t->SetHasChanged(false);
+            (void)t->position();
+            (void)t->worldToLocalMatrix();
+        }
+        const std::uint64_t leafVersion = leaf.poseVersion();
+        const std::uint64_t bystanderVersion = bystander.poseVersion();
+
+        c.change(top, mid, other);
+
+        EXPECT_GT(leaf.poseVersion(), leafVersion);
+        EXPECT_TRUE(leaf.hasChanged());
+        ExpectNear(leaf.position(), PositionFromChain(leaf));
+        ExpectNear(leaf.InverseTransformPoint(leaf.position()), Vector3::zero);
+        EXPECT_EQ(bystander.poseVersion(), bystanderVersion);
+        EXPECT_FALSE(bystander.hasChanged());
+    }
+}
+
+// The flag belongs to each transform: clearing it on one leaves the others
+// set, and the game may also set it itself.
+TEST_F(TransformTest, HasChangedIsClearedPerTransform) {
+    parent->SetLocalPosition({4, 0, 0});
+    child->SetHasChanged(false);
+    EXPECT_TRUE(parent->hasChanged());
+    EXPECT_FALSE(child->hasChanged());
+    parent->SetHasChanged(false);
+    child->SetHasChanged(true);
+    EXPECT_FALSE(parent->hasChanged());
+    EXPECT_TRUE(child->hasChanged());
+    child->SetHasChanged(false);
+    child->SetLocalPosition({0, 0, 2});
+    EXPECT_TRUE(child->hasChanged());
+    EXPECT_FALSE(parent->hasChanged());
+}
+
+// A destroyed object leaves its parent: its pose and what it keeps become
+// its own, and the parent no longer lists it.
+TEST_F(TransformTest, AChildLeftByItsDestroyedParentKeepsNoParentPose) {
+    Transform* grandchild = GameObject::Create("grandchild", child)->transform();
+    grandchild->SetLocalPosition({0, 1, 0});
+    const std::uint64_t version = grandchild->poseVersion();
+    (void)grandchild->position();
+    DestroyImmediate(child->gameObject());
+    EXPECT_EQ(parent->childCount(), 0);
+    EXPECT_GT(grandchild->poseVersion(), version);
+    ExpectNear(grandchild->position(), PositionFromChain(*grandchild));
 }
 
 TEST_F(TransformTest, SiblingOrderAndRootOrderCanBeChanged) {
