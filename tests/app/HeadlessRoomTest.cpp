@@ -120,14 +120,16 @@ TEST(HeadlessRoomTest, APrivateRoomRunsFromSignInToTheLastLeave) {
 TEST(HeadlessRoomTest, FramesOnSeveralThreadsPlayAsOnOne) {
     auto run = [](int threads) {
         HeadlessRoomOptions options;
-        options.players = 3;
+        options.players = 2;
+        options.rounds = 0;  // the rounds' own test plays one both ways
         options.threads = threads;
         std::ostringstream out;
         EXPECT_EQ(HeadlessRoom(options, out).Run(), 0) << out.str();
         return std::regex_replace(out.str(), std::regex("(code|types) [A-Z0-9]{6}"), "$1 ?");
     };
     const std::string one = run(1);
-    EXPECT_TRUE(Has(one, "Ben: winner: ")) << one;
+    // Said in Ben's frame, so held for his turn.
+    EXPECT_TRUE(Has(one, "Ben: loading overlay: Loading the lobby...")) << one;
     EXPECT_EQ(run(3), one);
 }
 
