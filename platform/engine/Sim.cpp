@@ -60,14 +60,14 @@ std::vector<World*> Sim::worlds() const {
 
 void Sim::SetWorkerThreads(int threads) {
     if (threads < 0) throw ArgumentOutOfRangeException("threads", "A Sim runs frames on no fewer than 0 worker threads.");
-    if (threads == workerThreads_) return;
-    pool_.reset();
-    if (threads > 0) pool_ = std::make_unique<FramePool>(threads);
     workerThreads_ = threads;
 }
 
 void Sim::Step(double seconds) {
     clock_.AdvanceSeconds(seconds);
+    // The count set last applies from here: a hook may set it mid-Step.
+    if (workerThreads_ == 0) pool_.reset();
+    else if (!pool_ || pool_->threads() != workerThreads_) pool_ = std::make_unique<FramePool>(workerThreads_);
     if (pool_) StepIsolated();
     else StepInTurn();
     auto hooks = afterStep_.Hold();

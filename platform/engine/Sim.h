@@ -56,6 +56,7 @@ public:
     // 0 (the default): frames in turn, each followed by its after-World
     // hooks, so a World sees what the Worlds before it did in the same Step.
     // 1 or more: isolated frames on this many threads, the caller's among them.
+    // Takes effect at the next Step.
     void SetWorkerThreads(int threads);
     int workerThreads() const { return workerThreads_; }
     // True while isolated frames run: a layer between Worlds holds what a

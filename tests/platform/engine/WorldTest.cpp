@@ -219,6 +219,14 @@ TEST(SimTest, HooksRunAroundEachWorldOrAroundTheIsolatedFramesAndAfterEveryWorld
         sim.RemoveHook(step);
         sim.Step(0.1);
         EXPECT_EQ(order, c.order) << c.threads << " threads";
+
+        // A hook that changes the count mid-Step changes the next Step's.
+        const int other = c.threads == 0 ? 2 : 0;
+        sim.AddBeforeWorldFrameHook([&](World&) { sim.SetWorkerThreads(other); });
+        sim.Step(0.1);
+        sim.Step(0.1);
+        EXPECT_EQ(sim.workerThreads(), other);
+        for (World* w : sim.worlds()) EXPECT_EQ(w->time().frameCount, 4) << c.threads << " threads";
     }
     EXPECT_THROW(testing::Sim().SetWorkerThreads(-1), ArgumentOutOfRangeException);
 }
