@@ -244,6 +244,7 @@ void World::EndBuild() {
 }
 
 void World::Refresh(Behaviour& b) {
+    ++behaviourEpoch_;
     bool wanted = b.IsAlive() && b.awoken_ && !b.destroying_ && b.enabled_ && b.gameObject()->activeInHierarchy();
     if (wanted && !b.live_) {
         b.live_ = true;
@@ -264,6 +265,7 @@ std::vector<Behaviour*> World::BehavioursUnder(GameObject& go, bool includeInact
 
 void World::ActivationChanged(GameObject& go) {
     WorldScope scope(*this);
+    ++behaviourEpoch_;
     for (Behaviour* b : BehavioursUnder(go, true)) {
         if (!b->IsAlive()) continue;
         if (!b->awoken_) {
@@ -364,6 +366,7 @@ void World::DestroyObjectNow(GameObject& go) {
             c->life_->alive = false;
             index_.Removed(*c);
             behaviourDied_ = true;
+            ++behaviourEpoch_;
         }
         o->life_->alive = false;
         auto node = objects_.extract(o);
@@ -402,6 +405,7 @@ void World::DestroyComponentNow(Component& c) {
     c.life_->alive = false;
     index_.Removed(c);
     behaviourDied_ = true;
+    ++behaviourEpoch_;
     auto& list = c.gameObject_->components_;
     auto it = std::find_if(list.begin(), list.end(), [&c](const auto& p) { return p.get() == &c; });
     c.gameObject_->lookups_.clear();

@@ -199,6 +199,10 @@ public:
     // Grows with every change of a Transform's pose and every root that
     // joins a scene: a reader that saw the same number has nothing to redo.
     std::uint64_t poseEpoch() const { return poseEpoch_; }
+    // Grows whenever a behaviour may have become, or stopped being, active
+    // and enabled, or was destroyed: a list of live behaviours built at the
+    // same number still holds.
+    std::uint64_t behaviourEpoch() const { return behaviourEpoch_; }
     // The active scene and other loaded ones, then the persistent scene.
     std::vector<Scene*> LoadedScenes() const;
     int AddSceneLoadedListener(std::function<void(Scene&, LoadSceneMode)> listener);
@@ -302,6 +306,7 @@ private:
     std::int32_t nextInstanceId_ = 1;
     std::uint64_t nextSequence_ = 1;
     std::uint64_t poseEpoch_ = 0;
+    std::uint64_t behaviourEpoch_ = 0;
     int building_ = 0;
     std::vector<Behaviour*> pendingAwake_;
     std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects_;

@@ -458,11 +458,21 @@ void LocalCloud::Handle(Peer& peer, const cloud::FanOut& m) {
     if (recipients.empty()) return;
     if (!ChargeRelay(peer, delivered)) return;
     Channel channel = m.Reliable ? Channel::Reliable : Channel::Unreliable;
-    cloud::Relayed relayed{peer.player, m.Reliable, m.Payload};
+    // A Relayed ends with its payload, and this one's with the suffix: one
+    // encoding serves every recipient whose suffix has its length, each copy
+    // with its own suffix written over the tail.
+    Bytes encoded;
+    std::size_t encodedSuffix = 0;
     for (const auto& [peerId, suffix] : recipients) {
-        relayed.Payload.resize(m.Payload.size());
-        relayed.Payload.insert(relayed.Payload.end(), suffix->begin(), suffix->end());
-        Enqueue(*peers_.at(peerId), false, channel, cloud::Encode(relayed));
+        if (encoded.empty() || suffix->size() != encodedSuffix) {
+            cloud::Relayed relayed{peer.player, m.Reliable, m.Payload};
+            relayed.Payload.insert(relayed.Payload.end(), suffix->begin(), suffix->end());
+            encoded = cloud::Encode(relayed);
+            encodedSuffix = suffix->size();
+        }
+        Bytes bytes = encoded;
+        std::copy(suffix->begin(), suffix->end(), bytes.end() - static_cast<std::ptrdiff_t>(encodedSuffix));
+        Enqueue(*peers_.at(peerId), false, channel, std::move(bytes));
     }
 }
 

@@ -59,20 +59,37 @@ void NetworkBehaviour::AddChangeCallback(int firstWord, int count, std::function
 void NetworkBehaviour::CaptureRendered() {
     rendered_.assign(static_cast<std::size_t>(StateWordCount()), 0);
     if (!rendered_.empty()) ReadState(rendered_.data());
+    NoteCompared();
+}
+
+void NetworkBehaviour::NoteCompared() {
+    compared_ = true;
+    comparedAtWrite_ = stateWrites_;
+}
+
+void NetworkBehaviour::WriteStateIfChanged(const std::uint32_t* in, std::size_t count) {
+    const void* live = StateBytes();
+    if (live && std::memcmp(live, in, count * sizeof(std::uint32_t)) == 0) return;
+    WriteState(in);
+    ++stateWrites_;
 }
 
 void NetworkBehaviour::DetectChanges() {
     if (changeCallbacks_.empty()) return;
+    if (compared_ && !stateHandedOut_ && comparedAtWrite_ == stateWrites_) return;
     const std::size_t words = static_cast<std::size_t>(StateWordCount());
     if (words == 0) return;
     // Most renders find nothing changed: one comparison, no copy.
     const void* live = StateBytes();
-    if (live && rendered_.size() == words && std::memcmp(live, rendered_.data(), words * sizeof(std::uint32_t)) == 0)
+    if (live && rendered_.size() == words && std::memcmp(live, rendered_.data(), words * sizeof(std::uint32_t)) == 0) {
+        NoteCompared();
         return;
+    }
     // Read into the spare copy and swap, so a render allocates nothing.
     renderSpare_.resize(words);
     ReadState(renderSpare_.data());
     rendered_.swap(renderSpare_);
+    NoteCompared();
     if (renderSpare_.size() != words) return;
     const std::uint32_t* now = rendered_.data();
     const std::uint32_t* before = renderSpare_.data();

@@ -72,6 +72,9 @@ protected:
     }
     // Whether this peer may write the state now; logs a refusal once.
     bool CanWriteState() const;
+    // The live state was handed out for writing: from now on only a
+    // comparison tells whether it changed.
+    void StateHandedOut() { stateHandedOut_ = true; }
 
 private:
     friend class NetworkRunner;
@@ -81,6 +84,10 @@ private:
     [[noreturn]] void ThrowStateNotReady(const char* what) const;
     void CaptureRendered();
     void DetectChanges();
+    void NoteCompared();
+    // Writes `count` words unless they equal the live state, so that an
+    // unchanged behaviour costs its render no comparison.
+    void WriteStateIfChanged(const std::uint32_t* in, std::size_t count);
 
     engine::Ref<NetworkObject> object_;
     int index_ = 0;
@@ -93,6 +100,13 @@ private:
     std::vector<ChangeCallback> changeCallbacks_;
     std::vector<std::uint32_t> rendered_;
     std::vector<std::uint32_t> renderSpare_;  // the previous rendered copy, reused
+    // Counts writes through WriteStateIfChanged. While the state was never
+    // handed out for writing, that is the only way it changes, so a render
+    // at the count it last compared at has nothing to look for.
+    std::uint64_t stateWrites_ = 0;
+    std::uint64_t comparedAtWrite_ = 0;
+    bool compared_ = false;
+    bool stateHandedOut_ = false;
     mutable bool refusedWriteLogged_ = false;
 };
 
@@ -115,7 +129,10 @@ public:
     }
     Block& NetWrite() {
         RequireState("written");
-        if (CanWriteState()) return state_;
+        if (CanWriteState()) {
+            StateHandedOut();
+            return state_;
+        }
         scratch_ = state_;
         return scratch_;
     }

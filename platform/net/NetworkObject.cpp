@@ -57,6 +57,7 @@ std::vector<NetworkBehaviour*> NetworkObject::NetworkedBehaviours() const {
 
 void NetworkObject::CollectBehaviours() {
     behaviours_.clear();
+    wordCountKnown_ = false;
     auto found = gameObject()->GetComponentsInChildren<NetworkBehaviour>(true);
     for (std::size_t i = 0; i < found.size(); ++i) {
         found[i]->object_ = this;
@@ -75,8 +76,13 @@ void NetworkObject::Bind(NetworkRunner& runner, NetworkId id, NetworkPrefabRef p
 }
 
 int NetworkObject::WordCount() const {
+    const std::uint64_t epoch = world().behaviourEpoch();
+    if (wordCountKnown_ && wordCountEpoch_ == epoch) return wordCount_;
     int total = PoseWords;
     ForEachNetworkedBehaviour([&](NetworkBehaviour& b) { total += b.StateWordCount(); });
+    wordCount_ = total;
+    wordCountEpoch_ = epoch;
+    wordCountKnown_ = true;
     return total;
 }
 
@@ -96,8 +102,9 @@ bool NetworkObject::WriteWords(const std::vector<std::uint32_t>& words, bool pos
     if (static_cast<std::size_t>(WordCount()) != words.size()) return false;
     std::size_t at = 0;
     ForEachNetworkedBehaviour([&](NetworkBehaviour& b) {
-        b.WriteState(words.data() + at);
-        at += static_cast<std::size_t>(b.StateWordCount());
+        const auto count = static_cast<std::size_t>(b.StateWordCount());
+        b.WriteStateIfChanged(words.data() + at, count);
+        at += count;
     });
     if (!pose) return true;
     auto f = [&](std::size_t i) { return std::bit_cast<float>(words[at + i]); };

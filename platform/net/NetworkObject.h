@@ -80,6 +80,11 @@ private:
     bool stateReady_ = false;  // state may be read and written (before-spawn step on)
     bool spawned_ = false;
     std::vector<engine::Ref<NetworkBehaviour>> behaviours_;
+    // WordCount, summed at a World behaviour epoch: a behaviour's count is
+    // fixed by its type, so the total moves only when one is destroyed.
+    mutable int wordCount_ = 0;
+    mutable std::uint64_t wordCountEpoch_ = 0;
+    mutable bool wordCountKnown_ = false;
 };
 
 }  // namespace hs::net

@@ -38,12 +38,12 @@ void NetworkRunner::HostTick() {
     if (ProvideInput) {
         NetworkInput input;
         ForEachCallback([&](INetworkRunnerCallbacks& c) { c.OnInput(*this, input); });
-        if (input.IsSet()) inputs_[localPlayer_][tick_] = input.Data();
+        if (input.IsSet()) InputsOf(localPlayer_).Set(tick_, input.Data());
     }
     for (const auto& entry : clients_) {
         PlayerRef player = entry.first;
         auto records = inputs_.find(player);
-        if (records == inputs_.end() || !records->second.count(tick_)) {
+        if (records == inputs_.end() || !records->second.Has(tick_)) {
             NetworkInput missing;
             ForEachCallback([&](INetworkRunnerCallbacks& c) { c.OnInputMissing(*this, player, missing); });
         }
@@ -61,7 +61,14 @@ void NetworkRunner::HostTick() {
     inTick_ = false;
     if (state_ != State::Running) return;
     SendSnapshots();
-    for (auto& [player, records] : inputs_) records.erase(records.begin(), records.upper_bound(tick_ - 2 * tickRate_));
+    for (auto& [player, records] : inputs_) records.DropThrough(tick_ - 2 * tickRate_);
+}
+
+// Records are taken from two seconds back to two ahead of the host's tick.
+InputRecords& NetworkRunner::InputsOf(PlayerRef player) {
+    auto it = inputs_.find(player);
+    if (it == inputs_.end()) it = inputs_.emplace(player, InputRecords(4 * tickRate_ + 2)).first;
+    return it->second;
 }
 
 void NetworkRunner::ClientTick() {
@@ -79,28 +86,34 @@ void NetworkRunner::ClientTick() {
 
 bool NetworkRunner::TryGetInputRecord(PlayerRef player, int tick, NetworkInput& out) const {
     auto records = inputs_.find(player);
-    if (records == inputs_.end()) return false;
-    auto it = records->second.find(tick);
-    if (it == records->second.end()) return false;
-    out.Assign(it->second);
+    const Bytes* record = records == inputs_.end() ? nullptr : records->second.Find(tick);
+    if (record == nullptr) return false;
+    out.Assign(*record);
     return true;
 }
 
 // --- Host replication.
 
+// An object whose words did not change since the previous tick shares
+// them with it, so an encoding tells it unchanged without comparing.
 peer::Snapshot NetworkRunner::CaptureSnapshot() {
     peer::Snapshot snapshot;
     snapshot.Tick = tick_;
-    std::vector<std::uint32_t> words;
+    snapshot.Objects.reserve(objects_.size());
+    const peer::ObjectMap::const_iterator none{};
+    auto last = history_.empty() ? none : history_.back().Objects.begin();
+    const auto lastEnd = history_.empty() ? none : history_.back().Objects.end();
+    std::vector<std::uint32_t>& words = captureWords_;
     for (const auto& [id, ref] : objects_) {
         NetworkObject* o = ref.Get();
         if (o == nullptr || !o->spawned_) continue;
         o->ReadWords(words);
-        peer::Words& last = lastWords_[id];
-        if (!last || *last != words) last = std::make_shared<const std::vector<std::uint32_t>>(words);
-        snapshot.Objects.Append(id, {o->IsSceneObject(), o->Template().Id, o->InputAuthority().RawEncoded, last});
+        while (last != lastEnd && last->first < id) ++last;
+        peer::Words shared = last != lastEnd && last->first == id && *last->second.State == words
+                                 ? last->second.State
+                                 : std::make_shared<const std::vector<std::uint32_t>>(words);
+        snapshot.Objects.Append(id, {o->IsSceneObject(), o->Template().Id, o->InputAuthority().RawEncoded, std::move(shared)});
     }
-    std::erase_if(lastWords_, [&](const auto& entry) { return !snapshot.Objects.count(entry.first); });
     return snapshot;
 }
 
@@ -131,20 +144,24 @@ std::map<int, std::vector<PlayerRef>> NetworkRunner::ChooseBaselines() {
         if (holds(link, link.ackTick)) open.push_back(player);
         else groups[0].push_back(player);  // whole state
     }
+    // Every tick a client holds is in the history, which has no gaps: a
+    // count per tick of it, by its distance from the oldest.
+    std::vector<int>& sharing = baselineSharing_;
     while (!open.empty()) {
-        std::map<int, int> sharing;
+        sharing.assign(history_.size(), 0);
         for (PlayerRef player : open) {
             const ClientLink& link = clients_.at(player);
             for (int tick = link.ackTick; tick > link.ackTick - 64 && tick >= oldest; --tick)
-                if (holds(link, tick)) ++sharing[tick];
+                if (auto at = static_cast<std::size_t>(tick - oldest); at < sharing.size() && holds(link, tick)) ++sharing[at];
         }
-        auto best = std::max_element(sharing.begin(), sharing.end(),
-                                     [](const auto& a, const auto& b) {  // the newest of the most shared
-                                         return a.second < b.second || (a.second == b.second && a.first < b.first);
-                                     });
+        // The newest of the most shared.
+        std::size_t best = 0;
+        for (std::size_t i = 1; i < sharing.size(); ++i)
+            if (sharing[i] >= sharing[best]) best = i;
+        const int tick = oldest + static_cast<int>(best);
         std::erase_if(open, [&](PlayerRef player) {
-            if (!holds(clients_.at(player), best->first)) return false;
-            groups[best->first].push_back(player);
+            if (!holds(clients_.at(player), tick)) return false;
+            groups[tick].push_back(player);
             return true;
         });
     }
@@ -172,8 +189,11 @@ void NetworkRunner::SendSnapshots() {
         }
         for (std::size_t at = 0; at < recipients.size(); at += cloud::MaxFanOutRecipients) {
             auto from = recipients.begin() + static_cast<std::ptrdiff_t>(at);
-            auto to = recipients.begin() + static_cast<std::ptrdiff_t>(std::min(recipients.size(), at + cloud::MaxFanOutRecipients));
-            SendToCloud(cloud::FanOut{false, payload, {std::make_move_iterator(from), std::make_move_iterator(to)}},
+            const std::size_t end = std::min(recipients.size(), at + cloud::MaxFanOutRecipients);
+            auto to = recipients.begin() + static_cast<std::ptrdiff_t>(end);
+            // The last message of the encoding takes its bytes instead of a copy.
+            SendToCloud(cloud::FanOut{false, end == recipients.size() ? std::move(payload) : payload,
+                                      {std::make_move_iterator(from), std::make_move_iterator(to)}},
                         Channel::Unreliable);
         }
     }
@@ -235,42 +255,35 @@ bool SamePose(const std::vector<std::uint32_t>& a, const std::vector<std::uint32
 // Changes the objects from the state last applied to `snapshot`: removed
 // ones go, new ones are placed, and only objects whose words or authority
 // changed are written; the transform only when the host's pose changed, so
-// a client that moved it keeps it until then.
+// a client that moved it keeps it until then. The snapshots and the
+// objects are all in id order, so one pass over each finds every object.
 void NetworkRunner::ApplyObjects(const peer::Snapshot* applied, const peer::Snapshot& snapshot) {
-    if (applied) {
-        for (const auto& [id, state] : applied->Objects)
-            if (!snapshot.Objects.count(id))
-                if (NetworkObject* o = FindObject(id); o && o->spawned_) RemoveObject(*o, true);
-    } else {
-        for (NetworkObject* o : SpawnedObjects())
-            if (!snapshot.Objects.count(o->Id())) RemoveObject(*o, true);
-    }
+    RemoveObjectsNotIn(applied, snapshot);
 
     std::vector<NetworkObject*> fresh;
     auto& templates = NetworkTemplateTable::Of(world());
+    auto live = objects_.begin();
+    const peer::ObjectMap::const_iterator noBefore{};
+    auto old = applied ? applied->Objects.begin() : noBefore;
+    const auto oldEnd = applied ? applied->Objects.end() : noBefore;
     for (const auto& [id, state] : snapshot.Objects) {
-        NetworkObject* o = FindObject(id);
+        while (live != objects_.end() && live->first < id) ++live;
+        while (old != oldEnd && old->first < id) ++old;
+        NetworkObject* o = live != objects_.end() && live->first == id ? live->second.Get() : nullptr;
         const peer::ObjectState* before = nullptr;
         if (o == nullptr) {
-            if (state.SceneObject) {
-                auto placed = sceneObjects_.find(id);
-                if (placed != sceneObjects_.end() && placed->second) o = placed->second.Get();
-            } else if (const auto* objectTemplate = templates.Find(NetworkPrefabRef{state.Template})) {
-                engine::GameObject* go = world().Instantiate(*objectTemplate);
-                o = go->GetComponent<NetworkObject>();
-                if (o == nullptr) world().Destroy(go);
-            }
-            if (o == nullptr) {
-                Log::Warning("[NetworkRunner] Cannot place networked object " + std::to_string(id) + ".");
-                continue;
-            }
-            Adopt(*o, id, NetworkPrefabRef{state.Template}, PlayerRef{state.InputAuthority});
+            o = PlaceObject(id, state, templates);
+            // Placing runs the object's own code, which may change the objects.
+            live = objects_.lower_bound(id);
+            if (o == nullptr) continue;
             fresh.push_back(o);
         } else {
-            before = applied ? applied->Objects.Find(id) : nullptr;
+            before = old != oldEnd && old->first == id ? &old->second : nullptr;
             if (before && before->State == state.State && before->InputAuthority == state.InputAuthority) continue;
-            if (o->InputAuthority().RawEncoded != state.InputAuthority)
+            if (o->InputAuthority().RawEncoded != state.InputAuthority) {
                 o->SetInputAuthority(PlayerRef{state.InputAuthority}, true);
+                live = objects_.lower_bound(id);  // its callbacks ran
+            }
             if (before && before->State == state.State) continue;
         }
         if (!o->WriteWords(*state.State, !before || !SamePose(*before->State, *state.State)))
@@ -278,6 +291,46 @@ void NetworkRunner::ApplyObjects(const peer::Snapshot* applied, const peer::Snap
     }
     // Every object has its state before the first Spawned runs.
     for (NetworkObject* o : fresh) CallSpawned(*o);
+}
+
+void NetworkRunner::RemoveObjectsNotIn(const peer::Snapshot* applied, const peer::Snapshot& snapshot) {
+    std::vector<NetworkObject*> gone;
+    auto now = snapshot.Objects.begin();
+    auto isGone = [&](NetworkId id) {
+        while (now != snapshot.Objects.end() && now->first < id) ++now;
+        return now == snapshot.Objects.end() || now->first != id;
+    };
+    if (applied) {
+        for (const auto& [id, state] : applied->Objects)
+            if (isGone(id))
+                if (NetworkObject* o = FindObject(id); o && o->spawned_) gone.push_back(o);
+    } else {
+        for (NetworkObject* o : SpawnedObjects())
+            if (isGone(o->Id())) gone.push_back(o);
+    }
+    // A Despawned callback may have removed one of the others meanwhile.
+    for (NetworkObject* o : gone)
+        if (o->spawned_) RemoveObject(*o, true);
+}
+
+// A new object of the snapshot: the placed scene object of its id or a new
+// one of its template, adopted with its id. Null (logged) when neither is there.
+NetworkObject* NetworkRunner::PlaceObject(NetworkId id, const peer::ObjectState& state,
+                                          const NetworkTemplateTable& templates) {
+    NetworkObject* o = nullptr;
+    if (state.SceneObject) {
+        auto placed = sceneObjects_.find(id);
+        if (placed != sceneObjects_.end() && placed->second) o = placed->second.Get();
+    } else if (const auto* objectTemplate = templates.Find(NetworkPrefabRef{state.Template})) {
+        engine::GameObject* go = world().Instantiate(*objectTemplate);
+        o = go->GetComponent<NetworkObject>();
+        if (o == nullptr) world().Destroy(go);
+    }
+    if (o == nullptr) {
+        Log::Warning("[NetworkRunner] Cannot place networked object " + std::to_string(id) + ".");
+        return nullptr;
+    }
+    return Adopt(*o, id, NetworkPrefabRef{state.Template}, PlayerRef{state.InputAuthority});
 }
 
 // --- Objects.
@@ -312,11 +365,13 @@ NetworkObject* NetworkRunner::Adopt(NetworkObject& object, NetworkId id, Network
                                     PlayerRef inputAuthority) {
     object.Bind(*this, id, prefab, inputAuthority);
     objects_[id] = engine::Ref<NetworkObject>(&object);
+    ++objectsEpoch_;
     return &object;
 }
 
 void NetworkRunner::CallSpawned(NetworkObject& object) {
     object.spawned_ = true;
+    ++objectsEpoch_;
     for (NetworkBehaviour* b : object.NetworkedBehaviours()) {
         try {
             b->Spawned();
@@ -340,6 +395,7 @@ void NetworkRunner::RemoveObject(NetworkObject& object, bool destroy) {
     object.spawned_ = false;
     object.stateReady_ = false;
     objects_.erase(object.Id());
+    ++objectsEpoch_;
     std::erase_if(playerObjects_, [&](const auto& entry) { return entry.second.Get() == &object; });
     if (destroy && object.gameObject()) world().Destroy(object.gameObject());
 }
@@ -370,6 +426,7 @@ NetworkObject* NetworkRunner::Spawn(NetworkPrefabRef prefab, Vector3 position, Q
             onBeforeSpawned(*this, *object);
         } catch (...) {
             objects_.erase(id);
+            ++objectsEpoch_;
             object->stateReady_ = false;
             world().DestroyImmediate(go);
             throw;
@@ -404,12 +461,26 @@ std::vector<NetworkObject*> NetworkRunner::SpawnedObjects() const {
 // in a list the runner keeps for the next walk (a walk inside a walk gets
 // one of its own).
 NetworkRunner::BehaviourWalk::BehaviourWalk(NetworkRunner& runner) : runner_(runner), items(std::move(runner.walkSpare_)) {
-    items.clear();
-    for (const auto& [id, ref] : runner.objects_)
+    const std::vector<NetworkBehaviour*>& walked = runner.WalkedBehaviours();
+    items.assign(walked.begin(), walked.end());
+}
+
+// Built again only when the spawned objects changed or a behaviour of the
+// World may have been enabled, disabled, (de)activated or destroyed: until
+// then every one listed is alive and the same ones are active and enabled.
+const std::vector<NetworkBehaviour*>& NetworkRunner::WalkedBehaviours() {
+    const std::uint64_t behaviourEpoch = world().behaviourEpoch();
+    if (walkBuilt_ && walkObjectsEpoch_ == objectsEpoch_ && walkBehaviourEpoch_ == behaviourEpoch) return walk_;
+    walk_.clear();
+    for (const auto& [id, ref] : objects_)
         if (NetworkObject* o = ref.Get(); o && o->spawned_)
             o->ForEachNetworkedBehaviour([&](NetworkBehaviour& b) {
-                if (b.isActiveAndEnabled()) items.push_back(&b);
+                if (b.isActiveAndEnabled()) walk_.push_back(&b);
             });
+    walkBuilt_ = true;
+    walkObjectsEpoch_ = objectsEpoch_;
+    walkBehaviourEpoch_ = behaviourEpoch;
+    return walk_;
 }
 
 NetworkRunner::BehaviourWalk::~BehaviourWalk() {

@@ -263,7 +263,6 @@ void NetworkRunner::ShutdownInternal(net::ShutdownReason reason, bool notify, bo
     clients_.clear();
     inputs_.clear();
     history_.clear();
-    lastWords_.clear();
     received_.clear();
     heldRpcs_.clear();
     playerObjects_.clear();
@@ -521,9 +520,9 @@ void NetworkRunner::HandleRelayed(const cloud::Relayed& relayed) {
             }
             if (input->AckTick <= tick_) NoteAck(link->second, input->AckTick);
             link->second.lastSendTime = std::max(link->second.lastSendTime, input->SendTime);
-            auto& records = inputs_[sender];
-            for (auto& [tick, record] : input->Records)
-                if (tick > tick_ - 2 * tickRate_ && tick <= tick_ + 2 * tickRate_) records.try_emplace(tick, std::move(record));
+            InputRecords& records = InputsOf(sender);
+            for (const auto& [tick, record] : input->Records)
+                if (tick > tick_ - 2 * tickRate_ && tick <= tick_ + 2 * tickRate_) records.Add(tick, record);
             return;
         }
         case peer::Kind::Rpc: HandleRpc(sender, relayed.Reliable, relayed.Payload); return;

@@ -20,6 +20,7 @@
 #include "platform/net/CloudProtocol.h"
 #include "platform/net/DropReason.h"
 #include "platform/net/InputMessage.h"
+#include "platform/net/InputRecords.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunnerCallbacks.h"
@@ -34,6 +35,7 @@
 namespace hs::net {
 
 class NetworkSceneManagerDefault;
+class NetworkTemplateTable;
 
 struct SceneRef {
     int BuildIndex = -1;
@@ -237,6 +239,8 @@ private:
     std::map<int, std::vector<PlayerRef>> ChooseBaselines();
     void ApplySnapshot(const Bytes& payload);
     void ApplyObjects(const peer::Snapshot* applied, const peer::Snapshot& snapshot);
+    void RemoveObjectsNotIn(const peer::Snapshot* applied, const peer::Snapshot& snapshot);
+    NetworkObject* PlaceObject(NetworkId id, const peer::ObjectState& state, const NetworkTemplateTable& templates);
     void ShutdownInternal(net::ShutdownReason reason, bool notify, bool destroyObject);
     void FinishPending(StartGameResult result);
 
@@ -256,6 +260,13 @@ private:
         std::vector<NetworkBehaviour*> items;
     };
     std::vector<NetworkBehaviour*> walkSpare_;
+    const std::vector<NetworkBehaviour*>& WalkedBehaviours();
+    std::vector<NetworkBehaviour*> walk_;
+    bool walkBuilt_ = false;
+    std::uint64_t walkObjectsEpoch_ = 0;
+    std::uint64_t walkBehaviourEpoch_ = 0;
+    // Grows whenever an object is adopted, spawned or removed.
+    std::uint64_t objectsEpoch_ = 0;
 
     State state_ = State::Idle;
     DropCounts drops_;
@@ -299,9 +310,11 @@ private:
 
     // Host.
     std::map<PlayerRef, ClientLink> clients_;
-    std::map<PlayerRef, std::map<int, Bytes>> inputs_;
+    std::map<PlayerRef, InputRecords> inputs_;
+    InputRecords& InputsOf(PlayerRef player);
     std::deque<peer::Snapshot> history_;
-    std::map<NetworkId, peer::Words> lastWords_;
+    std::vector<int> baselineSharing_;  // ChooseBaselines' counts, reused
+    std::vector<std::uint32_t> captureWords_;  // CaptureSnapshot's, reused
 
     // Client.
     std::map<int, peer::Snapshot> received_;

@@ -272,6 +272,18 @@ TEST_F(LocalCloudTest, FanOutReachesEachNamedMemberOnceWithItsOwnSuffix) {
     EXPECT_EQ(atHost[0].Payload, (Bytes{7, 7, 1}));
     EXPECT_EQ(atB[0].Payload, (Bytes{7, 7, 3, 3}));
     EXPECT_TRUE(a.Take<cloud::Relayed>().empty());
+
+    // Suffixes of one length, as the host's echoes are, each reach only their own member.
+    a.Send(cloud::FanOut{false, Bytes{5}, {{1, Bytes{8, 1}}, {3, Bytes{8, 3}}}}, Channel::Unreliable);
+    Step();
+    Step();
+    atHost = host.Take<cloud::Relayed>();
+    atB = b.Take<cloud::Relayed>();
+    ASSERT_EQ(atHost.size(), 1u);
+    ASSERT_EQ(atB.size(), 1u);
+    EXPECT_EQ(atHost[0].Payload, (Bytes{5, 8, 1}));
+    EXPECT_EQ(atB[0].Payload, (Bytes{5, 8, 3}));
+    EXPECT_EQ(atB[0].Sender, 2);
 }
 
 TEST_F(LocalCloudTest, FanOutIsMeasuredAsEncodedAndRefusedPastItsLimits) {
