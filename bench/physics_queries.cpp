@@ -122,6 +122,20 @@ void BM_ControllerMove16(benchmark::State& state) {
 }
 BENCHMARK(BM_ControllerMove16);
 
+// Each player's capsule pressed down where it stands, as a character at rest
+// is every tick; one in four walks, so the rest see a neighbour move.
+void BM_ControllerRest16(benchmark::State& state) {
+    Lobby lobby;
+    int tick = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 16; ++i)
+            lobby.players[i]->Move(i % 4 == 0 ? lobby.Step(i, tick) : Vector3(0, -2 * kTick, 0));
+        ++tick;
+    }
+    state.SetItemsProcessed(state.iterations() * 16);
+}
+BENCHMARK(BM_ControllerRest16);
+
 // One host tick's physics for 16 players: move, ground ray, wall overlap and
 // stand-up check each.
 void BM_HostTick16(benchmark::State& state) {

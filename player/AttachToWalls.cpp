@@ -75,8 +75,13 @@ void AttachToWalls::Detach(ThirdPersonController& controller) {
 void AttachToWalls::ShowDetectSphere(bool show) {
     engine::GameObject* sphere = detectSphere.Get();
     if (sphere == nullptr) return;
+    // Hiding needs no owner: most ticks of most players end here.
+    if (!show) {
+        sphere->SetActive(false);
+        return;
+    }
     const auto* controller = GetComponentInParent<ThirdPersonController>(true);
-    sphere->SetActive(show && controller != nullptr && controller->HasInputAuthority());
+    sphere->SetActive(controller != nullptr && controller->HasInputAuthority());
 }
 
 }  // namespace hs

@@ -10,23 +10,40 @@ namespace hs {
 
 namespace {
 
-// The plates of one World, placed in the camera and UI pass.
+// The plates of one World, placed in the camera and UI pass. The pass walks
+// the list by index over the plates there at its start (a plate made
+// meanwhile waits for the next frame); a plate that leaves meanwhile is
+// cleared in place and the list trimmed after the walk.
 struct NamePlatePass {
     std::vector<engine::Ref<PlayerNameScreenUI>> plates;
     engine::PhaseHookHandle hook;
+    bool running = false;
+
+    void Run() {
+        running = true;
+        bool gone = false;
+        const std::size_t count = plates.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            PlayerNameScreenUI* plate = plates[i].Get();
+            if (!plate) gone = true;
+            else if (plate->isActiveAndEnabled()) plate->UpdateScreenPosition();
+        }
+        running = false;
+        if (gone) std::erase_if(plates, [](const engine::Ref<PlayerNameScreenUI>& r) { return !r; });
+    }
+
+    void Remove(PlayerNameScreenUI* plate) {
+        auto it = std::find(plates.begin(), plates.end(), engine::Ref<PlayerNameScreenUI>(plate));
+        if (it == plates.end()) return;
+        if (running) it->Reset();
+        else plates.erase(it);
+    }
 };
 
 NamePlatePass& PassOf(engine::World& world) {
     NamePlatePass& pass = world.Slot<NamePlatePass>();
     if (!pass.hook.IsActive())
-        pass.hook = world.AddPhaseHook(engine::FramePhase::CameraAndUI, [&world] {
-            NamePlatePass& p = world.Slot<NamePlatePass>();
-            std::erase_if(p.plates, [](const engine::Ref<PlayerNameScreenUI>& r) { return !r; });
-            const std::vector<engine::Ref<PlayerNameScreenUI>> plates = p.plates;
-            for (const auto& r : plates)
-                if (PlayerNameScreenUI* plate = r.Get(); plate && plate->isActiveAndEnabled())
-                    plate->UpdateScreenPosition();
-        });
+        pass.hook = world.AddPhaseHook(engine::FramePhase::CameraAndUI, [&world] { world.Slot<NamePlatePass>().Run(); });
     return pass;
 }
 
@@ -49,7 +66,7 @@ void PlayerNameScreenUI::Subscribe(bool on) {
     if (on)
         pass.plates.emplace_back(this);
     else
-        std::erase(pass.plates, engine::Ref<PlayerNameScreenUI>(this));
+        pass.Remove(this);
 }
 
 void PlayerNameScreenUI::Init(engine::Transform* anchor, ui::Canvas* owner, camera::Camera* camera) {

@@ -246,9 +246,20 @@ void PlayerSpawner::FixedUpdateNetwork() {
 
 void PlayerSpawner::Render() {
     ApplyPresentation(false);
-    if (PlayerName() != shownName) OnNameChanged();
+    if (NameMayDifferFromShown() && PlayerName() != shownName) OnNameChanged();
     if (IsHostPlayer() != shownHost) OnHostChanged();
     CheckCameraRecentre();
+}
+
+// After a check the shown name is the networked one's text, so while the
+// networked name stays as it was there is nothing to compare.
+bool PlayerSpawner::NameMayDifferFromShown() {
+    const bool valid = IsNetworkObjectValid();
+    if (nameChecked && valid == checkedNameValid && (!valid || Net().PlayerName == checkedName)) return false;
+    nameChecked = true;
+    checkedNameValid = valid;
+    if (valid) checkedName = Net().PlayerName;
+    return true;
 }
 
 void PlayerSpawner::ApplyPresentation(bool force) {

@@ -265,11 +265,17 @@ private:
     engine::Transform* NameAnchorOf(PlayerEnsemble role);
     void ApplyLocalCameraRole();
     void CheckCameraRecentre();
+    bool NameMayDifferFromShown();
 
     engine::CoroutineHandle startUpRoutine;
     engine::Ref<Network3DAudioPlayer> audioPlayer;
     engine::Ref<PlayerNameScreenUI> screenNameUI;
     std::string shownName;
+    // The networked name the last check saw (the text is built only when it
+    // changes: two allocations a player a frame otherwise).
+    net::NetworkString<32> checkedName;
+    bool nameChecked = false;
+    bool checkedNameValid = false;
     bool shownHost = false;
     Vector3 lastLocalCameraTargetPosition;
     bool hasLastLocalCameraTargetPosition = false;

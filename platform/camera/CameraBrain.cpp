@@ -1,6 +1,7 @@
 #include "platform/camera/CameraBrain.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/camera/CameraSystem.h"
 #include "platform/engine/Transform.h"
@@ -16,21 +17,49 @@ void CameraBrain::Cut(VirtualCamera& live) {
     onCameraCut.Invoke(&live);
 }
 
-void CameraBrain::ManualUpdate() {
+Camera* CameraBrain::OutputCamera() const {
+    Camera* output = output_.Get();
+    if (!output) output_ = output = GetComponent<Camera>();
+    return output;
+}
+
+namespace {
+bool SameBits(const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof(Vector3)) == 0; }
+bool SameBits(const Quaternion& a, const Quaternion& b) { return std::memcmp(&a, &b, sizeof(Quaternion)) == 0; }
+}  // namespace
+
+// Every player object's brain writes every frame; asking for the pose it
+// last wrote while nothing moved its transform since would change nothing
+// and only cost the parent's inverse.
+void CameraBrain::WritePose(Vector3 position, Quaternion rotation) {
+    engine::Transform* own = transform();
+    if (wroteVersion_ == own->poseVersion() && SameBits(position, wrotePosition_) && SameBits(rotation, wroteRotation_))
+        return;
+    own->SetPositionAndRotation(position, rotation);
+    wrotePosition_ = position;
+    wroteRotation_ = rotation;
+    wroteVersion_ = own->poseVersion();
+}
+
+void CameraBrain::ManualUpdate() { UpdateWith(CameraSystem::Of(world()).PickLive()); }
+
+bool CameraBrain::UpdateWith(VirtualCamera* live) {
     Camera* output = OutputCamera();
-    VirtualCamera* live = CameraSystem::Of(world()).PickLive();
     if (!output || !live) {
         active_ = nullptr;
         blending_ = false;
-        return;
+        return false;
     }
-    const float dt = world().time().deltaTime;
-    const bool already = live->UpdatedFrame() == world().time().frameCount;
+    const engine::TimeState& time = world().time();
+    const float dt = time.deltaTime;
+    const bool already = live->UpdatedFrame() == time.frameCount;
     const bool freshState = already ? live->LastUpdateWasFresh() : !live->PreviousStateIsValid;
     VirtualCamera* previous = active_.Get();
     const CameraState& state = already ? live->State() : live->UpdateCameraState(dt, output->aspect());
 
+    bool switched = false;
     if (live != previous) {
+        switched = true;
         active_ = live;
         onCameraActivated.Invoke(live, previous);
         if (!previous || freshState || DefaultBlendTime <= 0) {
@@ -43,6 +72,7 @@ void CameraBrain::ManualUpdate() {
             blendFromRotation_ = transform()->rotation();
         }
     } else if (freshState && blending_) {
+        switched = true;
         Cut(*live);
     }
 
@@ -55,11 +85,12 @@ void CameraBrain::ManualUpdate() {
         rotation = Quaternion::Slerp(blendFromRotation_, rotation, t);
         if (t >= 1) blending_ = false;
     }
-    transform()->SetPositionAndRotation(position, rotation);
+    WritePose(position, rotation);
     output->fieldOfView = state.Lens.FieldOfView;
     output->nearClipPlane = state.Lens.NearClipPlane;
     output->farClipPlane = state.Lens.FarClipPlane;
     if (live->Lens.Aspect > 0) output->SetAspect(live->Lens.Aspect);
+    return switched || !already;
 }
 
 }  // namespace hs::camera

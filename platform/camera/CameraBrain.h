@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <tuple>
 
 #include "platform/camera/Camera.h"
@@ -33,17 +34,23 @@ public:
     VirtualCamera* ActiveVirtualCamera() const { return active_.Get(); }
     bool IsBlending() const { return blending_; }
     int CutCount() const { return cutCount_; }
-    Camera* OutputCamera() const { return GetComponent<Camera>(); }
+    Camera* OutputCamera() const;
 
     // The brain's update; the frame hook calls it, tests may too.
     void ManualUpdate();
+    // The same with the live camera already picked; true when the update may
+    // have changed which camera is live (it ran the live camera's pipeline
+    // or told listeners of a switch), so the next brain picks again.
+    bool UpdateWith(VirtualCamera* live);
 
 protected:
     void Awake() override;
 
 private:
     void Cut(VirtualCamera& live);
+    void WritePose(Vector3 position, Quaternion rotation);
 
+    mutable engine::Ref<Camera> output_;
     engine::Ref<VirtualCamera> active_;
     bool blending_ = false;
     float blendElapsed_ = 0;
@@ -51,6 +58,10 @@ private:
     Vector3 blendFromPosition_;
     Quaternion blendFromRotation_ = Quaternion::identity;
     int cutCount_ = 0;
+    // The pose last written and the transform's version right after.
+    Vector3 wrotePosition_;
+    Quaternion wroteRotation_ = Quaternion::identity;
+    std::uint64_t wroteVersion_ = ~std::uint64_t{0};
 };
 
 }  // namespace hs::camera

@@ -30,9 +30,19 @@ VirtualCamera* CameraSystem::PickLive() const {
 void CameraSystem::UpdateBrains() {
     std::erase_if(cameras, [](const engine::Ref<VirtualCamera>& c) { return !c; });
     std::erase_if(brains, [](const engine::Ref<CameraBrain>& b) { return !b; });
-    std::vector<engine::Ref<CameraBrain>> current = brains;
-    for (const auto& b : current)
-        if (CameraBrain* brain = b.Get(); brain && brain->isActiveAndEnabled()) brain->ManualUpdate();
+    // Every player object carries a brain, all with the same live camera:
+    // the pick is made again only after a brain that could have changed it
+    // (it ran the pipeline or told listeners of a switch).
+    passBrains = brains;
+    VirtualCamera* live = nullptr;
+    bool pickStale = true;
+    for (const auto& b : passBrains) {
+        CameraBrain* brain = b.Get();
+        if (!brain || !brain->isActiveAndEnabled()) continue;
+        if (pickStale) live = PickLive();
+        pickStale = brain->UpdateWith(live);
+    }
+    passBrains.clear();
 }
 
 }  // namespace hs::camera

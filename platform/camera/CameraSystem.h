@@ -18,6 +18,9 @@ struct CameraSystem {
     std::vector<engine::Ref<CameraBrain>> brains;
     std::uint64_t nextActivation = 1;
     engine::PhaseHookHandle hook;
+    // The brains this frame's pass walks: a brain added or destroyed during
+    // the pass leaves it as it was (a member to spare an allocation a frame).
+    std::vector<engine::Ref<CameraBrain>> passBrains;
 
     static CameraSystem& Of(engine::World& world);
     // The live candidate of highest priority, newest first among equals.

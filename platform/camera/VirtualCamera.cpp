@@ -23,16 +23,17 @@ const CameraState& VirtualCamera::UpdateCameraState(float deltaTime, float outpu
         state.ReferenceLookAt = lookAt->position();
         state.HasLookAt = true;
     }
-    std::vector<CameraExtension*> extensions;
-    for (CameraExtension* e : GetComponents<CameraExtension>())
-        if (e->enabled()) extensions.push_back(e);
-    for (CameraBody* body : GetComponents<CameraBody>())
-        if (body->enabled()) {
-            body->MutateCameraState(*this, state, dt);
-            break;
-        }
+    // Collected before any runs, as a step may add or remove components;
+    // the list is a member so that a frame allocates nothing.
+    extensions_.clear();
+    CameraBody* body = nullptr;
+    for (const auto& c : gameObject()->components()) {
+        if (auto* e = dynamic_cast<CameraExtension*>(c.get()); e && e->enabled()) extensions_.push_back(e);
+        if (auto* b = dynamic_cast<CameraBody*>(c.get()); b && !body && b->enabled()) body = b;
+    }
+    if (body) body->MutateCameraState(*this, state, dt);
     for (CameraStage stage : {CameraStage::Body, CameraStage::Aim, CameraStage::Noise, CameraStage::Finalize})
-        for (CameraExtension* e : extensions) e->PostPipelineStageCallback(*this, stage, state, dt);
+        for (CameraExtension* e : extensions_) e->PostPipelineStageCallback(*this, stage, state, dt);
     state_ = state;
     // The raw pose, so that corrections never feed back into the next frame.
     transform()->SetPositionAndRotation(state_.RawPosition, state_.RawOrientation);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/camera/CameraState.h"
 #include "platform/camera/CameraTarget.h"
@@ -8,6 +9,8 @@
 #include "platform/engine/Behaviour.h"
 
 namespace hs::camera {
+
+class CameraExtension;
 
 // A camera that drives the real one while it is live. Of the virtual
 // cameras that are enabled on active objects, the brain makes live the one
@@ -49,6 +52,7 @@ protected:
 
 private:
     CameraState state_;
+    std::vector<CameraExtension*> extensions_;
     std::uint64_t activationSequence_ = 0;
     int updatedFrame_ = -1;
     bool lastUpdateWasFresh_ = true;

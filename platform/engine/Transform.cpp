@@ -43,6 +43,7 @@ void MoveTo(std::vector<T*>& list, T* item, int index) {
 }  // namespace
 
 void Transform::SetSiblingIndex(int index) {
+    ++world().hierarchyEpoch_;
     if (parent_) MoveTo(parent_->children_, this, index);
     else MoveTo(gameObject()->scene()->roots_, gameObject(), index);
 }
@@ -71,6 +72,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Vector3 worldScale = lossyScale();
     Unlink();
     parent_ = parent;
+    ++world().hierarchyEpoch_;
     if (parent) parent->children_.push_back(this);
     else world().AddRoot(*scene, go);
     if (worldPositionStays) {
@@ -86,6 +88,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
 void Transform::Unlink() {
     if (parent_) {
+        ++world().hierarchyEpoch_;
         std::erase(parent_->children_, this);
         ForgetWorld();  // a destroyed object keeps no parent either
     } else {

@@ -207,7 +207,7 @@ void World::AttachComponent(GameObject& go, std::unique_ptr<Component> component
     c.order_ = order;
     c.sequence_ = nextSequence_++;
     go.components_.push_back(std::move(component));
-    go.lookups_.clear();
+    ComponentsChanged(go);
     index_.Added(c);
     auto* b = dynamic_cast<Behaviour*>(&c);
     if (!b) return;
@@ -275,6 +275,14 @@ void World::ActivationChanged(GameObject& go) {
             Refresh(*b);
         }
     }
+}
+
+// A lone root's parts concern no other object: sounds and effects that come
+// and go as lone roots leave the hierarchy epoch alone.
+void World::ComponentsChanged(GameObject& go) {
+    go.lookups_.clear();
+    const Transform* t = go.transform_;
+    if (t && (t->parent_ || !t->children_.empty())) ++hierarchyEpoch_;
 }
 
 void World::AddRoot(Scene& scene, GameObject& go) {
@@ -408,7 +416,7 @@ void World::DestroyComponentNow(Component& c) {
     ++behaviourEpoch_;
     auto& list = c.gameObject_->components_;
     auto it = std::find_if(list.begin(), list.end(), [&c](const auto& p) { return p.get() == &c; });
-    c.gameObject_->lookups_.clear();
+    ComponentsChanged(*c.gameObject_);
     if (it != list.end()) {
         graveyard_.push_back(std::move(*it));
         list.erase(it);

@@ -199,6 +199,13 @@ public:
     // Grows with every change of a Transform's pose and every root that
     // joins a scene: a reader that saw the same number has nothing to redo.
     std::uint64_t poseEpoch() const { return poseEpoch_; }
+    // Grows with every change of how objects hang together: a parent or a
+    // sibling order changed, or a component was added to or removed from an
+    // object with a parent or children. A reader that saw the same number
+    // knows every object still has the parent and children it had then, and
+    // every object in a hierarchy of more than one its components; lone
+    // roots (sounds, effects) come and go without moving it.
+    std::uint64_t hierarchyEpoch() const { return hierarchyEpoch_; }
     // Grows whenever a behaviour may have become, or stopped being, active
     // and enabled, or was destroyed: a list of live behaviours built at the
     // same number still holds.
@@ -246,6 +253,7 @@ private:
     void Register(Object& object);
     void AttachComponent(GameObject& go, std::unique_ptr<Component> component, int order, std::uint8_t frameHooks);
     void ActivationChanged(GameObject& go);
+    void ComponentsChanged(GameObject& go);  // after a component was added or removed
     void Refresh(Behaviour& b);
     void Awaken(std::vector<Behaviour*> behaviours);
     void BeginBuild() { ++building_; }
@@ -306,6 +314,7 @@ private:
     std::int32_t nextInstanceId_ = 1;
     std::uint64_t nextSequence_ = 1;
     std::uint64_t poseEpoch_ = 0;
+    std::uint64_t hierarchyEpoch_ = 0;
     std::uint64_t behaviourEpoch_ = 0;
     int building_ = 0;
     std::vector<Behaviour*> pendingAwake_;

@@ -274,13 +274,13 @@ void Animator::Advance(const Layer& layer, Playing& playing, float dt) {
     for (float loopStart = std::floor(before / s.length) * s.length; loopStart < after; loopStart += s.length) {
         for (const Event& e : s.events) {
             const float at = loopStart + e.time;
-            if (at >= before && at < after && (s.loop || loopStart == 0)) RaiseEvent(s, e);
+            if (at >= before && at < after && (s.loop || loopStart == 0)) RaiseEvent(layer, s, e);
         }
         if (!s.loop) break;
     }
 }
 
-void Animator::RaiseEvent(const State& state, const Event& event) {
+void Animator::RaiseEvent(const Layer& layer, const State& state, const Event& event) {
     bool received = false;
     for (const auto& c : gameObject()->components())
         if (auto* receiver = dynamic_cast<IAnimationEventReceiver*>(c.get()))
@@ -288,8 +288,23 @@ void Animator::RaiseEvent(const State& state, const Event& event) {
     if (!received)
         WarnOnce(StringToHash(event.functionName),
                  "AnimationEvent '" + event.functionName + "' on " + name() + " has no receiver.");
-    if (eventsRaised_.size() == kEventHistory) eventsRaised_.pop_front();
-    eventsRaised_.push_back({event.functionName, state.name, received});
+    raised_[raisedNext_] = {static_cast<std::size_t>(&layer - layers_.data()),
+                            static_cast<std::size_t>(&state - layer.states.data()),
+                            static_cast<std::size_t>(&event - state.events.data()), received};
+    raisedNext_ = (raisedNext_ + 1) % kEventHistory;
+    raisedCount_ = std::min(raisedCount_ + 1, kEventHistory);
+}
+
+std::vector<Animator::RaisedEvent> Animator::eventsRaised() const {
+    std::vector<RaisedEvent> out;
+    out.reserve(raisedCount_);
+    const std::size_t first = (raisedNext_ + kEventHistory - raisedCount_) % kEventHistory;
+    for (std::size_t i = 0; i < raisedCount_; ++i) {
+        const Raised& r = raised_[(first + i) % kEventHistory];
+        const State& state = layers_[r.layer].states[r.state];
+        out.push_back({state.events[r.event].functionName, state.name, r.received});
+    }
+    return out;
 }
 
 }  // namespace hs::media

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,7 +112,7 @@ public:
         std::string state;
         bool received;
     };
-    const std::deque<RaisedEvent>& eventsRaised() const { return eventsRaised_; }
+    std::vector<RaisedEvent> eventsRaised() const;
 
 protected:
     void Update() override;
@@ -157,12 +158,22 @@ private:
     void StartTransition(int layer, std::string_view state, float seconds, float normalizedTimeOffset,
                          bool durationIsNormalized);
     void Advance(const Layer& layer, Playing& playing, float dt);
-    void RaiseEvent(const State& state, const Event& event);
+    void RaiseEvent(const Layer& layer, const State& state, const Event& event);
+
+    // A raised event as the places of its layer, state and event (states
+    // and events are only ever added, so they stay where they are): keeping
+    // the history costs no allocation per event.
+    struct Raised {
+        std::size_t layer, state, event;
+        bool received;
+    };
 
     std::vector<Parameter> parameters_;
     std::vector<Layer> layers_;
     float speed_ = 1;
-    std::deque<RaisedEvent> eventsRaised_;
+    std::array<Raised, kEventHistory> raised_{};
+    std::size_t raisedNext_ = 0;   // where the next one goes
+    std::size_t raisedCount_ = 0;  // up to kEventHistory
     mutable std::vector<int> warned_;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/detail/BulletMath.h"
 #include "platform/physics/detail/Queries.h"
+#include "platform/physics/detail/RestingMove.h"
 
 namespace hs::physics {
 
@@ -187,23 +188,47 @@ CollisionFlags CharacterController::Move(Vector3 motion) {
     filter.hitBackfaces = true;
     filter.exclude = this;
 
-    float radius = worldRadius();
-    float cylinder = std::max(worldHeight() - 2 * radius, 0.0f);
+    const detail::MoveInputs inputs{worldCenter(), motion,      worldRadius(), worldHeight(), skinWidth_,
+                                    stepOffset_,   slopeLimit_, enableOverlapRecovery, filter.layerMask};
+    CollisionFlags flags = CollisionFlags::None;
+    if (resting_->Repeats(inputs, scenes, filter, flags)) {
+        Finish(Vector3::zero, flags);
+        return flags;
+    }
+    bool recovered = false;
+    Vector3 moved = Simulate(inputs, scenes, filter, flags, recovered);
+    if (!detail::Finite(moved)) {
+        resting_->Forget();
+        return CollisionFlags::None;
+    }
+    // Only a move that went nowhere of its own is kept: its start is then
+    // where the next one starts.
+    if (!recovered && moved == Vector3::zero) resting_->Remember(inputs, scenes, filter, flags);
+    else resting_->Forget();
+    Finish(moved, flags);
+    return flags;
+}
+
+Vector3 CharacterController::Simulate(const detail::MoveInputs& inputs, std::span<PhysicsScene* const> scenes,
+                                      const detail::QueryFilter& filter, CollisionFlags& flags, bool& recovered) {
+    float radius = inputs.radius;
+    float cylinder = std::max(inputs.height - 2 * radius, 0.0f);
     Mover mover(scenes, filter, radius + skinWidth_, cylinder, slopeLimit_);
 
-    Vector3 start = worldCenter();
+    Vector3 start = inputs.start;
     Vector3 p = start;
     if (enableOverlapRecovery) mover.Recover(p);
+    recovered = !(p == start);
     Vector3 from = p;
-    float step = std::min(stepOffset_, worldHeight());
+    float step = std::min(stepOffset_, inputs.height);
     bool steppedOntoSteep = false;
-    CollisionFlags flags = MoveOnce(mover, p, motion, step, steppedOntoSteep);
+    flags = MoveOnce(mover, p, inputs.motion, step, steppedOntoSteep);
     // A step is not taken when it lands on a slope too steep to stand on, or
     // when it lifted the capsule into something it could have passed under.
     if (step > 0 && (steppedOntoSteep || HasAny(flags, CollisionFlags::Sides | CollisionFlags::Above))) {
         Vector3 level = from;
         bool unused = false;
-        CollisionFlags levelFlags = MoveOnce(mover, level, motion, 0, unused);
+        CollisionFlags levelFlags = MoveOnce(mover, level, inputs.motion, 0, unused);
         float stepGain = Horizontal(p - from).sqrMagnitude();
         float levelGain = Horizontal(level - from).sqrMagnitude();
         if (steppedOntoSteep || levelGain > stepGain + 1e-8f) {
@@ -211,13 +236,13 @@ CollisionFlags CharacterController::Move(Vector3 motion) {
             flags = levelFlags;
         }
     }
+    return p - start;
+}
 
-    Vector3 moved = p - start;
-    if (!detail::Finite(moved)) return CollisionFlags::None;
+void CharacterController::Finish(Vector3 moved, CollisionFlags flags) {
     transform()->SetPosition(transform()->position() + moved);
     lastMotion_ = moved;
     collisionFlags_ = flags;
-    return flags;
 }
 
 }  // namespace hs::physics

@@ -6,6 +6,7 @@
 
 #include "platform/engine/Transform.h"
 #include "platform/physics/detail/BulletMath.h"
+#include "platform/physics/detail/RestingMove.h"
 #include "platform/physics/detail/Shapes.h"
 
 namespace hs::physics {
@@ -17,6 +18,10 @@ void SetClamped(float& field, float value, float low, float high) {
 }
 constexpr float kUnbounded = std::numeric_limits<float>::max();
 }  // namespace
+
+CharacterController::CharacterController() : resting_(std::make_unique<detail::RestingMove>()) {}
+
+CharacterController::~CharacterController() = default;
 
 void CharacterController::SetCenter(Vector3 center) { SetShapeCenter(center_, center); }
 

@@ -1,9 +1,18 @@
 #pragma once
 
+#include <memory>
+#include <span>
+
 #include "platform/physics/Collider.h"
 #include "platform/physics/CollisionFlags.h"
 
 namespace hs::physics {
+
+namespace detail {
+class RestingMove;
+struct MoveInputs;
+struct QueryFilter;
+}  // namespace detail
 
 // A kinematic, upright capsule that Move slides along what it meets. It is
 // a collider too (queries see it), on its object's layer, and it collides
@@ -19,6 +28,9 @@ namespace hs::physics {
 // inactive (Move does nothing then).
 class CharacterController final : public Collider {
 public:
+    CharacterController();
+    ~CharacterController() override;
+
     // Moves by `motion` (world metres) and answers what it touched. A
     // non-finite motion, an inactive or disabled controller, or a motion
     // shorter than minMoveDistance moves nothing and answers None (the
@@ -63,6 +75,12 @@ protected:
     bool StaysUpright() const override { return true; }
 
 private:
+    // The move itself: the displacement, and the flags; `recovered` tells
+    // whether it first had to push the capsule out of something.
+    Vector3 Simulate(const detail::MoveInputs& inputs, std::span<PhysicsScene* const> scenes,
+                     const detail::QueryFilter& filter, CollisionFlags& flags, bool& recovered);
+    void Finish(Vector3 moved, CollisionFlags flags);
+
     Vector3 center_ = Vector3::zero;
     float height_ = 2.0f;
     float radius_ = 0.5f;
@@ -72,6 +90,7 @@ private:
     float minMoveDistance_ = 0.001f;
     CollisionFlags collisionFlags_ = CollisionFlags::None;
     Vector3 lastMotion_ = Vector3::zero;
+    std::unique_ptr<detail::RestingMove> resting_;
 };
 
 }  // namespace hs::physics

@@ -1,6 +1,7 @@
 #include "platform/physics/Collider.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
@@ -63,11 +64,19 @@ namespace detail {
 
 ColliderBody::ColliderBody(Collider& owner_) : owner(owner_) { object.setUserPointer(&owner_); }
 
+bool ColliderBody::Behind() const { return shapeStale || owner.transform()->poseVersion() != poseVersion; }
+
+std::uint64_t NextStamp() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void ColliderBody::Sync() {
+    if (!Behind()) return;
     const engine::Transform& t = *owner.transform();
-    if (!shapeStale && t.poseVersion() == poseVersion) return;
     btCollisionWorld& world = scene->impl().world;
     poseVersion = t.poseVersion();
+    stamp = NextStamp();
 
     Vector3 lossy = t.lossyScale();
     Quaternion rotation = t.rotation();

@@ -138,7 +138,7 @@ bool RayInto(Vector3 origin, Vector3 direction, float maxDistance, int layerMask
     auto cast = MakeCast(origin, direction, maxDistance);
     if (!cast) return false;
     PhysicsWorld& world = PhysicsWorld::Current();
-    const auto& scenes = world.SyncAll();
+    const auto& scenes = world.SyncLayers(layerMask);
     if (scenes.empty()) return false;
     float length = SweepLength(scenes, *cast, 0);
     if (length <= 0) return false;

@@ -21,7 +21,11 @@ btDefaultCollisionConstructionInfo SceneWorld::Pools() {
 }
 
 SceneWorld::SceneWorld()
-    : dispatcher(&configuration), broadphase(&pairCache), world(&dispatcher, &broadphase, &configuration) {}
+    : dispatcher(&configuration), broadphase(&pairCache), world(&dispatcher, &broadphase, &configuration) {
+    // Nothing reads pairs (the cache drops them): a moved collider need not
+    // be tested against the trees for them on every pose update.
+    broadphase.m_deferedcollide = true;
+}
 
 SceneWorld::~SceneWorld() {
     for (Collider* collider : colliders) {

@@ -40,6 +40,13 @@ const std::vector<PhysicsScene*>& PhysicsWorld::ActiveScenes() {
     return active_;
 }
 
+namespace {
+bool OnLayers(const Collider& collider, std::uint32_t layerMask) {
+    const int layer = collider.layer();
+    return layer >= 0 && layer <= 31 && (layerMask >> layer & 1u) != 0;
+}
+}  // namespace
+
 const std::vector<PhysicsScene*>& PhysicsWorld::SyncAll() {
     const std::vector<PhysicsScene*>& scenes = ActiveScenes();
     const std::uint64_t poseEpoch = owner_ ? owner_->poseEpoch() : 0;
@@ -47,12 +54,50 @@ const std::vector<PhysicsScene*>& PhysicsWorld::SyncAll() {
     // Syncing moves no Transform, so the epochs seen now are the ones reached.
     syncedPoseEpoch_ = poseEpoch;
     syncedShapeEpoch_ = shapeEpoch_;
+    leftBehind_.clear();
+    return SyncColliders(scenes, ~0u);
+}
+
+const std::vector<PhysicsScene*>& PhysicsWorld::SyncLayers(int layerMask) {
+    const auto mask = static_cast<std::uint32_t>(layerMask);
+    if (!owner_ || mask == ~0u) return SyncAll();
+    const std::vector<PhysicsScene*>& scenes = ActiveScenes();
+    const std::uint64_t poseEpoch = owner_->poseEpoch();
+    if (poseEpoch == syncedPoseEpoch_ && shapeEpoch_ == syncedShapeEpoch_) return scenes;
+    if (poseEpoch == layersPoseEpoch_ && shapeEpoch_ == layersShapeEpoch_) {
+        // Nothing moved since the last walk: only what it left behind may be
+        // needed now (its layer changed, or the mask is another).
+        std::erase_if(leftBehind_, [mask](const engine::Ref<Collider>& ref) {
+            Collider* collider = ref.Get();
+            detail::ColliderBody* body = collider ? &detail::ColliderAccess::Body(*collider) : nullptr;
+            if (!body || !body->scene) return true;  // gone, or out of every world (joining one syncs it)
+            if (!OnLayers(*collider, mask)) return false;
+            body->Sync();
+            return true;
+        });
+        return scenes;
+    }
+    layersPoseEpoch_ = poseEpoch;
+    layersShapeEpoch_ = shapeEpoch_;
+    leftBehind_.clear();
+    return SyncColliders(scenes, mask);
+}
+
+const std::vector<PhysicsScene*>& PhysicsWorld::SyncColliders(const std::vector<PhysicsScene*>& scenes,
+                                                              std::uint32_t layerMask) {
     moved_.clear();
     for (PhysicsScene* scene : scenes) {
         for (Collider* collider : scene->impl().colliders) {
+            detail::ColliderBody& body = detail::ColliderAccess::Body(*collider);
+            if (!OnLayers(*collider, layerMask)) {
+                // Its scene, if that changed, follows at the next SyncAll (the
+                // change moved the epoch): queries search every world.
+                if (body.Behind()) leftBehind_.emplace_back(collider);
+                continue;
+            }
             const engine::Scene* now = collider->gameObject()->scene();
             if (now != &scene->scene()) moved_.push_back(collider);
-            else detail::ColliderAccess::Body(*collider).Sync();
+            else body.Sync();
         }
     }
     if (moved_.empty()) return scenes;

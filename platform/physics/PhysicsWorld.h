@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/engine/Ref.h"
+
 namespace hs::engine {
 class Scene;
 class World;
@@ -36,6 +38,11 @@ public:
     // and scene; every query starts with it. Nothing to do while no pose,
     // root or shape changed since the last time.
     const std::vector<PhysicsScene*>& SyncAll();
+    // For a query that only sees the layers of `layerMask`: brings those
+    // colliders up to date and leaves the others for a later sync, so a ray
+    // for scenery does not first move every character. Which colliders were
+    // left behind is kept, so one that changes layer is not missed.
+    const std::vector<PhysicsScene*>& SyncLayers(int layerMask);
     // A collider's shape must be made again at the next SyncAll.
     void NoteShapeChange() { ++shapeEpoch_; }
 
@@ -48,6 +55,10 @@ public:
     int CollisionMaskOf(int layer) const;
 
 private:
+    // Syncs the colliders on `layerMask` (moving those that changed scene)
+    // and notes the others that are behind.
+    const std::vector<PhysicsScene*>& SyncColliders(const std::vector<PhysicsScene*>& scenes, std::uint32_t layerMask);
+
     std::vector<std::unique_ptr<PhysicsScene>> scenes_;
     std::vector<PhysicsScene*> active_;
     std::vector<Collider*> moved_;
@@ -57,6 +68,11 @@ private:
     // The epochs the last SyncAll brought everything up to.
     std::uint64_t syncedPoseEpoch_ = ~std::uint64_t{0};
     std::uint64_t syncedShapeEpoch_ = ~std::uint64_t{0};
+    // The epochs of the last SyncLayers walk and the colliders it left
+    // behind (out of its mask and not up to date).
+    std::uint64_t layersPoseEpoch_ = ~std::uint64_t{0};
+    std::uint64_t layersShapeEpoch_ = ~std::uint64_t{0};
+    std::vector<engine::Ref<Collider>> leftBehind_;
 };
 
 }  // namespace hs::physics

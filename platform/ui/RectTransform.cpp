@@ -4,13 +4,21 @@
 
 #include "platform/engine/Ref.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/World.h"
 
 namespace hs::ui {
 
 namespace {
 
-void CollectSubtree(engine::Transform& t, std::vector<engine::Ref<RectTransform>>& out) {
-    if (auto* rt = t.gameObject()->GetComponent<RectTransform>()) out.emplace_back(rt);
+// The rectangles of the subtrees being checked, one stretch per check on the
+// thread's stack of checks: a handler's own check (a setter it calls) adds
+// its stretch after the caller's and takes it off again before returning.
+// Raw pointers are safe within one check, as a destroyed component's memory
+// is kept until the end of the frame; IsAlive tells a destroyed one.
+thread_local std::vector<RectTransform*> checkStack;
+
+void CollectSubtree(engine::Transform& t, std::vector<RectTransform*>& out) {
+    if (auto* rt = t.gameObject()->GetComponent<RectTransform>()) out.push_back(rt);
     for (int i = 0; i < t.childCount(); ++i) CollectSubtree(*t.GetChild(i), out);
 }
 
@@ -68,8 +76,13 @@ void RectTransform::SetOffsetMax(Vector2 value) {
 }
 
 RectTransform* RectTransform::parentRect() const {
-    engine::Transform* parent = transform()->parent();
-    return parent ? parent->gameObject()->GetComponent<RectTransform>() : nullptr;
+    const std::uint64_t epoch = world().hierarchyEpoch();
+    if (parentRectEpoch_ != epoch) {
+        engine::Transform* parent = transform()->parent();
+        parentRect_ = parent ? parent->gameObject()->GetComponent<RectTransform>() : nullptr;
+        parentRectEpoch_ = epoch;
+    }
+    return parentRect_;
 }
 
 Vector2 RectTransform::ScreenPosition() const {
@@ -100,23 +113,27 @@ void RectTransform::Changed() {
 
 void RectTransform::CheckDimensions() {
     // Collected first, as handlers may change the hierarchy they are told about.
-    std::vector<engine::Ref<RectTransform>> subtree;
-    CollectSubtree(*transform(), subtree);
-    for (const auto& ref : subtree) {
-        RectTransform* rt = ref.Get();
-        if (!rt) continue;
-        Vector2 size = rt->rect().size();
-        bool first = !rt->measuredSize_;
-        if (!first && rt->measuredSize_->x == size.x && rt->measuredSize_->y == size.y) continue;
-        rt->measuredSize_ = size;
-        if (first || !rt->gameObject()->activeInHierarchy()) continue;
-        std::vector<engine::Ref<engine::Component>> handlers;
-        for (const auto& c : rt->gameObject()->components())
-            if (dynamic_cast<IRectTransformDimensionsHandler*>(c.get())) handlers.emplace_back(c.get());
-        for (const auto& h : handlers)
-            if (auto* handler = dynamic_cast<IRectTransformDimensionsHandler*>(h.Get()))
-                handler->OnRectTransformDimensionsChange();
-    }
+    struct Stretch {
+        std::size_t begin = checkStack.size();
+        ~Stretch() { checkStack.resize(begin); }  // a handler may throw
+    } stretch;
+    CollectSubtree(*transform(), checkStack);
+    const std::size_t end = checkStack.size();
+    for (std::size_t i = stretch.begin; i < end; ++i)
+        if (RectTransform* rt = checkStack[i]; rt->IsAlive()) rt->MeasureAndTell();
+}
+
+void RectTransform::MeasureAndTell() {
+    const Vector2 size = rect().size();
+    const bool first = !measuredSize_;
+    if (!first && measuredSize_->x == size.x && measuredSize_->y == size.y) return;
+    measuredSize_ = size;
+    if (first || !gameObject()->activeInHierarchy()) return;
+    std::vector<engine::Ref<engine::Component>> handlers;
+    for (const auto& c : gameObject()->components())
+        if (dynamic_cast<IRectTransformDimensionsHandler*>(c.get())) handlers.emplace_back(c.get());
+    for (const auto& h : handlers)
+        if (auto* handler = dynamic_cast<IRectTransformDimensionsHandler*>(h.Get())) handler->OnRectTransformDimensionsChange();
 }
 
 }  // namespace hs::ui

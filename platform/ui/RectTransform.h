@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "platform/core/Rect.h"
@@ -64,6 +65,8 @@ public:
 
 private:
     void Changed();
+    void MeasureAndTell();
+
 
     Vector2 anchorMin_{0.5f, 0.5f};
     Vector2 anchorMax_{0.5f, 0.5f};
@@ -71,6 +74,10 @@ private:
     Vector2 sizeDelta_{100.0f, 100.0f};
     Vector2 pivot_{0.5f, 0.5f};
     std::optional<Vector2> measuredSize_;  // as last told to handlers
+    // parentRect's answer, good while the World's hierarchy epoch is the
+    // one it was found at (the parent and its components are the same).
+    mutable RectTransform* parentRect_ = nullptr;
+    mutable std::optional<std::uint64_t> parentRectEpoch_;
 };
 
 }  // namespace hs::ui

@@ -116,6 +116,22 @@ TEST_F(CameraRoomTest, EveryPlayerHasANamePlateShownToPlayersOfItsRole) {
     EXPECT_FALSE(leaving->AllowedVisible());
 }
 
+TEST_F(CameraRoomTest, ARenameReachesThePlateOfAnotherPhone) {
+    OpenRoom(2);
+    Phone& seer = ClientPhone(2);
+    auto plateText = [&] { return SpawnerOf(seer, PlayerOf(1))->ScreenNameUI()->nameText->text(); };
+    const std::string before = In(seer, plateText);
+    for (const char* name : {"Renamed", "Renamed Again"}) {
+        In(HostPhone(), [&] { SpawnerOf(HostPhone(), PlayerOf(1))->SetPlayerName(name); });
+        Seconds(0.3);
+        In(seer, [&] {
+            EXPECT_NE(plateText(), before);
+            EXPECT_EQ(plateText(), SpawnerOf(seer, PlayerOf(1))->PlayerName());
+            EXPECT_EQ(plateText(), name);
+        });
+    }
+}
+
 TEST_F(CameraRoomTest, EachPhonesPanelFollowsItsOwnPlayersRole) {
     OpenRoom(1);
     Phone& client = ClientPhone();

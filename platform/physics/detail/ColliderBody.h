@@ -23,6 +23,8 @@ struct ColliderBody {
     // Brings the object to the owner's pose (and the shape to its scale and
     // sizes) when any of them changed since the last call.
     void Sync();
+    // Whether Sync has anything to do.
+    bool Behind() const;
     // The shape is made again at the next Sync.
     void Invalidate() { shapeStale = true; }
 
@@ -34,7 +36,14 @@ struct ColliderBody {
     bool shapeStale = true;
     std::uint64_t poseVersion = 0;
     Vector3 scale;
+    // Taken afresh, unique across all worlds, whenever Sync changes the
+    // Bullet object (pose, shape, joining the world): a reader that saw the
+    // same stamp saw the same collider.
+    std::uint64_t stamp = 0;
 };
+
+// A stamp never handed out before.
+std::uint64_t NextStamp();
 
 // The collider behind a Bullet object of one of our worlds.
 inline Collider* ColliderOf(const btCollisionObject* object) {

@@ -1,3 +1,5 @@
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/camera/CameraExtension.h"
@@ -136,6 +138,86 @@ TEST_F(CameraTest, TheBrainRunsAfterEveryLateUpdateOfTheFrame) {
     ExpectNear(camera->transform()->position(), target->position());
     Frame();
     ExpectNear(camera->transform()->position(), target->position());
+}
+
+// Adds a LiftExtension to its camera the first time it runs.
+class AddsAnExtension : public CameraExtension {
+public:
+    LiftExtension* added = nullptr;
+    void PostPipelineStageCallback(VirtualCamera& vcam, CameraStage, CameraState&, float) override {
+        if (!added) added = vcam.gameObject()->AddComponent<LiftExtension>();
+    }
+};
+
+// Every brain of a World agrees on the live camera, also when switching to
+// it made a listener of the first brain hand the view to another camera in
+// the same pass, and when an extension did so while the pipeline ran.
+TEST_F(CameraTest, ABrainLaterInThePassSeesASwitchAnEarlierOneCaused) {
+    CameraBrain* second = engine::GameObject::Create("Second Camera")->AddComponent<CameraBrain>();
+    VirtualCamera* a = Vcam("A", {0, 0, 0});
+    VirtualCamera* b = Vcam("B", {5, 0, 0});
+    b->Priority = -1;
+    a->Priority = 1;
+    brain->onCameraActivated.AddListener([&](VirtualCamera* incoming, VirtualCamera*) {
+        if (incoming == a) b->Priority = 2;
+    });
+    Frame();
+    EXPECT_EQ(brain->ActiveVirtualCamera(), a);
+    EXPECT_EQ(second->ActiveVirtualCamera(), b);
+    ExpectNear(second->transform()->position(), {5, 0, 0});
+    Frame();
+    EXPECT_EQ(brain->ActiveVirtualCamera(), b);
+    EXPECT_EQ(second->ActiveVirtualCamera(), b);
+
+    struct RaisesAnother : CameraExtension {
+        VirtualCamera* other = nullptr;
+        void PostPipelineStageCallback(VirtualCamera&, CameraStage, CameraState&, float) override {
+            other->Priority = 10;
+        }
+    };
+    VirtualCamera* c = Vcam("C", {0, 7, 0});
+    c->Priority = 5;
+    VirtualCamera* d = Vcam("D", {0, 9, 0});
+    d->Priority = 0;
+    c->gameObject()->AddComponent<RaisesAnother>()->other = d;
+    Frame();
+    EXPECT_EQ(brain->ActiveVirtualCamera(), c);
+    EXPECT_EQ(second->ActiveVirtualCamera(), d);
+}
+
+TEST_F(CameraTest, AnExtensionAddedWhileThePipelineRunsJoinsFromTheNextFrame) {
+    VirtualCamera* a = Vcam("A", {0, 0, 0});
+    auto* adder = a->gameObject()->AddComponent<AddsAnExtension>();
+    Frame();
+    ASSERT_NE(adder->added, nullptr);
+    EXPECT_TRUE(adder->added->frameTimes.empty());
+    ExpectNear(camera->transform()->position(), {0, 0, 0});
+    Frame();
+    EXPECT_EQ(adder->added->frameTimes.size(), 1u);
+    ExpectNear(camera->transform()->position(), {0, 1, 0});
+}
+
+// The brain skips writing a pose it already wrote: whatever moves its
+// transform in between (its parent, a direct set) must not stick.
+TEST_F(CameraTest, TheRealCameraComesBackToTheLivePoseWhateverMovedItBetweenFrames) {
+    engine::Transform* holder = Point("Holder", {0, 0, 0});
+    brain->transform()->SetParent(holder, false);
+    VirtualCamera* a = Vcam("A", {1, 2, 3});
+    const std::pair<const char*, std::function<void()>> moves[] = {
+        {"nothing", [] {}},
+        {"its parent moves", [&] { holder->SetPosition({5, 0, 0}); }},
+        {"its parent turns", [&] { holder->SetRotation(Quaternion::Euler(0, 90, 0)); }},
+        {"it is set directly", [&] { camera->transform()->SetPosition({-4, 0, 0}); }},
+        {"its parent is taken away", [&] { brain->transform()->SetParent(nullptr, true); }},
+    };
+    for (const auto& [what, move] : moves) {
+        SCOPED_TRACE(what);
+        Frame();
+        move();
+        Frame();
+        ExpectNear(camera->transform()->position(), a->transform()->position());
+        EXPECT_LT(Quaternion::Angle(camera->transform()->rotation(), a->transform()->rotation()), 0.01f);
+    }
 }
 
 }  // namespace

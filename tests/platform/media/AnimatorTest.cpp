@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/core/Log.h"
 #include "platform/engine/Sim.h"
 #include "platform/engine/World.h"
@@ -64,6 +67,14 @@ TEST_F(AnimatorTest, ParametersAreSetAndReadByTheIdOfTheirName) {
     EXPECT_EQ(animator->GetFloat(missing), 0);
     EXPECT_TRUE(animator->GetBool(crouching));
     EXPECT_EQ(capture.Count(LogLevel::Warning), 2);
+
+    // Adding a name again replaces it; the others keep their values.
+    animator->AddParameter("Crouching", AnimatorParameterType::Float, 7);
+    EXPECT_FLOAT_EQ(animator->GetFloat(crouching), 7);
+    EXPECT_FLOAT_EQ(animator->GetFloat(walk), 2);
+    animator->SetFloat(walk, 3);
+    EXPECT_FLOAT_EQ(animator->GetFloat(walk), 3);
+    EXPECT_FLOAT_EQ(animator->GetFloat(crouching), 7);
 }
 
 TEST_F(AnimatorTest, LayersHaveWeightsAndTheBaseLayerStaysFull) {
@@ -134,6 +145,37 @@ TEST_F(AnimatorTest, EventsCallTheNamedMethodAtTheirClipTimeEveryLoop) {
     const int before = sounds->steps;
     sim.StepFrames(60);
     EXPECT_EQ(sounds->steps, before + 2);
+}
+
+TEST_F(AnimatorTest, TheEventHistoryKeepsTheLatestInOrderWithTheirStatesAndLayers) {
+    animator->AddEvent(0, "Walk", 0.25f, "Left");
+    animator->AddEvent(0, "Walk", 0.75f, "Right");
+    animator->AddEvent(poses, "0", 0.5f, "Pose");
+    animator->Play("Walk");
+    animator->Play("0", poses);
+    animator->Step(0.6f);  // Left at 0.25, then the pose layer's at 0.5
+    const auto first = animator->eventsRaised();
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0].functionName, "Left");
+    EXPECT_EQ(first[0].state, "Walk");
+    EXPECT_EQ(first[1].functionName, "Pose");
+    EXPECT_EQ(first[1].state, "0");
+
+    // Each further second raises Right, Left, Pose; past the history's room
+    // the oldest go first.
+    std::vector<std::string> all = {"Left", "Pose"};
+    for (int i = 0; i < 40; ++i) {
+        animator->Step(1.0f);
+        all.insert(all.end(), {"Right", "Left", "Pose"});
+    }
+    const auto history = animator->eventsRaised();
+    ASSERT_EQ(history.size(), Animator::kEventHistory);
+    const std::size_t skipped = all.size() - history.size();
+    for (std::size_t i = 0; i < history.size(); ++i) {
+        EXPECT_EQ(history[i].functionName, all[skipped + i]) << i;
+        EXPECT_EQ(history[i].state, history[i].functionName == "Pose" ? "0" : "Walk") << i;
+        EXPECT_FALSE(history[i].received) << i;
+    }
 }
 
 }  // namespace

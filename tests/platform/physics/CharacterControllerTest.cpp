@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "platform/core/Mathf.h"
@@ -272,6 +273,75 @@ TEST_F(CharacterControllerTest, ItKeepsOutOfOtherCharactersAndOfLayersItCollides
     Box("Zone", {6, 1, 0}, {2, 2, 2})->SetIsTrigger(true);
     Walk({3, 0, 0}, 1);
     EXPECT_GT(Feet().x, 6);  // a trigger never blocks
+}
+
+// A character at rest repeats the same move every tick and is answered from
+// its last one; anything that changes what that move meets must be seen.
+TEST_F(CharacterControllerTest, AtRestItStillSeesEveryChangeAroundIt) {
+    enum class Then { Falls, IsPushed };
+    struct Case {
+        const char* name;
+        std::function<void(BoxCollider& ledge, CharacterController& self)> change;
+        Then then;
+    };
+    auto shift = [](engine::Transform& t, Vector3 by) { t.SetPosition(t.position() + by); };
+    auto ignoreLayer9 = [](engine::GameObject& go) {
+        go.SetLayer(9);
+        Physics::IgnoreLayerCollision(0, 9);
+    };
+    const Case cases[] = {
+        {"ledge moved down", [&](BoxCollider& l, CharacterController&) { shift(*l.transform(), {0, -0.2f, 0}); },
+         Then::Falls},
+        {"ledge disabled", [](BoxCollider& l, CharacterController&) { l.SetEnabled(false); }, Then::Falls},
+        {"ledge deactivated", [](BoxCollider& l, CharacterController&) { l.gameObject()->SetActive(false); },
+         Then::Falls},
+        {"ledge made a trigger", [](BoxCollider& l, CharacterController&) { l.SetIsTrigger(true); }, Then::Falls},
+        {"ledge shrunk", [](BoxCollider& l, CharacterController&) { l.SetSize({4, 0.2f, 4}); }, Then::Falls},
+        {"ledge onto an ignored layer", [&](BoxCollider& l, CharacterController&) { ignoreLayer9(*l.gameObject()); },
+         Then::Falls},
+        {"character onto a layer that ignores the ledge",
+         [&](BoxCollider&, CharacterController& c) { ignoreLayer9(*c.gameObject()); }, Then::Falls},
+        {"character lifted", [&](BoxCollider&, CharacterController& c) { shift(*c.transform(), {0, 1, 0}); },
+         Then::Falls},
+        {"crate appears inside it",
+         [](BoxCollider& l, CharacterController&) {
+             auto* crate = l.gameObject()->AddComponent<BoxCollider>();
+             crate->SetCenter({0.6f, 1.5f, 0});
+             crate->SetSize({0.5f, 0.5f, 0.5f});
+         },
+         Then::IsPushed},
+        {"skin grown into the ledge", [](BoxCollider&, CharacterController& c) { c.SetSkinWidth(0.3f); },
+         Then::IsPushed},
+    };
+    const Vector3 rest{0, -2 * kTick, 0};
+    float x = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        x += 10;
+        BoxCollider* ledge = Box("Ledge", {x, -0.5f, 0}, {4, 1, 4});
+        auto* self = Object("Resting", {x, 0.1f, 0})->AddComponent<CharacterController>();
+        self->SetCenter({0, 1, 0});
+        for (int i = 0; i < 120 && !HasAny(self->Move(rest), CollisionFlags::Below); ++i) {
+        }
+        // Two moves that go nowhere: the second is answered from the first.
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(self->Move(rest), CollisionFlags::Below);
+            ASSERT_EQ(self->lastMotion(), Vector3::zero);
+        }
+        const Vector3 before = self->transform()->position();
+        c.change(*ledge, *self);
+        const Vector3 changed = self->transform()->position();
+        const CollisionFlags flags = self->Move(rest);
+        const Vector3 after = self->transform()->position();
+        if (c.then == Then::Falls) {
+            EXPECT_EQ(flags, CollisionFlags::None);
+            EXPECT_NEAR(after.y, changed.y + rest.y, 1e-4f);
+        } else {
+            EXPECT_GT(Vector3::Distance(after, before), 0.01f);
+        }
+        Physics::IgnoreLayerCollision(0, 9, false);
+        self->gameObject()->SetActive(false);
+    }
 }
 
 }  // namespace

@@ -59,6 +59,57 @@ TEST_F(ColliderTest, OnlyAnEnabledColliderOnAnActiveObjectIsSeen) {
     EXPECT_EQ(PhysicsWorld::Of(world).ActiveScenes().size(), 0u);
 }
 
+// A ray on some layers brings only their colliders up to date; one left
+// behind must still be seen where it stands once a later query can see it:
+// after a change of layer, by a ray on its layer, by a sweep, and never
+// after it went away.
+TEST_F(ColliderTest, AColliderARayOnOtherLayersLeftBehindIsSeenWhereItStandsLater) {
+    constexpr int kMoverLayer = 8;
+    constexpr int kScenery = 1 << 0;
+    constexpr int kMovers = 1 << kMoverLayer;
+    // The height a downward ray at x = 3 on `mask` meets, or -1.
+    auto heightAt = [](int mask) {
+        RaycastHit hit;
+        return Physics::Raycast({3, 10, 0}, Vector3::down, hit, 20, mask) ? hit.point.y : -1.0f;
+    };
+    const std::pair<const char*, std::function<float(BoxCollider&)>> laterQueries[] = {
+        {"its layer changes", [&](BoxCollider& box) {
+             box.gameObject()->SetLayer(0);
+             return heightAt(kScenery);
+         }},
+        {"a ray on its layer", [&](BoxCollider&) { return heightAt(kMovers); }},
+        {"a ray on every layer", [&](BoxCollider&) { return heightAt(~0); }},
+        {"a sweep", [&](BoxCollider&) {
+             RaycastHit hit;
+             return Physics::SphereCast({3, 10, 0}, 0.1f, Vector3::down, hit, 20, kMovers) ? hit.point.y : -1.0f;
+         }},
+    };
+    for (const auto& [later, query] : laterQueries) {
+        SCOPED_TRACE(later);
+        BoxCollider* floor = Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+        BoxCollider* box = Box("Mover", {3, 1, 0}, {1, 1, 1}, kMoverLayer);
+        EXPECT_NEAR(heightAt(kMovers), 1.5f, 1e-3f);
+        box->transform()->SetPosition({3, 4, 0});
+        EXPECT_NEAR(heightAt(kScenery), 0, 1e-3f);  // the mover is left as it was
+        EXPECT_NEAR(query(*box), 4.5f, 1e-2f);
+        world.DestroyImmediate(box->gameObject());
+        world.DestroyImmediate(floor->gameObject());
+    }
+
+    BoxCollider* box = Box("Mover", {3, 1, 0}, {1, 1, 1}, kMoverLayer);
+    box->transform()->SetPosition({3, 4, 0});
+    EXPECT_EQ(heightAt(kScenery), -1.0f);
+    box->SetEnabled(false);
+    EXPECT_EQ(heightAt(kMovers), -1.0f);
+    box->SetEnabled(true);
+    EXPECT_NEAR(heightAt(kMovers), 4.5f, 1e-3f);
+    box->transform()->SetPosition({3, 2, 0});
+    EXPECT_EQ(heightAt(kScenery), -1.0f);
+    world.DestroyImmediate(box->gameObject());
+    EXPECT_EQ(heightAt(kMovers), -1.0f);
+    EXPECT_EQ(heightAt(~0), -1.0f);
+}
+
 TEST_F(ColliderTest, ANonFinitePoseTakesTheColliderOutUntilItIsFiniteAgain) {
     BoxCollider* box = Box("Box", {0, 0, 0}, {1, 1, 1});
     box->transform()->SetPosition({std::numeric_limits<float>::quiet_NaN(), 0, 0});
