@@ -73,6 +73,8 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
         std::vector<std::string> toastTexts;
         std::vector<std::string> errors;
         bool reopened = false;
+        // What the phone said during an isolated frame, printed at its turn.
+        std::vector<std::string> heldLines;
         HeadlessAttribution attribution;
         HeadlessServices services;
         MenuJourney menu;
@@ -92,6 +94,7 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
         cloud.cloud().Faults.JitterSeconds = options.jitterMs / 1000.0;
         cloud.cloud().Faults.Duplication = options.duplication;
         cloud.cloud().Faults.ReliableDelaySeconds = options.stallMs / 1000.0;
+        sim.SetWorkerThreads(options.threads);
     }
 
     static net::LocalCloudSettings CloudSettings(const HeadlessRoomOptions& o) {
@@ -100,11 +103,21 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
         return settings;
     }
 
-    void Say(const Peer& peer, const std::string& what) {
+    void Say(Peer& peer, const std::string& what) {
         char stamp[32];
         std::snprintf(stamp, sizeof stamp, "[%8.3fs] ", sim.clock().NowSeconds());
-        out << stamp << peer.name << (peer.host ? " (host)" : peer.spectator ? " (spectator)" : "") << ": " << what
-            << "\n";
+        std::string line = stamp + peer.name + (peer.host ? " (host)" : peer.spectator ? " (spectator)" : "") + ": " + what;
+        // Frames side by side say things at once: each phone's lines wait for its turn.
+        if (sim.framesIsolated()) {
+            peer.heldLines.push_back(std::move(line));
+            return;
+        }
+        out << line << "\n";
+        out.flush();
+    }
+
+    void SayHeld(Peer& peer) {
+        for (const std::string& line : std::exchange(peer.heldLines, {})) out << line << "\n";
         out.flush();
     }
 
@@ -282,7 +295,10 @@ struct HeadlessRoom::Impl : HeadlessRoomStage {
         for (int i = 0; i < options.spectators; ++i) AddPeer(kNames[options.players + i], false, true);
         sim.AddAfterWorldFrameHook([this](engine::World& world) {
             for (auto& peer : peers)
-                if (peer->world == &world) Observe(*peer);
+                if (peer->world == &world) {
+                    SayHeld(*peer);
+                    Observe(*peer);
+                }
         });
         sim.AddAfterStepHook([this] { Pace(); });
 

@@ -90,6 +90,8 @@ bool HeadlessRoomOptions::Parse(const std::vector<std::string>& arguments, Headl
             ok = flag(options.realtime);
         } else if (name == "--players") {
             ok = number(options.players, 2, 16, "a whole number from 2 to 16");
+        } else if (name == "--threads") {
+            ok = number(options.threads, 0, 16, "a whole number from 0 to 16");
         } else if (name == "--rounds") {
             ok = number(options.rounds, 0, 50, "a whole number from 0 to 50");
         } else if (name == "--spectators") {
@@ -171,6 +173,9 @@ std::string HeadlessRoomOptions::Usage() {
            "  --locale CODE    every phone's language, en or ar (default en); Arabic is\n"
            "                   printed in its right-to-left display form\n"
            "  --realtime       pace the simulated time to the wall clock\n"
+           "  --threads N      run the phones' frames side by side on N threads, 0 to 16\n"
+           "                   (default 0: in turn); no frame then sees what another phone\n"
+           "                   did in the same frame, and any N plays as 1 does\n"
            "  --remote-config URL  the remote configuration's address (https, or http on this\n"
            "                   machine); default none, which behaves as a failed fetch\n"
            "  --scenario NAME  a reconnect path, played once everyone is in the room; the\n"

@@ -16,6 +16,7 @@ struct HeadlessRoomOptions {
     int latencyMs = 0;       // each hop, 0 to 2000
     double loss = 0;         // share of unreliable packets lost, 0 to 0.9
     bool realtime = false;   // paced to the wall clock
+    int threads = 0;         // the phones' frames side by side on this many threads (0: in turn), 0 to 16
     int jitterMs = 0;        // extra random delay of unreliable packets, 0 to 2000
     double duplication = 0;  // share of unreliable packets sent twice, 0 to 0.9
     int stallMs = 0;         // extra delay of the reliable channel, 0 to 5000

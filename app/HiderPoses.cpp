@@ -52,6 +52,9 @@ struct HiderPoses::Watch {
     int pose = 0;
     double compareAt = -1;
     std::map<std::string, int> seen;  // alive hider's name -> pose shown
+    // Counted by the phone's own timer listener, which runs in its frame:
+    // frames side by side must not share a counter.
+    int hidePhases = 0;
 };
 
 HiderPoses::HiderPoses(engine::testing::Sim& s, std::vector<Phone> phones, std::uint64_t seed) : sim(s) {
@@ -82,11 +85,11 @@ void HiderPoses::Attach(Watch& watch) {
         const std::string id = timers->timers[i].timerId;
         const int index = static_cast<int>(i);
         engine::Ref<TimerManager> t(timers);
-        timers->timers[i].onTimerStart.AddListener([this, w, world, id, index, t] {
+        timers->timers[i].onTimerStart.AddListener([w, world, id, index, t] {
             const double now = world->time().time;
             const float seconds = t ? t->GetTimerDuration(index) : 0.0f;
             if (id == MatchPhaseChain::HuntersAreComming) {
-                ++hidePhases;
+                ++w->hidePhases;
                 w->hideUntil = now + seconds;
                 w->awaitingHideToast = true;
             } else if (id == MatchPhaseChain::GameplaySearch) {
@@ -176,7 +179,8 @@ bool HiderPoses::Check(std::string& failure) const {
         failure = mismatches.front();
         return false;
     }
-    if (hidePhases > 0 && posesStruck == 0) {
+    const bool hidePhases = std::any_of(watches.begin(), watches.end(), [](const auto& w) { return w->hidePhases > 0; });
+    if (hidePhases && posesStruck == 0) {
         failure = "no hider struck a pose";
         return false;
     }

@@ -44,7 +44,6 @@ private:
     std::vector<std::unique_ptr<Watch>> watches;
     int hook = 0;
     int posesStruck = 0;
-    int hidePhases = 0;  // as phones saw them start
     std::vector<std::string> mismatches;
 };
 

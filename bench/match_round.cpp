@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,14 +20,25 @@ using Clock = std::chrono::steady_clock;
 const std::vector<std::string> kNames{"Ava", "Ben", "Cai", "Dina", "Eli", "Fay", "Gus", "Hana",
                                       "Ivo", "Jun", "Kai", "Lea", "Milo", "Nour", "Omar", "Pia"};
 
+// The cores this process may run on (taskset narrows them), one per phone at most.
+int UsableCores() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof(cores), &cores) != 0) return 1;
+    return std::clamp(CPU_COUNT(&cores), 1, static_cast<int>(kNames.size()));
+}
+
 // A whole 16-player round, simulated as fast as the machine allows, with
 // scripted players: the simulated seconds of the round per wall second,
-// and the host's network tick cost while the search runs.
+// and the host's network tick cost while the search runs. The argument is
+// the Sim's worker threads: 0 runs the phones' frames in turn, more runs
+// them side by side.
 void BM_SixteenPlayerRound(benchmark::State& state) {
     double simulated = 0, wall = 0, searchTickSeconds = 0;
     long searchTicks = 0;
     for (auto _ : state) {
         testing::GameRoomOnSim room;
+        room.sim.SetWorkerThreads(static_cast<int>(state.range(0)));
         if (!room.OpenRoom(kNames)) {
             state.SkipWithError("the room did not open");
             return;
@@ -67,6 +79,6 @@ void BM_SixteenPlayerRound(benchmark::State& state) {
     state.counters["host_tick_search_us"] = tick * 1e6;
     state.counters["host_tick_pct_of_60Hz"] = tick / (1.0 / 60.0) * 100.0;
 }
-BENCHMARK(BM_SixteenPlayerRound)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_SixteenPlayerRound)->ArgName("threads")->Arg(0)->Arg(UsableCores())->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 }  // namespace

@@ -58,19 +58,55 @@ std::vector<World*> Sim::worlds() const {
     return out;
 }
 
+void Sim::SetWorkerThreads(int threads) {
+    if (threads < 0) throw ArgumentOutOfRangeException("threads", "A Sim runs frames on no fewer than 0 worker threads.");
+    workerThreads_ = threads;
+}
+
 void Sim::Step(double seconds) {
     clock_.AdvanceSeconds(seconds);
-    // Hooks may add or remove Worlds; walk a copy and skip removed ones.
+    // The count set last applies from here: a hook may set it mid-Step.
+    if (workerThreads_ == 0) pool_.reset();
+    else if (!pool_ || pool_->threads() != workerThreads_) pool_ = std::make_unique<FramePool>(workerThreads_);
+    if (pool_) StepIsolated();
+    else StepInTurn();
+    auto hooks = afterStep_.Hold();
+    for (const auto& [id, hook] : *hooks) hook();
+}
+
+// Hooks may add or remove Worlds: walks go over a copy and skip removed ones.
+// A phone whose app is paused or closed runs no frames.
+bool Sim::Holds(World* world) const {
+    return std::any_of(worlds_.begin(), worlds_.end(), [world](const auto& w) { return w.get() == world; });
+}
+
+bool Sim::Runs(World* world) const { return Holds(world) && !world->hasQuit() && !world->isPaused(); }
+
+void Sim::StepInTurn() {
     for (World* world : worlds()) {
-        if (std::none_of(worlds_.begin(), worlds_.end(), [world](const auto& w) { return w.get() == world; })) continue;
-        // A phone whose app is paused or closed runs no frames.
-        if (world->hasQuit() || world->isPaused()) continue;
+        if (!Runs(world)) continue;
         RunWorldHooks(beforeWorld_, *world);
         world->RunFrame();
         RunWorldHooks(afterWorld_, *world);
     }
-    auto hooks = afterStep_.Hold();
-    for (const auto& [id, hook] : *hooks) hook();
+}
+
+void Sim::StepIsolated() {
+    for (World* world : worlds())
+        if (Runs(world)) RunWorldHooks(beforeWorld_, *world);
+    std::vector<World*> running;
+    for (World* world : worlds())
+        if (Runs(world)) running.push_back(world);
+    framesIsolated_ = true;
+    try {
+        pool_->Run(running);
+    } catch (...) {
+        framesIsolated_ = false;
+        throw;
+    }
+    framesIsolated_ = false;
+    for (World* world : running)
+        if (Holds(world)) RunWorldHooks(afterWorld_, *world);
 }
 
 void Sim::StepFrames(int frames, double frameSeconds) {

@@ -22,7 +22,9 @@ void AttachCloud(engine::World& world, LocalCloud& cloud);
 namespace testing {
 
 // A LocalCloud on a Sim's clock, pumped after every World's frame, so that
-// traffic sent in one World's frame reaches the others before their frames.
+// traffic sent in one World's frame reaches the others before their frames
+// (before their next frames when the Sim isolates frames: what a World's
+// runners asked during its frame is handed to the cloud then, HeldTraffic).
 class SimCloud {
 public:
     explicit SimCloud(engine::testing::Sim& sim, LocalCloudSettings settings = {});

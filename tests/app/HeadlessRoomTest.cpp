@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,8 +21,9 @@ TEST(HeadlessRoomOptionsTest, ArgumentsAreReadOrRefusedWithTheReason) {
     const std::vector<Case> cases{
         {{}, true, ""},
         {{"--players", "16", "--public", "--spectators=2", "--seed", "7", "--latency", "40", "--loss", "0.1",
-          "--realtime", "--rounds=3", "--locale", "ar"},
+          "--realtime", "--rounds=3", "--locale", "ar", "--threads=4"},
          true, ""},
+        {{"--threads", "17"}, false, "--threads must be a whole number from 0 to 16, not '17'."},
         {{"--locale", "fr"}, false, "--locale must be en or ar, not 'fr'."},
         {{"--rounds", "51"}, false, "--rounds must be a whole number from 0 to 50, not '51'."},
         {{"--players", "1"}, false, "--players must be a whole number from 2 to 16, not '1'."},
@@ -111,6 +113,24 @@ TEST(HeadlessRoomTest, APrivateRoomRunsFromSignInToTheLastLeave) {
     for (const char* phone : {"Ava (host)", "Ben", "Cai"})
         EXPECT_TRUE(Has(text, std::string(phone) + ": sees Ben's body painted #")) << text;
     EXPECT_FALSE(Has(text, "unlike the host")) << text;
+}
+
+// Side by side, the phones play and print exactly what they print on one
+// thread (but the room code, which is drawn anew each run).
+TEST(HeadlessRoomTest, FramesOnSeveralThreadsPlayAsOnOne) {
+    auto run = [](int threads) {
+        HeadlessRoomOptions options;
+        options.players = 2;
+        options.rounds = 0;  // the rounds' own test plays one both ways
+        options.threads = threads;
+        std::ostringstream out;
+        EXPECT_EQ(HeadlessRoom(options, out).Run(), 0) << out.str();
+        return std::regex_replace(out.str(), std::regex("(code|types) [A-Z0-9]{6}"), "$1 ?");
+    };
+    const std::string one = run(1);
+    // Said in Ben's frame, so held for his turn.
+    EXPECT_TRUE(Has(one, "Ben: loading overlay: Loading the lobby...")) << one;
+    EXPECT_EQ(run(3), one);
 }
 
 TEST(HeadlessRoomTest, InArabicEveryPhoneReadsTheBoardInItsDisplayForm) {

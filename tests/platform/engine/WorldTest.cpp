@@ -190,41 +190,64 @@ TEST(SimTest, ScopesNestAndRestoreThePreviousWorld) {
     EXPECT_THROW(sim.AddWorld("a"), ArgumentException);
 }
 
-TEST(SimTest, HooksRunAfterEachWorldAndAfterEveryWorldRan) {
-    testing::Sim sim;
-    sim.AddWorld("a");
-    sim.AddWorld("b");
-    std::vector<std::string> order;
-    auto note = [&](const char* when) {
-        return [&order, when](World& w) {
-            order.push_back(when + w.name() + std::to_string(w.time().frameCount) +
-                            (&World::Current() == &w ? "*" : ""));
-        };
+TEST(SimTest, HooksRunAroundEachWorldOrAroundTheIsolatedFramesAndAfterEveryWorldRan) {
+    struct Case {
+        int threads;
+        std::vector<std::string> order;
     };
-    sim.AddBeforeWorldFrameHook(note("before "));
-    sim.AddAfterWorldFrameHook(note("after "));
-    int step = sim.AddAfterStepHook([&] { order.push_back("step"); });
-    sim.Step(0.1);
-    sim.RemoveHook(step);
-    sim.Step(0.1);
-    EXPECT_THAT(order, ElementsAre("before a0*", "after a1*", "before b0*", "after b1*", "step", "before a1*",
-                                   "after a2*", "before b1*", "after b2*"));
+    const std::vector<Case> cases{
+        {0, {"before a0*", "after a1*", "before b0*", "after b1*", "step", "before a1*", "after a2*", "before b1*", "after b2*"}},
+        {1, {"before a0*", "before b0*", "after a1*", "after b1*", "step", "before a1*", "before b1*", "after a2*", "after b2*"}},
+        {3, {"before a0*", "before b0*", "after a1*", "after b1*", "step", "before a1*", "before b1*", "after a2*", "after b2*"}},
+    };
+    for (const Case& c : cases) {
+        testing::Sim sim;
+        sim.SetWorkerThreads(c.threads);
+        sim.AddWorld("a");
+        sim.AddWorld("b");
+        std::vector<std::string> order;
+        auto note = [&](const char* when) {
+            return [&order, when](World& w) {
+                order.push_back(when + w.name() + std::to_string(w.time().frameCount) +
+                                (&World::Current() == &w ? "*" : ""));
+            };
+        };
+        sim.AddBeforeWorldFrameHook(note("before "));
+        sim.AddAfterWorldFrameHook(note("after "));
+        int step = sim.AddAfterStepHook([&] { order.push_back("step"); });
+        sim.Step(0.1);
+        sim.RemoveHook(step);
+        sim.Step(0.1);
+        EXPECT_EQ(order, c.order) << c.threads << " threads";
+
+        // A hook that changes the count mid-Step changes the next Step's.
+        const int other = c.threads == 0 ? 2 : 0;
+        sim.AddBeforeWorldFrameHook([&](World&) { sim.SetWorkerThreads(other); });
+        sim.Step(0.1);
+        sim.Step(0.1);
+        EXPECT_EQ(sim.workerThreads(), other);
+        for (World* w : sim.worlds()) EXPECT_EQ(w->time().frameCount, 4) << c.threads << " threads";
+    }
+    EXPECT_THROW(testing::Sim().SetWorkerThreads(-1), ArgumentOutOfRangeException);
 }
 
 TEST(SimTest, PausedAndQuitWorldsRunNoFrames) {
-    testing::Sim sim;
-    World& paused = sim.AddWorld("paused");
-    World& quit = sim.AddWorld("quit");
-    World& running = sim.AddWorld("running");
-    paused.SetApplicationPaused(true);
-    quit.Quit();
-    sim.StepFrames(2);
-    EXPECT_EQ(paused.time().frameCount, 0);
-    EXPECT_EQ(quit.time().frameCount, 0);
-    EXPECT_EQ(running.time().frameCount, 2);
-    paused.SetApplicationPaused(false);
-    sim.Step(1.0);
-    EXPECT_NEAR(paused.time().unscaledDeltaTime, 1.0 + 2.0 / 60.0, 1e-6);
+    for (int threads : {0, 2}) {
+        testing::Sim sim;
+        sim.SetWorkerThreads(threads);
+        World& paused = sim.AddWorld("paused");
+        World& quit = sim.AddWorld("quit");
+        World& running = sim.AddWorld("running");
+        paused.SetApplicationPaused(true);
+        quit.Quit();
+        sim.StepFrames(2);
+        EXPECT_EQ(paused.time().frameCount, 0) << threads;
+        EXPECT_EQ(quit.time().frameCount, 0) << threads;
+        EXPECT_EQ(running.time().frameCount, 2) << threads;
+        paused.SetApplicationPaused(false);
+        sim.Step(1.0);
+        EXPECT_NEAR(paused.time().unscaledDeltaTime, 1.0 + 2.0 / 60.0, 1e-6) << threads;
+    }
 }
 
 TEST(SimTest, RunUntilStopsAtThePredicateOrTheTimeout) {
