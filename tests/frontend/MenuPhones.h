@@ -22,6 +22,7 @@
 #include "services/AdsMediation.h"
 #include "services/Show.h"
 #include "tests/support/GameRoomOnSim.h"
+#include "tests/support/PhoneAdServices.h"
 
 namespace hs::test {
 
@@ -52,14 +53,7 @@ protected:
     void InstallAds(Phone& phone) {
         engine::World& world = *phone.world;
         engine::WorldScope scope(world);
-        phone.mediation = std::make_shared<mobile::AdsMediationServiceHeadless>(world);
-        mobile::AdsMediationService::Install(world, phone.mediation);
-        AdsMediation::Configure({"0123456789abcdef", "fedcba9876543210"});
-        engine::GameObject* object = world.CreateGameObject("Ads");
-        object->SetActive(false);
-        object->AddComponent<AdsMediation>();
-        object->AddComponent<AdsController>();
-        object->SetActive(true);
+        phone.mediation = testing::PhoneAdServices::Install(world).ads;
         Run(1.5);  // initialised, both ads loaded
     }
 
