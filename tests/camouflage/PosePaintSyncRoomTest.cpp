@@ -23,8 +23,7 @@ protected:
     engine::World& Phone(int i) { return *room.phones[static_cast<std::size_t>(i)]; }
 
     NetworkPosePaintSync* Sync(engine::World& phone, const std::string& name) {
-        PlayerSpawner* spawner = room.PlayerNamed(phone, name);
-        return spawner ? room.In(phone, [&] { return spawner->GetComponent<NetworkPosePaintSync>(); }) : nullptr;
+        return room.PlayerPart<NetworkPosePaintSync>(phone, name);
     }
 
     bool Paint(engine::World& phone, const std::string& name, float height, Color color) {

@@ -44,8 +44,7 @@ protected:
     engine::World& Phone(int i) { return *room.phones[static_cast<std::size_t>(i)]; }
 
     NetworkPoseSync* Sync(engine::World& phone, const std::string& name) {
-        PlayerSpawner* spawner = room.PlayerNamed(phone, name);
-        return spawner ? room.In(phone, [&] { return spawner->GetComponent<NetworkPoseSync>(); }) : nullptr;
+        return room.PlayerPart<NetworkPoseSync>(phone, name);
     }
     PosesHandler* Poses(engine::World& phone, const std::string& name) {
         PlayerSpawner* spawner = room.PlayerNamed(phone, name);

@@ -160,8 +160,7 @@ protected:
     }
 
     NetworkShotVisuals* BenOn(engine::World& phone) {
-        PlayerSpawner* ben = room.PlayerNamed(phone, "Ben");
-        return ben ? ben->GetComponent<NetworkShotVisuals>() : nullptr;
+        return room.PlayerPart<NetworkShotVisuals>(phone, "Ben");
     }
 
     void Shoot(Vector3 target) {

@@ -128,6 +128,13 @@ public:
         return nullptr;
     }
 
+    // A part on that copy, or none without the player.
+    template <class T>
+    T* PlayerPart(engine::World& world, const std::string& name) {
+        PlayerSpawner* spawner = PlayerNamed(world, name);
+        return spawner ? In(world, [&] { return spawner->GetComponent<T>(); }) : nullptr;
+    }
+
     engine::World& Host() { return *phones.front(); }
 
     engine::testing::Sim sim;
