@@ -215,6 +215,7 @@ bool ReadById(std::uint8_t id, WireReader& r, Message& out, std::index_sequence<
 
 Bytes Encode(const Message& message) {
     WireWriter w;
+    w.Reserve(Measure(message).Bytes);  // one allocation, not one per doubling
     std::visit(
         [&](const auto& m) {
             w.U8(Magic);

@@ -1,5 +1,7 @@
 #include "platform/net/InputRecords.h"
 
+#include <algorithm>
+
 #include "platform/core/Assert.h"
 
 namespace hs::net {
@@ -31,6 +33,35 @@ const Bytes* InputRecords::Find(int tick) const {
 
 void InputRecords::DropThrough(int tick) {
     if (tick > droppedThrough_) droppedThrough_ = tick;
+}
+
+std::vector<std::pair<PlayerRef, InputRecords>>::iterator PlayerInputs::At(PlayerRef player) {
+    return std::lower_bound(players_.begin(), players_.end(), player,
+                            [](const auto& entry, PlayerRef key) { return entry.first < key; });
+}
+
+InputRecords& PlayerInputs::Of(PlayerRef player, int span) {
+    auto it = At(player);
+    if (it == players_.end() || it->first != player) it = players_.emplace(it, player, InputRecords(span));
+    return it->second;
+}
+
+const InputRecords* PlayerInputs::Find(PlayerRef player) const {
+    auto it = const_cast<PlayerInputs*>(this)->At(player);
+    return it != players_.end() && it->first == player ? &it->second : nullptr;
+}
+
+const Bytes* PlayerInputs::Find(PlayerRef player, int tick) const {
+    const InputRecords* records = Find(player);
+    return records ? records->Find(tick) : nullptr;
+}
+
+void PlayerInputs::erase(PlayerRef player) {
+    if (auto it = At(player); it != players_.end() && it->first == player) players_.erase(it);
+}
+
+void PlayerInputs::DropThrough(int tick) {
+    for (auto& [player, records] : players_) records.DropThrough(tick);
 }
 
 }  // namespace hs::net

@@ -3,8 +3,10 @@
 #include <climits>
 #include <cstddef>
 #include <span>
+#include <utility>
 #include <vector>
 
+#include "platform/net/PlayerRef.h"
 #include "platform/net/Wire.h"
 
 namespace hs::net {
@@ -37,6 +39,24 @@ private:
 
     std::vector<Slot> slots_;
     int droppedThrough_ = INT_MIN;
+};
+
+// Every player's records in player order, in one array: the host looks
+// each player's up every tick.
+class PlayerInputs {
+public:
+    // The player's records, added with room for `span` ticks if new.
+    InputRecords& Of(PlayerRef player, int span);
+    const InputRecords* Find(PlayerRef player) const;
+    const Bytes* Find(PlayerRef player, int tick) const;
+    void erase(PlayerRef player);
+    void clear() { players_.clear(); }
+    // Forgets every player's ticks up to `tick`.
+    void DropThrough(int tick);
+
+private:
+    std::vector<std::pair<PlayerRef, InputRecords>>::iterator At(PlayerRef player);
+    std::vector<std::pair<PlayerRef, InputRecords>> players_;
 };
 
 }  // namespace hs::net

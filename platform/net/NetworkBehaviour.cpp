@@ -47,9 +47,9 @@ bool NetworkBehaviour::CanWriteState() const {
     return false;
 }
 
-bool NetworkBehaviour::FindInput(NetworkInput& out) const {
+const Bytes* NetworkBehaviour::FindInputRecord() const {
     NetworkRunner* runner = Runner();
-    return runner != nullptr && runner->IsServer() && runner->TryGetInputRecord(InputAuthority(), runner->Tick(), out);
+    return runner != nullptr && runner->IsServer() ? runner->FindInputRecord(InputAuthority(), runner->Tick()) : nullptr;
 }
 
 void NetworkBehaviour::AddChangeCallback(int firstWord, int count, std::function<void()> callback) {
@@ -64,6 +64,7 @@ void NetworkBehaviour::CaptureRendered() {
 
 void NetworkBehaviour::NoteCompared() {
     compared_ = true;
+    comparedFrame_ = world().time().frameCount;
     comparedAtWrite_ = stateWrites_;
 }
 
@@ -76,7 +77,7 @@ void NetworkBehaviour::WriteStateIfChanged(const std::uint32_t* in, std::size_t 
 
 void NetworkBehaviour::DetectChanges() {
     if (changeCallbacks_.empty()) return;
-    if (compared_ && !stateHandedOut_ && comparedAtWrite_ == stateWrites_) return;
+    if (compared_ && !MayHaveChangedSince(comparedFrame_) && comparedAtWrite_ == stateWrites_) return;
     const std::size_t words = static_cast<std::size_t>(StateWordCount());
     if (words == 0) return;
     // Most renders find nothing changed: one comparison, no copy.

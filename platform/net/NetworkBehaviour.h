@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/World.h"
 #include "platform/net/NetworkInput.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkTypes.h"
@@ -37,8 +39,7 @@ public:
     // Host, inside a tick: this tick's input of the object's input authority.
     template <typename T>
     bool GetInput(T& out) const {
-        NetworkInput input;
-        return FindInput(input) && input.TryGet(out);
+        return NetworkInput::TryRead(FindInputRecord(), out);
     }
 
     // State as words (0 for a behaviour without networked state).
@@ -72,15 +73,19 @@ protected:
     }
     // Whether this peer may write the state now; logs a refusal once.
     bool CanWriteState() const;
-    // The live state was handed out for writing: from now on only a
-    // comparison tells whether it changed.
-    void StateHandedOut() { stateHandedOut_ = true; }
+    // The live state was handed out for writing. A NetWrite reference is
+    // for the frame it was taken in and the next: only a behaviour handed
+    // out since a frame before a comparison needs comparing again.
+    void StateHandedOut() { handedOutFrame_ = world().time().frameCount; }
 
 private:
     friend class NetworkRunner;
     friend class NetworkObject;
     friend class RpcSlot;
-    bool FindInput(NetworkInput& out) const;
+    const Bytes* FindInputRecord() const;
+    // Whether a NetWrite reference may have written the state since a
+    // comparison made in `frame`.
+    bool MayHaveChangedSince(int frame) const { return handedOutFrame_ >= frame - 1; }
     [[noreturn]] void ThrowStateNotReady(const char* what) const;
     void CaptureRendered();
     void DetectChanges();
@@ -105,8 +110,9 @@ private:
     // at the count it last compared at has nothing to look for.
     std::uint64_t stateWrites_ = 0;
     std::uint64_t comparedAtWrite_ = 0;
+    int comparedFrame_ = 0;  // of the last render comparison
+    int handedOutFrame_ = std::numeric_limits<int>::min();
     bool compared_ = false;
-    bool stateHandedOut_ = false;
     mutable bool refusedWriteLogged_ = false;
 };
 

@@ -22,8 +22,13 @@ public:
     // False when nothing was set or the record has another size.
     template <typename T>
     bool TryGet(T& out) const {
-        if (bytes_.size() != sizeof(T)) return false;
-        std::memcpy(&out, bytes_.data(), sizeof(T));
+        return TryRead(&bytes_, out);
+    }
+    // The same for a record held elsewhere (null: nothing set).
+    template <typename T>
+    static bool TryRead(const Bytes* record, T& out) {
+        if (record == nullptr || record->size() != sizeof(T)) return false;
+        std::memcpy(&out, record->data(), sizeof(T));
         return true;
     }
     bool IsSet() const { return !bytes_.empty(); }

@@ -1,7 +1,10 @@
 #include "platform/net/NetworkObject.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
@@ -93,9 +96,61 @@ void NetworkObject::ReadWords(std::vector<std::uint32_t>& out) const {
         b.ReadState(out.data() + at);
         at += static_cast<std::size_t>(b.StateWordCount());
     });
+    ReadPose(out.data() + at);
+}
+
+void NetworkObject::ReadPose(std::uint32_t* out) const {
     Vector3 p = transform()->position();
     Quaternion r = transform()->rotation();
-    for (float f : {p.x, p.y, p.z, r.x, r.y, r.z, r.w}) out[at++] = std::bit_cast<std::uint32_t>(f);
+    for (float f : {p.x, p.y, p.z, r.x, r.y, r.z, r.w}) *out++ = std::bit_cast<std::uint32_t>(f);
+}
+
+NetworkObject::SharedWords NetworkObject::CaptureWords(const SharedWords* previous, int previousFrame,
+                                                       std::vector<std::uint32_t>& scratch) {
+    const std::uint64_t poseVersion = transform()->poseVersion();
+    const bool poseMoved = poseVersion != capturedPoseVersion_;
+    capturedPoseVersion_ = poseVersion;
+    if (previous == nullptr || (*previous)->size() != static_cast<std::size_t>(WordCount())) {
+        ReadWords(scratch);
+        return std::make_shared<const std::vector<std::uint32_t>>(scratch);
+    }
+    const std::vector<std::uint32_t>& before = **previous;
+    bool changed = false;
+    // Words [at, at + count) are now `now`: copied in only when they differ.
+    auto take = [&](std::size_t at, const void* now, std::size_t count) {
+        if (std::memcmp(before.data() + at, now, count * sizeof(std::uint32_t)) == 0) return;
+        if (!changed) scratch.assign(before.begin(), before.end());
+        changed = true;
+        std::memcpy(scratch.data() + at, now, count * sizeof(std::uint32_t));
+    };
+    std::size_t at = 0;
+    ForEachNetworkedBehaviour([&](NetworkBehaviour& b) {
+        const auto count = static_cast<std::size_t>(b.StateWordCount());
+        const void* live = b.StateBytes();
+        if (count > 0 && live == nullptr) {
+            // State kept otherwise than as one block: nothing tells its writes.
+            std::vector<std::uint32_t> read(count);
+            b.ReadState(read.data());
+            take(at, read.data(), count);
+        } else if (count > 0 && b.MayHaveChangedSince(previousFrame)) {
+            take(at, live, count);
+        }
+        at += count;
+    });
+    if (poseMoved) {
+        std::uint32_t pose[PoseWords];
+        ReadPose(pose);
+        take(at, pose, PoseWords);
+    }
+    SharedWords out = changed ? std::make_shared<const std::vector<std::uint32_t>>(scratch) : *previous;
+#ifndef NDEBUG
+    // Debug builds check the skips: a write they missed came through a
+    // NetWrite reference kept past the frame after it was taken.
+    std::vector<std::uint32_t> all;
+    ReadWords(all);
+    HS_ASSERT(all == *out, "networked state written through a NetWrite reference kept too long");
+#endif
+    return out;
 }
 
 bool NetworkObject::WriteWords(const std::vector<std::uint32_t>& words, bool pose) {

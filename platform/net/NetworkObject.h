@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/core/Quaternion.h"
@@ -63,6 +64,14 @@ public:
     // `pose`, the transform is left as it is.
     bool WriteWords(const std::vector<std::uint32_t>& words, bool pose = true);
 
+    // Host: the words now, given `previous`, this object's words as its
+    // runner captured them last, in frame `previousFrame` (null: read them
+    // all). Only behaviours a NetWrite reference may have written since then
+    // are compared, and the pose only when the transform moved; when nothing
+    // changed, `previous` itself comes back.
+    using SharedWords = std::shared_ptr<const std::vector<std::uint32_t>>;
+    SharedWords CaptureWords(const SharedWords* previous, int previousFrame, std::vector<std::uint32_t>& scratch);
+
 protected:
     void OnDestroy() override;
 
@@ -72,6 +81,7 @@ private:
     void Bind(NetworkRunner& runner, NetworkId id, NetworkPrefabRef prefab, PlayerRef inputAuthority);
     void CollectBehaviours();
     void SetInputAuthority(PlayerRef player, bool notify);
+    void ReadPose(std::uint32_t* out) const;
 
     engine::Ref<NetworkRunner> runner_;
     NetworkId id_ = 0;
@@ -85,6 +95,10 @@ private:
     mutable int wordCount_ = 0;
     mutable std::uint64_t wordCountEpoch_ = 0;
     mutable bool wordCountKnown_ = false;
+    // Host: the capture (the runner's count) that last took this object's
+    // words, and its transform's pose version then.
+    std::uint64_t capturedIn_ = 0;
+    std::uint64_t capturedPoseVersion_ = 0;
 };
 
 }  // namespace hs::net

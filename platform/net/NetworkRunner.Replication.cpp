@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <map>
 
@@ -42,8 +43,7 @@ void NetworkRunner::HostTick() {
     }
     for (const auto& entry : clients_) {
         PlayerRef player = entry.first;
-        auto records = inputs_.find(player);
-        if (records == inputs_.end() || !records->second.Has(tick_)) {
+        if (!inputs_.Find(player, tick_)) {
             NetworkInput missing;
             ForEachCallback([&](INetworkRunnerCallbacks& c) { c.OnInputMissing(*this, player, missing); });
         }
@@ -61,15 +61,11 @@ void NetworkRunner::HostTick() {
     inTick_ = false;
     if (state_ != State::Running) return;
     SendSnapshots();
-    for (auto& [player, records] : inputs_) records.DropThrough(tick_ - 2 * tickRate_);
+    inputs_.DropThrough(tick_ - 2 * tickRate_);
 }
 
 // Records are taken from two seconds back to two ahead of the host's tick.
-InputRecords& NetworkRunner::InputsOf(PlayerRef player) {
-    auto it = inputs_.find(player);
-    if (it == inputs_.end()) it = inputs_.emplace(player, InputRecords(4 * tickRate_ + 2)).first;
-    return it->second;
-}
+InputRecords& NetworkRunner::InputsOf(PlayerRef player) { return inputs_.Of(player, 4 * tickRate_ + 2); }
 
 void NetworkRunner::ClientTick() {
     if (latestSnapshotTick_ == 0) return;  // not in step with the host yet
@@ -84,36 +80,31 @@ void NetworkRunner::ClientTick() {
     Relay(cloud::RelayTarget::Host, PlayerRef::None(), false, peer::EncodeInput(m));
 }
 
-bool NetworkRunner::TryGetInputRecord(PlayerRef player, int tick, NetworkInput& out) const {
-    auto records = inputs_.find(player);
-    const Bytes* record = records == inputs_.end() ? nullptr : records->second.Find(tick);
-    if (record == nullptr) return false;
-    out.Assign(*record);
-    return true;
-}
+const Bytes* NetworkRunner::FindInputRecord(PlayerRef player, int tick) const { return inputs_.Find(player, tick); }
 
 // --- Host replication.
 
 // An object whose words did not change since the previous tick shares
-// them with it, so an encoding tells it unchanged without comparing.
-peer::Snapshot NetworkRunner::CaptureSnapshot() {
-    peer::Snapshot snapshot;
+// them with it, so an encoding tells it unchanged without comparing. The
+// previous tick's words are an object's own only if it was in that capture
+// (a scene object of a new scene may reuse an id).
+peer::Snapshot NetworkRunner::CaptureSnapshot(peer::Snapshot snapshot) {
     snapshot.Tick = tick_;
     snapshot.Objects.reserve(objects_.size());
     const peer::ObjectMap::const_iterator none{};
     auto last = history_.empty() ? none : history_.back().Objects.begin();
     const auto lastEnd = history_.empty() ? none : history_.back().Objects.end();
-    std::vector<std::uint32_t>& words = captureWords_;
+    const std::uint64_t previousCapture = captureSerial_++;
     for (const auto& [id, ref] : objects_) {
         NetworkObject* o = ref.Get();
         if (o == nullptr || !o->spawned_) continue;
-        o->ReadWords(words);
         while (last != lastEnd && last->first < id) ++last;
-        peer::Words shared = last != lastEnd && last->first == id && *last->second.State == words
-                                 ? last->second.State
-                                 : std::make_shared<const std::vector<std::uint32_t>>(words);
-        snapshot.Objects.Append(id, {o->IsSceneObject(), o->Template().Id, o->InputAuthority().RawEncoded, std::move(shared)});
+        const bool had = last != lastEnd && last->first == id && o->capturedIn_ == previousCapture;
+        peer::Words words = o->CaptureWords(had ? &last->second.State : nullptr, lastCaptureFrame_, captureWords_);
+        o->capturedIn_ = captureSerial_;
+        snapshot.Objects.Append(id, {o->IsSceneObject(), o->Template().Id, o->InputAuthority().RawEncoded, std::move(words)});
     }
+    lastCaptureFrame_ = world().time().frameCount;
     return snapshot;
 }
 
@@ -126,6 +117,14 @@ void NetworkRunner::NoteAck(ClientLink& link, int tick) {
     } else if (link.ackTick - tick < 64) {
         link.acked |= std::uint64_t{1} << (link.ackTick - tick);
     }
+}
+
+// The ticks a client holds that the history has, as bits by age from its
+// acknowledged tick: those it acknowledged from its newest baseline on.
+std::uint64_t NetworkRunner::HeldTicks(const ClientLink& link, int oldest) {
+    const int newestAge = link.ackTick - std::max(oldest, link.baselineFloor);
+    if (newestAge < 0) return 0;
+    return newestAge >= 63 ? link.acked : link.acked & ((std::uint64_t{2} << newestAge) - 1);
 }
 
 // Clients on a slow or jittery link acknowledge different ticks, but most
@@ -151,8 +150,9 @@ std::map<int, std::vector<PlayerRef>> NetworkRunner::ChooseBaselines() {
         sharing.assign(history_.size(), 0);
         for (PlayerRef player : open) {
             const ClientLink& link = clients_.at(player);
-            for (int tick = link.ackTick; tick > link.ackTick - 64 && tick >= oldest; --tick)
-                if (auto at = static_cast<std::size_t>(tick - oldest); at < sharing.size() && holds(link, tick)) ++sharing[at];
+            for (std::uint64_t bits = HeldTicks(link, oldest); bits != 0; bits &= bits - 1)
+                if (auto at = static_cast<std::size_t>(link.ackTick - std::countr_zero(bits) - oldest); at < sharing.size())
+                    ++sharing[at];
         }
         // The newest of the most shared.
         std::size_t best = 0;
@@ -169,8 +169,14 @@ std::map<int, std::vector<PlayerRef>> NetworkRunner::ChooseBaselines() {
 }
 
 void NetworkRunner::SendSnapshots() {
-    history_.push_back(CaptureSnapshot());
-    while (history_.size() > kHistoryTicks) history_.pop_front();
+    // The oldest tick's snapshot makes room and lends its storage.
+    peer::Snapshot reused;
+    if (history_.size() >= kHistoryTicks) {
+        reused = std::move(history_.front());
+        history_.pop_front();
+        reused.Objects.clear();
+    }
+    history_.push_back(CaptureSnapshot(std::move(reused)));
     const peer::Snapshot& current = history_.back();
     auto find = [&](int tick) -> const peer::Snapshot* {
         auto it = std::lower_bound(history_.begin(), history_.end(), tick,

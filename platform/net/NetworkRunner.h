@@ -170,10 +170,10 @@ public:
     // Host, in a tick: that tick's input record of the player.
     template <typename T>
     bool GetInput(PlayerRef player, T& out) const {
-        NetworkInput input;
-        return TryGetInputRecord(player, tick_, input) && input.TryGet(out);
+        return NetworkInput::TryRead(FindInputRecord(player, tick_), out);
     }
-    bool TryGetInputRecord(PlayerRef player, int tick, NetworkInput& out) const;
+    // The record itself, without a copy; null when there is none.
+    const Bytes* FindInputRecord(PlayerRef player, int tick) const;
 
     // --- What this runner received and dropped (logged as it happened), by reason.
     std::uint64_t DroppedMessages(DropReason reason) const { return drops_.Of(reason); }
@@ -236,6 +236,7 @@ private:
     void ClientTick();
     void SendSnapshots();
     static void NoteAck(ClientLink& link, int tick);
+    static std::uint64_t HeldTicks(const ClientLink& link, int oldest);
     std::map<int, std::vector<PlayerRef>> ChooseBaselines();
     void ApplySnapshot(const Bytes& payload);
     void ApplyObjects(const peer::Snapshot* applied, const peer::Snapshot& snapshot);
@@ -250,7 +251,7 @@ private:
     NetworkObject* Adopt(NetworkObject& object, NetworkId id, NetworkPrefabRef prefab, PlayerRef inputAuthority);
     void CallSpawned(NetworkObject& object);
     void RemoveObject(NetworkObject& object, bool destroy);
-    peer::Snapshot CaptureSnapshot();
+    peer::Snapshot CaptureSnapshot(peer::Snapshot storage);
     struct BehaviourWalk {
         explicit BehaviourWalk(NetworkRunner& runner);
         ~BehaviourWalk();
@@ -310,11 +311,13 @@ private:
 
     // Host.
     std::map<PlayerRef, ClientLink> clients_;
-    std::map<PlayerRef, InputRecords> inputs_;
+    PlayerInputs inputs_;
     InputRecords& InputsOf(PlayerRef player);
     std::deque<peer::Snapshot> history_;
     std::vector<int> baselineSharing_;  // ChooseBaselines' counts, reused
     std::vector<std::uint32_t> captureWords_;  // CaptureSnapshot's, reused
+    std::uint64_t captureSerial_ = 0;  // captures so far
+    int lastCaptureFrame_ = 0;  // the World frame of the last one
 
     // Client.
     std::map<int, peer::Snapshot> received_;

@@ -113,8 +113,14 @@ void WriteEntry(WireWriter& w, NetworkId& previous, NetworkId id, Op op) {
     previous = id;
 }
 
+// Shared words are the same words: the host's capture shares them when
+// nothing changed.
+bool Unchanged(const ObjectState* before, const ObjectState& now) {
+    return before && before->State == now.State && before->InputAuthority == now.InputAuthority;
+}
+
 void WriteChange(WireWriter& w, NetworkId& previous, NetworkId id, const ObjectState* old, const ObjectState& now) {
-    if (old && old->State == now.State && old->InputAuthority == now.InputAuthority) return;
+    if (Unchanged(old, now)) return;
     if (old && SameShape(*old, now)) {
         bool authority = old->InputAuthority != now.InputAuthority;
         WriteEntry(w, previous, id, authority ? Op::ChangedAuthority : Op::Changed);
@@ -128,6 +134,20 @@ void WriteChange(WireWriter& w, NetworkId& previous, NetworkId id, const ObjectS
     WriteSigned(w, now.InputAuthority);
     WriteVar(w, static_cast<std::uint32_t>(now.State->size()));
     w.Words(*now.State);
+}
+
+// Calls f(id, before, now) for each object of `baseline` or `current`, in
+// id order: `before` null for a new object, `now` null for a removed one.
+template <typename F>
+void ForEachObject(const Snapshot* baseline, const Snapshot& current, F&& f) {
+    auto old = baseline ? baseline->Objects.begin() : current.Objects.end();
+    auto oldEnd = baseline ? baseline->Objects.end() : current.Objects.end();
+    for (const auto& [id, object] : current.Objects) {
+        for (; old != oldEnd && old->first < id; ++old) f(old->first, &old->second, nullptr);
+        const ObjectState* before = old != oldEnd && old->first == id ? &(old++)->second : nullptr;
+        f(id, before, &object);
+    }
+    for (; old != oldEnd; ++old) f(old->first, &old->second, nullptr);
 }
 
 void WriteHeader(WireWriter& w, Kind kind) {
@@ -188,29 +208,22 @@ void ObjectMap::Append(NetworkId id, ObjectState state) {
 }
 
 Bytes EncodeSnapshot(const Snapshot* baseline, const Snapshot& current) {
+    // The count goes before the entries: a first pass counts them.
+    std::uint32_t count = 0;
+    ForEachObject(baseline, current, [&](NetworkId, const ObjectState* before, const ObjectState* now) {
+        if (!now || !Unchanged(before, *now)) ++count;
+    });
     WireWriter w;
-    w.Reserve(16 + 8 * current.Objects.size());
+    w.Reserve(16 + 48 * count);
     WriteHeader(w, Kind::Snapshot);
     WriteVar(w, static_cast<std::uint32_t>(current.Tick));
     WriteVar(w, baseline ? static_cast<std::uint32_t>(current.Tick - baseline->Tick) : 0);
-    // The count goes before the entries, so they are written to a second writer.
-    WireWriter entries;
-    entries.Reserve(64 * current.Objects.size());
-    std::uint32_t count = 0;
-    NetworkId previous = 0;
-    auto old = baseline ? baseline->Objects.begin() : current.Objects.end();
-    auto oldEnd = baseline ? baseline->Objects.end() : current.Objects.end();
-    for (const auto& [id, object] : current.Objects) {
-        for (; old != oldEnd && old->first < id; ++old, ++count) WriteEntry(entries, previous, old->first, Op::Removed);
-        const ObjectState* before = nullptr;
-        if (old != oldEnd && old->first == id) before = &(old++)->second;
-        std::size_t size = entries.Size();
-        WriteChange(entries, previous, id, before, object);
-        if (entries.Size() != size) ++count;
-    }
-    for (; old != oldEnd; ++old, ++count) WriteEntry(entries, previous, old->first, Op::Removed);
     WriteVar(w, count);
-    w.Raw(entries.Data());
+    NetworkId previous = 0;
+    ForEachObject(baseline, current, [&](NetworkId id, const ObjectState* before, const ObjectState* now) {
+        if (now) WriteChange(w, previous, id, before, *now);
+        else WriteEntry(w, previous, id, Op::Removed);
+    });
     return w.Take();
 }
 

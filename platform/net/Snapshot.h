@@ -42,6 +42,7 @@ public:
     const_iterator begin() const { return entries_.begin(); }
     const_iterator end() const { return entries_.end(); }
     void reserve(std::size_t n) { entries_.reserve(n); }
+    void clear() { entries_.clear(); }
     // For building in id order: `id` is above every id held.
     void Append(NetworkId id, ObjectState state);
 

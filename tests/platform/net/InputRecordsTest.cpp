@@ -40,5 +40,22 @@ TEST(InputRecordsTest, ATickAWholeRingLaterIsNotTakenForTheOldOne) {
     EXPECT_FALSE(records.Has(-2));
 }
 
+// Players come and go in any order: each keeps its own records, and one
+// who left is found no more while the others keep theirs.
+TEST(InputRecordsTest, EachPlayersRecordsStayTheirsAsPlayersComeAndGo) {
+    PlayerInputs inputs;
+    for (int player : {3, 1, 4, 2}) inputs.Of(PlayerRef{player}, 8).Add(7, Record(static_cast<std::uint8_t>(10 * player)));
+    inputs.erase(PlayerRef{4});
+    inputs.erase(PlayerRef{9});  // never there
+    for (int player : {1, 2, 3}) {
+        ASSERT_NE(inputs.Find(PlayerRef{player}, 7), nullptr) << player;
+        EXPECT_EQ(*inputs.Find(PlayerRef{player}, 7), Record(static_cast<std::uint8_t>(10 * player)));
+    }
+    EXPECT_EQ(inputs.Find(PlayerRef{4}), nullptr);
+    EXPECT_EQ(inputs.Find(PlayerRef{1}, 6), nullptr);
+    inputs.DropThrough(7);
+    EXPECT_EQ(inputs.Find(PlayerRef{2}, 7), nullptr);
+}
+
 }  // namespace
 }  // namespace hs::net

@@ -178,6 +178,29 @@ TEST_P(ReplicationWalkTest, ABehaviourSwitchedOffAndOnLeavesAndRejoinsTheWalks) 
 INSTANTIATE_TEST_SUITE_P(Ways, ReplicationWalkTest,
                          ::testing::Values(TurnOff::Behaviour, TurnOff::Object, TurnOff::Parent));
 
+// A NetWrite reference is good for the frame it was taken in and the next:
+// a write through it late in either, with no NetWrite of its own, reaches
+// the client and the host's own change callback all the same.
+TEST_F(ReplicationTest, AWriteThroughAHeldReferenceReachesEveryPeer) {
+    auto room = Room(1);
+    Peer &host = *room[0], &a = *room[1];
+    Counter* onHost = host.SceneCounter();
+    for (int framesHeld : {0, 1}) {
+        const int score = 100 + framesHeld;
+        CounterState* held;
+        {
+            WorldScope scope(*host.world);
+            held = &onHost->NetWrite();
+        }
+        Frames(framesHeld);  // each ticks and sends the state
+        held->Score = score;
+        Frames(10);
+        EXPECT_EQ(a.SceneCounter()->Net().Score, score) << framesHeld << " frames held";
+        ASSERT_FALSE(onHost->renderedScores.empty());
+        EXPECT_EQ(onHost->renderedScores.back(), score) << framesHeld << " frames held";
+    }
+}
+
 // A behaviour destroyed while its object lives is walked no more, and the
 // object's state no longer counts its words.
 TEST_F(ReplicationTest, ADestroyedBehaviourLeavesTheWalkAndTheObjectsWords) {
