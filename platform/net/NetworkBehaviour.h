@@ -124,6 +124,8 @@ private:
 //
 // Net() reads; NetWrite() writes on the state authority. A client's write
 // is refused (logged once) and lands in a scratch copy that is thrown away.
+// The reference NetWrite() gives is for the frame it was taken in and the
+// next; take it again to write later.
 template <typename Block>
 class NetworkBehaviourWithState : public NetworkBehaviour {
 public:

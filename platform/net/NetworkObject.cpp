@@ -61,6 +61,7 @@ std::vector<NetworkBehaviour*> NetworkObject::NetworkedBehaviours() const {
 void NetworkObject::CollectBehaviours() {
     behaviours_.clear();
     wordCountKnown_ = false;
+    stateBlocksBuilt_ = false;
     auto found = gameObject()->GetComponentsInChildren<NetworkBehaviour>(true);
     for (std::size_t i = 0; i < found.size(); ++i) {
         found[i]->object_ = this;
@@ -105,12 +106,30 @@ void NetworkObject::ReadPose(std::uint32_t* out) const {
     for (float f : {p.x, p.y, p.z, r.x, r.y, r.z, r.w}) *out++ = std::bit_cast<std::uint32_t>(f);
 }
 
+const std::vector<NetworkObject::StateBlock>& NetworkObject::StateBlocks() {
+    if (stateBlocksBuilt_ && std::all_of(stateBlocks_.begin(), stateBlocks_.end(),
+                                         [](const StateBlock& block) { return block.behaviour.Get() != nullptr; }))
+        return stateBlocks_;
+    stateBlocks_.clear();
+    std::size_t at = 0;
+    ForEachNetworkedBehaviour([&](NetworkBehaviour& b) {
+        const auto count = static_cast<std::size_t>(b.StateWordCount());
+        if (count > 0) stateBlocks_.push_back({engine::Ref<NetworkBehaviour>(&b), at, count});
+        at += count;
+    });
+    stateWords_ = at;
+    stateBlocksBuilt_ = true;
+    return stateBlocks_;
+}
+
 NetworkObject::SharedWords NetworkObject::CaptureWords(const SharedWords* previous, int previousFrame,
                                                        std::vector<std::uint32_t>& scratch) {
     const std::uint64_t poseVersion = transform()->poseVersion();
     const bool poseMoved = poseVersion != capturedPoseVersion_;
     capturedPoseVersion_ = poseVersion;
-    if (previous == nullptr || (*previous)->size() != static_cast<std::size_t>(WordCount())) {
+    const std::vector<StateBlock>& blocks = StateBlocks();
+    const std::size_t poseAt = stateWords_;
+    if (previous == nullptr || (*previous)->size() != poseAt + PoseWords) {
         ReadWords(scratch);
         return std::make_shared<const std::vector<std::uint32_t>>(scratch);
     }
@@ -123,24 +142,21 @@ NetworkObject::SharedWords NetworkObject::CaptureWords(const SharedWords* previo
         changed = true;
         std::memcpy(scratch.data() + at, now, count * sizeof(std::uint32_t));
     };
-    std::size_t at = 0;
-    ForEachNetworkedBehaviour([&](NetworkBehaviour& b) {
-        const auto count = static_cast<std::size_t>(b.StateWordCount());
-        const void* live = b.StateBytes();
-        if (count > 0 && live == nullptr) {
+    for (const StateBlock& block : blocks) {
+        NetworkBehaviour& b = *block.behaviour.Get();
+        if (const void* live = b.StateBytes(); live == nullptr) {
             // State kept otherwise than as one block: nothing tells its writes.
-            std::vector<std::uint32_t> read(count);
+            std::vector<std::uint32_t> read(block.count);
             b.ReadState(read.data());
-            take(at, read.data(), count);
-        } else if (count > 0 && b.MayHaveChangedSince(previousFrame)) {
-            take(at, live, count);
+            take(block.at, read.data(), block.count);
+        } else if (b.MayHaveChangedSince(previousFrame)) {
+            take(block.at, live, block.count);
         }
-        at += count;
-    });
+    }
     if (poseMoved) {
         std::uint32_t pose[PoseWords];
         ReadPose(pose);
-        take(at, pose, PoseWords);
+        take(poseAt, pose, PoseWords);
     }
     SharedWords out = changed ? std::make_shared<const std::vector<std::uint32_t>>(scratch) : *previous;
 #ifndef NDEBUG

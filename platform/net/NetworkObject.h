@@ -82,6 +82,14 @@ private:
     void CollectBehaviours();
     void SetInputAuthority(PlayerRef player, bool notify);
     void ReadPose(std::uint32_t* out) const;
+    // The behaviours with state and where their words start; built again
+    // once one of them is gone (the others keep their type, so their counts).
+    struct StateBlock {
+        engine::Ref<NetworkBehaviour> behaviour;
+        std::size_t at;
+        std::size_t count;
+    };
+    const std::vector<StateBlock>& StateBlocks();
 
     engine::Ref<NetworkRunner> runner_;
     NetworkId id_ = 0;
@@ -99,6 +107,9 @@ private:
     // words, and its transform's pose version then.
     std::uint64_t capturedIn_ = 0;
     std::uint64_t capturedPoseVersion_ = 0;
+    std::vector<StateBlock> stateBlocks_;
+    std::size_t stateWords_ = 0;  // of stateBlocks_
+    bool stateBlocksBuilt_ = false;
 };
 
 }  // namespace hs::net

@@ -1,6 +1,7 @@
 #include "platform/net/Snapshot.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -67,27 +68,50 @@ bool ReadWords(WireReader& r, std::size_t count, std::uint32_t* out) {
     return r.Ok();
 }
 
+// The next run of changed words from `from` on, as [start, end); start is
+// `n` when there is none. Equal stretches are skipped four words at a time.
+std::pair<std::size_t, std::size_t> NextRun(const std::uint32_t* before, const std::uint32_t* after, std::size_t from,
+                                            std::size_t n) {
+    auto pair = [](const std::uint32_t* words) {
+        std::uint64_t v;
+        std::memcpy(&v, words, sizeof v);
+        return v;
+    };
+    std::size_t i = from;
+    while (i + 4 <= n && ((pair(before + i) ^ pair(after + i)) | (pair(before + i + 2) ^ pair(after + i + 2))) == 0)
+        i += 4;
+    while (i < n && before[i] == after[i]) ++i;
+    std::size_t end = i;
+    while (end < n && before[end] != after[end]) ++end;
+    return {i, end};
+}
+
 // Runs of changed words. A run header is two bytes at most sizes, less than
-// one word, so equal words never ride inside a run.
+// one word, so equal words never ride inside a run. The count goes first:
+// the runs are found once, kept here unless there are very many.
 void WriteRuns(WireWriter& w, const std::vector<std::uint32_t>& before, const std::vector<std::uint32_t>& after) {
     const std::size_t n = after.size();
+    constexpr std::size_t kKept = 32;
+    std::pair<std::size_t, std::size_t> kept[kKept];
     std::uint32_t runs = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        if (before[i] != after[i] && (i == 0 || before[i - 1] == after[i - 1])) ++runs;
+    for (auto run = NextRun(before.data(), after.data(), 0, n); run.first < n;
+         run = NextRun(before.data(), after.data(), run.second, n))
+        if (++runs <= kKept) kept[runs - 1] = run;
     WriteVar(w, runs);
     std::size_t end = 0;  // of the previous run
-    for (std::size_t i = 0; i < n;) {
-        if (before[i] == after[i]) {
-            ++i;
-            continue;
-        }
-        std::size_t start = i;
-        while (i < n && before[i] != after[i]) ++i;
-        WriteVar(w, static_cast<std::uint32_t>(start - end));
-        WriteVar(w, static_cast<std::uint32_t>(i - start));
-        w.Words({after.data() + start, i - start});
-        end = i;
+    auto write = [&](std::pair<std::size_t, std::size_t> run) {
+        WriteVar(w, static_cast<std::uint32_t>(run.first - end));
+        WriteVar(w, static_cast<std::uint32_t>(run.second - run.first));
+        w.Words({after.data() + run.first, run.second - run.first});
+        end = run.second;
+    };
+    if (runs <= kKept) {
+        for (std::uint32_t r = 0; r < runs; ++r) write(kept[r]);
+        return;
     }
+    for (auto run = NextRun(before.data(), after.data(), 0, n); run.first < n;
+         run = NextRun(before.data(), after.data(), run.second, n))
+        write(run);
 }
 
 bool ReadRuns(WireReader& r, std::vector<std::uint32_t>& words) {

@@ -42,8 +42,12 @@ void WireWriter::Words(std::span<const std::uint32_t> words) {
     std::size_t at = bytes_.size();
     Reserve(4 * words.size());
     bytes_.resize(at + 4 * words.size());
-    for (std::uint32_t w : words)
-        for (int i = 0; i < 4; ++i) bytes_[at++] = static_cast<std::uint8_t>(w >> (8 * i));
+    if constexpr (std::endian::native == std::endian::little) {
+        if (!words.empty()) std::memcpy(bytes_.data() + at, words.data(), 4 * words.size());
+    } else {
+        for (std::uint32_t w : words)
+            for (int i = 0; i < 4; ++i) bytes_[at++] = static_cast<std::uint8_t>(w >> (8 * i));
+    }
 }
 
 void WireWriter::Reserve(std::size_t bytes) {
