@@ -15,11 +15,11 @@
 #include "platform/engine/World.h"
 #include "platform/net/NetworkCloud.h"
 #include "platform/net/NetworkObject.h"
-#include "platform/ui/Label.h"
 #include "rooms/FusionRoomFlow.h"
 #include "rooms/ReconnectRecordStore.h"
 #include "scenes/GameScenes.h"
 #include "tests/support/SimPhones.h"
+#include "tests/support/ToastWatch.h"
 
 namespace hs::test {
 
@@ -55,7 +55,7 @@ public:
         });
         OnPhoneGone([this](engine::World& world) {
             toasts.erase(&world);
-            seenToasts.erase(&world);
+            toastWatches.erase(&world);
             lines.erase(&world);
         });
     }
@@ -154,16 +154,8 @@ public:
 
 private:
     void RecordToasts(engine::World& world) {
-        auto& seen = seenToasts[&world];
-        std::erase_if(seen, [](const engine::Ref<ToastMessage>& t) { return !t; });
-        for (ToastMessage* toast : world.FindObjectsOfType<ToastMessage>()) {
-            bool known = false;
-            for (const auto& ref : seen) known = known || ref.Get() == toast;
-            if (known) continue;
-            seen.emplace_back(toast);
-            if (!IsErrorToast(*toast)) continue;
-            toasts[&world].push_back(toast->_messageText ? toast->_messageText->text() : std::string());
-        }
+        for (ToastMessage* toast : toastWatches[&world].NewOn(world))
+            if (IsErrorToast(*toast)) toasts[&world].push_back(testsupport::ToastWatch::TextOf(*toast));
     }
 
     // A recovery's failure is an error toast; the room's join and leave
@@ -174,7 +166,7 @@ private:
         return false;
     }
 
-    std::map<const engine::World*, std::vector<engine::Ref<ToastMessage>>> seenToasts;
+    std::map<const engine::World*, testsupport::ToastWatch> toastWatches;
 };
 
 }  // namespace hs::test
