@@ -76,8 +76,8 @@ void TransitionManager::TweenOpacity(float to) {
     std::shared_ptr<render::Material> material = OverlayMaterial();
     if (!material) return;
     opacityTween = engine::To([material] { return material->GetFloat(OpacityProperty); },
-               [material](float v) { material->SetFloat(OpacityProperty, v); }, to, opacityDuration,
-               {engine::Ref<engine::Object>(this), OpacityProperty});
+                              [material](float v) { material->SetFloat(OpacityProperty, v); }, to, opacityDuration,
+                              {engine::Ref<engine::Object>(this), OpacityProperty});
 }
 
 // In flight: the characters, the gun and the pose mesh hidden, the flight's
