@@ -68,16 +68,9 @@ void Animator::WarnOnce(int id, const std::string& message) const {
     Log::Warning(message);
 }
 
-// Game code sets the same few parameters in the same order every frame, so
-// the search starts just after the last one found; the hash check keeps
-// the start a mere hint when parameters were added or replaced since.
 const Animator::Parameter* Animator::FindParameter(int id, AnimatorParameterType type, const char* what) const {
-    const std::size_t count = parameters_.size();
-    for (std::size_t n = 0; n < count; ++n) {
-        const std::size_t i = (searchStart_ + n) % count;
-        const Parameter& p = parameters_[i];
+    for (const Parameter& p : parameters_) {
         if (p.hash != id) continue;
-        searchStart_ = i + 1;
         if (p.type == type) return &p;
         WarnOnce(id, std::string("Animator on ") + name() + ": parameter " + p.name + " is not a " + what + ".");
         return nullptr;

@@ -175,7 +175,6 @@ private:
     std::size_t raisedNext_ = 0;   // where the next one goes
     std::size_t raisedCount_ = 0;  // up to kEventHistory
     mutable std::vector<int> warned_;
-    mutable std::size_t searchStart_ = 0;  // where the next parameter search begins
 };
 
 }  // namespace hs::media
