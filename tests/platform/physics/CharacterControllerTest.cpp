@@ -223,6 +223,20 @@ TEST_F(CharacterControllerTest, ItWalksUnderWhatItsStepWouldLiftItInto) {
              beam->transform()->SetRotation(Quaternion::Euler(0, 0, 10));
              return beam->gameObject();
          }},
+        {"a long beam lying on its side",
+         [&] {
+             BoxCollider* beam = Box("Beam", {5.5f, 2.45f, 0}, {0.3f, 6, 10});  // across x = 2.5..8.5
+             beam->transform()->SetRotation(Quaternion::Euler(0, 0, 90));
+             return beam->gameObject();
+         }},
+        {"a pole lying across its way",
+         [&] {
+             auto* pole = Object("Pole", {3, 2.45f, 0})->AddComponent<CapsuleCollider>();
+             pole->SetDirection(2);
+             pole->SetRadius(0.1f);
+             pole->SetHeight(6);
+             return pole->gameObject();
+         }},
         {"a slim character hanging above",
          [&] {
              auto* other = Object("Hanging", {3, 2.25f, 0})->AddComponent<CharacterController>();
