@@ -14,7 +14,23 @@ InputRecords::Slot& InputRecords::SlotOf(int tick) {
 }
 
 void InputRecords::Add(int tick, std::span<const std::uint8_t> record) {
-    if (!Find(tick)) Set(tick, record);
+    if (!Find(tick) || SlotOf(tick).madeFor != tick) Set(tick, record);
+}
+
+void InputRecords::AddLate(int tick, int next, std::span<const std::uint8_t> record) {
+    if (tick <= newestTaken_ || tick <= droppedThrough_) return;
+    for (int at = std::max(next, lastStandIn_ + 1); at < next + LateReach; ++at) {
+        if (Find(at)) continue;
+        Set(at, record);
+        SlotOf(at).madeFor = tick;
+        newestTaken_ = tick;
+        lastStandIn_ = at;
+        return;
+    }
+}
+
+void InputRecords::Ran(int tick) {
+    if (Find(tick)) newestTaken_ = std::max(newestTaken_, SlotOf(tick).madeFor);
 }
 
 void InputRecords::Set(int tick, std::span<const std::uint8_t> record) {
@@ -23,6 +39,7 @@ void InputRecords::Set(int tick, std::span<const std::uint8_t> record) {
     HS_ASSERT(!slot.set || slot.tick == tick || slot.tick <= droppedThrough_, "the window fits the ring");
     slot.tick = tick;
     slot.set = true;
+    slot.madeFor = tick;
     slot.record.assign(record.begin(), record.end());
 }
 
@@ -58,6 +75,10 @@ const Bytes* PlayerInputs::Find(PlayerRef player, int tick) const {
 
 void PlayerInputs::erase(PlayerRef player) {
     if (auto it = At(player); it != players_.end() && it->first == player) players_.erase(it);
+}
+
+void PlayerInputs::Ran(int tick) {
+    for (auto& [player, records] : players_) records.Ran(tick);
 }
 
 void PlayerInputs::DropThrough(int tick) {
