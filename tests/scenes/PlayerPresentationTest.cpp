@@ -283,9 +283,8 @@ TEST_F(PlayerPresentationTest, DespawningTheLocalPlayerRestoresTheScenesOwnListe
             *listener = object->AddComponent<media::AudioListener>();
         }
         off->SetEnabled(false);
-        auto create = FusionRoomFlow::Instance()->CreateRoom("Den", 16, false);
-        ASSERT_TRUE(sim.RunUntil([&] { return create.IsCompleted(); }, 10));
     });
+    ASSERT_TRUE(harness.Create(*host.world).has_value());
     ASSERT_TRUE(sim.RunUntil([&] { return Spawners(host).size() == 1; }, 10));
     EXPECT_FALSE(on->enabled());
     EXPECT_EQ(EnabledListeners(host).size(), 1u);
