@@ -255,26 +255,34 @@ bool SamePose(const std::vector<std::uint32_t>& a, const std::vector<std::uint32
 // Changes the objects from the state last applied to `snapshot`: removed
 // ones go, new ones are placed, and only objects whose words or authority
 // changed are written; the transform only when the host's pose changed, so
-// a client that moved it keeps it until then. The snapshots and the
-// objects are all in id order, so one pass over each finds every object.
+// a client that moved it keeps it until then. The snapshots and the live
+// objects are all id-ordered arrays, so one pass over each finds every
+// object, and one whose words the last state shared costs a comparison.
 void NetworkRunner::ApplyObjects(const peer::Snapshot* applied, const peer::Snapshot& snapshot) {
     RemoveObjectsNotIn(applied, snapshot);
 
     std::vector<NetworkObject*> fresh;
-    auto& templates = NetworkTemplateTable::Of(world());
-    auto live = objects_.begin();
+    const std::vector<LiveObject>* live = &LiveObjects();
+    std::size_t at = 0;
+    // Placing or an authority change runs the object's own code, which may
+    // change the objects: the live list is looked up again after either.
+    auto refind = [&](NetworkId id) {
+        live = &LiveObjects();
+        at = static_cast<std::size_t>(std::lower_bound(live->begin(), live->end(), id,
+                                                       [](const LiveObject& e, NetworkId key) { return e.first < key; }) -
+                                      live->begin());
+    };
     const peer::ObjectMap::const_iterator noBefore{};
     auto old = applied ? applied->Objects.begin() : noBefore;
     const auto oldEnd = applied ? applied->Objects.end() : noBefore;
     for (const auto& [id, state] : snapshot.Objects) {
-        while (live != objects_.end() && live->first < id) ++live;
+        while (at < live->size() && (*live)[at].first < id) ++at;
         while (old != oldEnd && old->first < id) ++old;
-        NetworkObject* o = live != objects_.end() && live->first == id ? live->second.Get() : nullptr;
+        NetworkObject* o = at < live->size() && (*live)[at].first == id ? (*live)[at].second : nullptr;
         const peer::ObjectState* before = nullptr;
         if (o == nullptr) {
-            o = PlaceObject(id, state, templates);
-            // Placing runs the object's own code, which may change the objects.
-            live = objects_.lower_bound(id);
+            o = PlaceObject(id, state, NetworkTemplateTable::Of(world()));
+            refind(id);
             if (o == nullptr) continue;
             fresh.push_back(o);
         } else {
@@ -282,7 +290,7 @@ void NetworkRunner::ApplyObjects(const peer::Snapshot* applied, const peer::Snap
             if (before && before->State == state.State && before->InputAuthority == state.InputAuthority) continue;
             if (o->InputAuthority().RawEncoded != state.InputAuthority) {
                 o->SetInputAuthority(PlayerRef{state.InputAuthority}, true);
-                live = objects_.lower_bound(id);  // its callbacks ran
+                refind(id);
             }
             if (before && before->State == state.State) continue;
         }
@@ -291,6 +299,20 @@ void NetworkRunner::ApplyObjects(const peer::Snapshot* applied, const peer::Snap
     }
     // Every object has its state before the first Spawned runs.
     for (NetworkObject* o : fresh) CallSpawned(*o);
+}
+
+// Built again only when an object came or went or a watched behaviour (a
+// NetworkObject among them) changed: until then every one listed lives.
+const std::vector<NetworkRunner::LiveObject>& NetworkRunner::LiveObjects() {
+    const std::uint64_t watched = world().watchedBehaviourEpoch();
+    if (liveObjectsBuilt_ && liveObjectsEpoch_ == objectsEpoch_ && liveObjectsWatched_ == watched) return liveObjects_;
+    liveObjects_.clear();
+    for (const auto& [id, ref] : objects_)
+        if (NetworkObject* o = ref.Get()) liveObjects_.emplace_back(id, o);
+    liveObjectsBuilt_ = true;
+    liveObjectsEpoch_ = objectsEpoch_;
+    liveObjectsWatched_ = watched;
+    return liveObjects_;
 }
 
 void NetworkRunner::RemoveObjectsNotIn(const peer::Snapshot* applied, const peer::Snapshot& snapshot) {
@@ -465,11 +487,12 @@ NetworkRunner::BehaviourWalk::BehaviourWalk(NetworkRunner& runner) : runner_(run
     items.assign(walked.begin(), walked.end());
 }
 
-// Built again only when the spawned objects changed or a behaviour of the
-// World may have been enabled, disabled, (de)activated or destroyed: until
-// then every one listed is alive and the same ones are active and enabled.
+// Built again only when the spawned objects changed or a networked
+// behaviour or object of the World (all watched) may have been enabled,
+// disabled, (de)activated or destroyed: until then every one listed is
+// alive and the same ones are active and enabled.
 const std::vector<NetworkBehaviour*>& NetworkRunner::WalkedBehaviours() {
-    const std::uint64_t behaviourEpoch = world().behaviourEpoch();
+    const std::uint64_t behaviourEpoch = world().watchedBehaviourEpoch();
     if (walkBuilt_ && walkObjectsEpoch_ == objectsEpoch_ && walkBehaviourEpoch_ == behaviourEpoch) return walk_;
     walk_.clear();
     for (const auto& [id, ref] : objects_)

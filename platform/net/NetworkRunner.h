@@ -267,6 +267,13 @@ private:
     std::uint64_t walkBehaviourEpoch_ = 0;
     // Grows whenever an object is adopted, spawned or removed.
     std::uint64_t objectsEpoch_ = 0;
+    // objects_ resolved, in id order, without the destroyed ones.
+    using LiveObject = std::pair<NetworkId, NetworkObject*>;
+    const std::vector<LiveObject>& LiveObjects();
+    std::vector<LiveObject> liveObjects_;
+    bool liveObjectsBuilt_ = false;
+    std::uint64_t liveObjectsEpoch_ = 0;
+    std::uint64_t liveObjectsWatched_ = 0;
 
     State state_ = State::Idle;
     DropCounts drops_;
