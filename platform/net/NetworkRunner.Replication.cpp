@@ -209,10 +209,13 @@ void NetworkRunner::ApplySnapshot(const Bytes& payload) {
         drops_.Add(DropReason::Stale);
         return;
     }
-    auto decoded = peer::DecodeSnapshot(payload, [this](std::int32_t t) -> const peer::Snapshot* {
-        auto it = received_.find(t);
-        return it == received_.end() ? nullptr : &it->second;
-    });
+    auto decoded = peer::DecodeSnapshot(
+        payload,
+        [this](std::int32_t t) -> const peer::Snapshot* {
+            auto it = received_.find(t);
+            return it == received_.end() ? nullptr : &it->second;
+        },
+        &receivedWords_);
     if (!decoded) {
         Drop(DropReason::Malformed, "[NetworkRunner] Dropped a state message that does not apply.");
         return;
@@ -239,6 +242,7 @@ void NetworkRunner::ApplySnapshot(const Bytes& payload) {
     int keepFrom = latestSnapshotTick_ - static_cast<int>(kHistoryTicks);
     if (baselineTick > 0) keepFrom = std::max(keepFrom, baselineTick);
     received_.erase(received_.begin(), received_.lower_bound(keepFrom));
+    receivedWords_.Reclaim();
     ReplayHeldRpcs();
 }
 

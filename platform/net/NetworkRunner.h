@@ -325,6 +325,7 @@ private:
 
     // Client.
     std::map<int, peer::Snapshot> received_;
+    peer::WordsPool receivedWords_;  // the words of received_
     int latestSnapshotTick_ = 0;
     double roundTrip_ = 0;
     std::deque<std::pair<int, Bytes>> sentInputs_;
