@@ -75,13 +75,18 @@ void NetworkRunner::ClientTick() {
     if (latestSnapshotTick_ == 0) return;  // not in step with the host yet
     NetworkInput input;
     if (ProvideInput) ForEachCallback([&](INetworkRunnerCallbacks& c) { c.OnInput(*this, input); });
-    if (input.IsSet()) sentInputs_.emplace_back(tick_, input.Data());
-    while (sentInputs_.size() > static_cast<std::size_t>(kInputRedundancy)) sentInputs_.pop_front();
-    peer::InputMessage m;
-    m.AckTick = latestSnapshotTick_;
-    m.SendTime = world().clock().NowSeconds();
-    m.Records.assign(sentInputs_.begin(), sentInputs_.end());
-    Relay(cloud::RelayTarget::Host, PlayerRef::None(), false, peer::EncodeInput(m));
+    // The message is kept from tick to tick: its last few records, newest
+    // last, the oldest one's buffer taking the newest.
+    auto& records = sentInput_.Records;
+    if (input.IsSet()) {
+        if (records.size() < static_cast<std::size_t>(kInputRedundancy)) records.emplace_back();
+        else std::rotate(records.begin(), records.begin() + 1, records.end());
+        records.back().first = tick_;
+        records.back().second.assign(input.Data().begin(), input.Data().end());
+    }
+    sentInput_.AckTick = latestSnapshotTick_;
+    sentInput_.SendTime = world().clock().NowSeconds();
+    Relay(cloud::RelayTarget::Host, PlayerRef::None(), false, peer::EncodeInput(sentInput_));
 }
 
 bool NetworkRunner::TryGetInputRecord(PlayerRef player, int tick, NetworkInput& out) const {

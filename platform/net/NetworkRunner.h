@@ -328,7 +328,7 @@ private:
     peer::WordsPool receivedWords_;  // the words of received_
     int latestSnapshotTick_ = 0;
     double roundTrip_ = 0;
-    std::deque<std::pair<int, Bytes>> sentInputs_;
+    peer::InputMessage sentInput_;
     // Client: RPCs that overtook the state they follow, run once it is here;
     // one queue per sender, so that one sender's RPCs keep their order and
     // hold up no one else's.
