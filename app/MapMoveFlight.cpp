@@ -43,6 +43,7 @@ bool MapMoveFlightView::Step(engine::World& world, std::string& line) {
         line = "flight: free to move";
         return true;
     }
+    const bool cutShort = next == Phase::Ground && phase != Phase::Landing;
     phase = next;
     const char* ui = InterfaceShown(*gameplay) ? "shown" : "hidden";
     switch (next) {
@@ -57,7 +58,9 @@ bool MapMoveFlightView::Step(engine::World& world, std::string& line) {
         case Phase::Landing: line = Format("flight: landing (fly {0:F2}, look {1})", flight->Fly(), look); break;
         case Phase::Ground:
             awaitingRelease = me->IsMapMoveTransitionLocked();
-            line = Format("flight: landed (look {0}, interface {1}{2})", look, ui,
+            // Only the room's return to the lobby ends a flight without its landing.
+            line = Format("flight: {0} (look {1}, interface {2}{3})",
+                          cutShort ? "ended at once by the return to the lobby" : "landed", look, ui,
                           awaitingRelease ? ", asks the host to end its lock" : ", free to move");
             break;
     }
@@ -68,7 +71,7 @@ bool MapMoveFlightView::Settled(engine::World& world, std::string& why) const {
     auto* gameplay = world.FindObjectOfType<GameplayManager>(true);
     PlayerSpawner* me = gameplay ? gameplay->GetMyPlayer() : nullptr;
     if (!me) return true;
-    if (phase != Phase::Ground) why = "is still in its map-move flight";
+    if (phase != Phase::Ground || gameplay->IsMapMoveTransitionActive()) why = "is still in its map-move flight";
     else if (!InterfaceShown(*gameplay)) why = "has its interface hidden";
     else if (gameplay->gameVolumeProfile && LookOf(world) != gameplay->gameVolumeProfile->name)
         why = "shows the flight's look";

@@ -88,7 +88,7 @@ private:
     }
 
     // A hider still on a wall lets go first: a pose, and so paint mode's
-    // body, needs room to stand.
+    // body, needs room to stand, and the wall's buttons have no paint button.
     bool StandOnTheGround() {
         auto state = [&] {
             return In([&] {
@@ -97,6 +97,8 @@ private:
             });
         };
         if (state().first) {
+            if (PaintButtonShown()) return Fail("the paint button is offered while the hider clings to a wall");
+            phone_.say("finds no paint button while it clings to the wall");
             In([&] {
                 phone_.world->input().PressKey(engine::KeyCode::LeftShift);
                 phone_.world->input().ReleaseKey(engine::KeyCode::LeftShift);
@@ -109,6 +111,14 @@ private:
             Frames(1);
         }
         return Fail("the hider is not standing on the ground before paint mode");
+    }
+
+    bool PaintButtonShown() {
+        return In([&] {
+            engine::Transform* found =
+                ui::FindChildByName(*panel_->hiderButtonsParent->transform(), PaintInterfaceScene::PaintButtonName);
+            return found && found->gameObject()->activeInHierarchy();
+        });
     }
 
     bool TapButton(engine::GameObject& parent, const char* name) {

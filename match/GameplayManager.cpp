@@ -260,6 +260,7 @@ void GameplayManager::ApplyLobbyResetPresentation() {
     if (AudioManager* audio = AudioManager::Instance()) audio->StopMusic();
     if (GameplayButtonsUI* buttons = Find(gameplayButtonsUI)) buttons->ResetForLobby();
     if (FusionRoomFlow* flow = FusionRoomFlow::Instance()) flow->HideLoading(0);
+    EndLocalMapMoveTransitionForLobby();
     SetAll(hunterUi, false);
     SetAll(hiderUi, true);
     if (lobbyUi) lobbyUi->SetActive(true);
@@ -317,6 +318,7 @@ TransitionManager* GameplayManager::MyTransitionManager() const {
 
 void GameplayManager::StartLocalMapMoveTransition() {
     ++mapMoveTransitionSequence;
+    mapMoveTransitionActive = true;
     SetVolumeProfile(transitionVolumeProfile);
     if (InputManager* input = InputManager::Instance()) input->ForceIdleGameplayInput();
     SetGameCanvasVisible(false);
@@ -325,6 +327,8 @@ void GameplayManager::StartLocalMapMoveTransition() {
 }
 
 void GameplayManager::EndLocalMapMoveTransition(float delaySeconds) {
+    // No flight to end: one the lobby reset already ended, or none begun.
+    if (!mapMoveTransitionActive) return;
     const int sequence = mapMoveTransitionSequence;
     if (mapMoveTransitionEndCoroutine.IsRunning()) StopCoroutine(mapMoveTransitionEndCoroutine);
     // A delay from the wire that is not a number ends at once.
@@ -346,12 +350,29 @@ void GameplayManager::FinishLocalMapMoveTransition(int sequence) {
     auto restore = [self, sequence] {
         // A newer start voids this end.
         if (!self || sequence != self->mapMoveTransitionSequence) return;
-        self->SetGameCanvasVisible(true);
-        if (InputManager* input = InputManager::Instance()) input->ForceIdleGameplayInput();
+        self->ShowGameAfterMapMoveTransition();
         if (PlayerSpawner* me = self->GetMyPlayer()) me->RequestEndMapMoveTransitionLock();
     };
     if (TransitionManager* flight = MyTransitionManager()) flight->EndTransition(restore);
     else restore();
+}
+
+void GameplayManager::ShowGameAfterMapMoveTransition() {
+    mapMoveTransitionActive = false;
+    SetGameCanvasVisible(true);
+    if (InputManager* input = InputManager::Instance()) input->ForceIdleGameplayInput();
+}
+
+// The room went back to the lobby under a flight: it lands there and then,
+// and whatever of it was still to come (its delayed end, the landing's
+// restore) is void. The host's reset has already released every lock.
+void GameplayManager::EndLocalMapMoveTransitionForLobby() {
+    if (mapMoveTransitionEndCoroutine.IsRunning()) StopCoroutine(mapMoveTransitionEndCoroutine);
+    if (!mapMoveTransitionActive) return;
+    ++mapMoveTransitionSequence;
+    SetVolumeProfile(gameVolumeProfile);
+    if (TransitionManager* flight = MyTransitionManager()) flight->Land();
+    ShowGameAfterMapMoveTransition();
 }
 
 // --- Leaving.

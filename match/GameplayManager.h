@@ -263,6 +263,7 @@ public:
 
     // Local reads for the views and tests.
     int MapMoveTransitionSequence() const { return mapMoveTransitionSequence; }
+    bool IsMapMoveTransitionActive() const { return mapMoveTransitionActive; }
     bool IsLeavingRoom() const { return isLeavingRoom; }
     std::size_t ShotCooldownEntries() const { return lastHunterShotTimes.size(); }
 
@@ -312,6 +313,8 @@ private:
     void EndLocalMapMoveTransition(float delaySeconds);
     engine::Coroutine EndMapMoveTransitionAfter(float delaySeconds, int sequence);
     void FinishLocalMapMoveTransition(int sequence);
+    void ShowGameAfterMapMoveTransition();
+    void EndLocalMapMoveTransitionForLobby();
 
     // The shot's cast: every hit along the ray, nearest first, as the
     // players (or scenery) they belong to.
@@ -326,6 +329,7 @@ private:
     engine::Ref<PlayerSpawner> cachedLocalPlayer;
     std::map<net::PlayerRef, int> lastHunterShotTimes;  // ticks
     int mapMoveTransitionSequence = 0;
+    bool mapMoveTransitionActive = false;  // from a start until its landing, or a lobby reset
     engine::CoroutineHandle mapMoveTransitionEndCoroutine;
 };
 

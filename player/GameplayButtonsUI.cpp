@@ -327,12 +327,27 @@ void GameplayButtonsUI::TE_HidePoseButtonClicked() {
     Show(poseUI, false);
 }
 
+// Paint mode paints the body as it stands (the idle mesh) or as it poses.
+// A hider on a wall, or without the head room to stand, has neither, so
+// paint mode stays shut and the player hears why, as from the pose panel.
+bool GameplayButtonsUI::TryShowBodyToPaint() {
+    PosesHandler* poses = PosesOrWarn("paint mode shows the body as it stands.");
+    if (!poses) return true;
+    const CharacterMovementStateHandler* movement = playerMovementStateHandler.Get();
+    if (!movement || movement->CurrentState() != CharacterMovementStateHandler::State::Attached) {
+        poses->TrySetPose(-1);
+        if (poses->IsPosing() || poses->IsStaticMeshShown()) return true;
+    }
+    Log::Info("GameplayButtonsUI: no room to stand here; paint mode stays closed.");
+    PosesUI::ShowCantStandHere();
+    return false;
+}
+
 void GameplayButtonsUI::TE_PaintButtonClicked() {
+    if (!TryShowBodyToPaint()) return;
     isInPaintMode = true;
     Show(gameplayUI, false);
     Show(paintUI, true);
-    // Paint mode paints the idle mesh.
-    if (PosesHandler* poses = PosesOrWarn("paint mode shows the body as it stands.")) poses->TrySetPose(-1);
     SetPaintModeCameraActive(true);
     if (CameraManager* rig = CameraManager::Instance()) rig->SetPaintModeCameraControlActive(false);
     UpdatePaintModeControls();

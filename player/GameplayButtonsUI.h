@@ -97,6 +97,7 @@ private:
     void ApplyCurrentRole();
     void ClearRotateInput();
     void UpdatePaintModeControls();
+    bool TryShowBodyToPaint();
     void ResetShootCooldown();
     void BindPosesHandler(PlayerSpawner& player);
     PosesHandler* PosesOrWarn(const char* what) const;

@@ -203,7 +203,11 @@ public:
         "RPC_RequestEndMapMoveTransitionLock",
         net::RpcSources::InputAuthority,
         net::RpcTargets::StateAuthority,
-        [this](const net::RpcInfo&) { TryEndMapMoveTransitionLock(); },
+        // Only a lock still held ends: a late request, after the lobby reset
+        // released it, would stop the player and drop its pose.
+        [this](const net::RpcInfo&) {
+            if (IsMapMoveTransitionLocked()) TryEndMapMoveTransitionLock();
+        },
         net::RpcOptions{true, true, false}};
 
     // --- Resume side.

@@ -55,8 +55,12 @@ engine::Coroutine PosesUI::PoseRequest(int index) {
         SelectUIPose(index);
     } else {
         Log::Info("Cant Stand Dont Apply This Pose !");
-        if (ToastManager* toasts = ToastManager::Instance()) toasts->ShowToastError(GameText::Get("Player_CantStandHere"));
+        ShowCantStandHere();
     }
+}
+
+void PosesUI::ShowCantStandHere() {
+    if (ToastManager* toasts = ToastManager::Instance()) toasts->ShowToastError(GameText::Get("Player_CantStandHere"));
 }
 
 }  // namespace hs

@@ -31,6 +31,8 @@ public:
     // -1 clears the selection.
     void SelectUIPose(int index);
     void InitPosesHandler(PosesHandler* handler);
+    // The error toast for a pose that does not fit where the character is.
+    static void ShowCantStandHere();
 
     int SelectedPose() const { return selectedPose_; }
 

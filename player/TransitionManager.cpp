@@ -12,13 +12,7 @@ void TransitionManager::Start() {
 }
 
 void TransitionManager::StartTransition() {
-    SetActive(Player.Get(), false);
-    SetActive(PlayerHunter.Get(), false);
-    if (gunMesh) gunMesh->SetEnabled(false);
-    SetActive(poseMesh.Get(), false);
-    SetActive(transitionCamera.Get(), true);
-    if (transitionAnimator) transitionAnimator->gameObject()->SetActive(true);
-    if (transitionMusic) transitionMusic->Play();
+    ShowFlight(true);
     flyTween = TweenFly(1);
     cameraHoverTween.Kill();
     cameraHoverActive = true;
@@ -81,27 +75,48 @@ void TransitionManager::StopHover() {
 void TransitionManager::TweenOpacity(float to) {
     std::shared_ptr<render::Material> material = OverlayMaterial();
     if (!material) return;
-    engine::To([material] { return material->GetFloat(OpacityProperty); },
-               [material](float v) { material->SetFloat(OpacityProperty, v); }, to, opacityDuration,
-               {engine::Ref<engine::Object>(this), OpacityProperty});
+    opacityTween = engine::To([material] { return material->GetFloat(OpacityProperty); },
+                              [material](float v) { material->SetFloat(OpacityProperty, v); }, to, opacityDuration,
+                              {engine::Ref<engine::Object>(this), OpacityProperty});
+}
+
+// In flight: the characters, the gun and the pose mesh hidden, the flight's
+// camera, rig and music on; on the ground the other way round, the pose mesh
+// still hidden.
+void TransitionManager::ShowFlight(bool flying) {
+    SetActive(Player.Get(), !flying);
+    SetActive(PlayerHunter.Get(), !flying);
+    if (gunMesh) gunMesh->SetEnabled(!flying);
+    SetActive(poseMesh.Get(), false);
+    SetActive(transitionCamera.Get(), flying);
+    if (transitionAnimator) transitionAnimator->gameObject()->SetActive(flying);
+    if (!transitionMusic) return;
+    if (flying)
+        transitionMusic->Play();
+    else
+        transitionMusic->Stop();
 }
 
 void TransitionManager::EndTransition(std::function<void()> onDone) {
     engine::Ref<TransitionManager> self(this);
     flyTween = TweenFly(0).OnComplete([self, onDone = std::move(onDone)] {
         if (!self) return;
-        TransitionManager& t = *self;
-        t.SetActive(t.Player.Get(), true);
-        t.SetActive(t.PlayerHunter.Get(), true);
-        if (t.gunMesh) t.gunMesh->SetEnabled(true);
-        t.SetActive(t.poseMesh.Get(), false);
-        t.SetActive(t.transitionCamera.Get(), false);
-        if (t.transitionAnimator) t.transitionAnimator->gameObject()->SetActive(false);
-        if (t.transitionMusic) t.transitionMusic->Stop();
+        self->ShowFlight(false);
         if (onDone) onDone();
     });
     StopHover();
     TweenOpacity(0);
+}
+
+void TransitionManager::Land() {
+    flyTween.Kill();
+    opacityTween.Kill();
+    cameraHoverActive = false;
+    cameraHoverTween.Kill();
+    SetFly(0);
+    if (std::shared_ptr<render::Material> material = OverlayMaterial()) material->SetFloat(OpacityProperty, 0);
+    if (transitionCamera) transitionCamera->transform()->SetLocalPosition(cameraOriginalLocalPosition);
+    ShowFlight(false);
 }
 
 void TransitionManager::Update() {

@@ -39,6 +39,9 @@ public:
 
     void StartTransition();
     void EndTransition(std::function<void()> onDone = {});
+    // Ends a flight there and then, without the reverse or its completion:
+    // for a flight the room has gone back to the lobby under.
+    void Land();
 
     static constexpr const char* FlyParameter = "Fly";
     static constexpr const char* OpacityProperty = "_Opacity";
@@ -60,6 +63,7 @@ private:
     void SetActive(engine::GameObject* object, bool active) {
         if (object) object->SetActive(active);
     }
+    void ShowFlight(bool flying);
     void TweenOpacity(float to);
     void SetFly(float value);
     engine::Tween TweenFly(float to);
@@ -69,6 +73,7 @@ private:
     bool cameraHoverActive = false;
     engine::Tween cameraHoverTween;
     engine::Tween flyTween;
+    engine::Tween opacityTween;
 };
 
 }  // namespace hs

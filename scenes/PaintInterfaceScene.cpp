@@ -143,9 +143,10 @@ PaintModeHandler* PaintInterfaceScene::Build() {
     handler->onPaintingEnded.AddPersistentListener([handler] { handler->PlayStopPaintMusic(false); });
 
     GameplayButtonsUI* buttons = panel;
-    // With the hider's set, whatever the movement state.
-    if (engine::GameObject* hiderSet = panel->hiderButtonsParent.Get())
-        UiGroup(*hiderSet, PaintButtonName)->AddComponent<ui::Button>()->onClick.AddPersistentListener(
+    // With the hider's buttons for standing: a hider on a wall has no body
+    // as it stands to paint.
+    if (engine::GameObject* standing = panel->hiderButtonsNormal.Get())
+        UiGroup(*standing, PaintButtonName)->AddComponent<ui::Button>()->onClick.AddPersistentListener(
             [buttons] { buttons->TE_PaintButtonClicked(); });
     UiGroup(*paintUi, CloseButtonName)->AddComponent<ui::Button>()->onClick.AddPersistentListener(
         [buttons] { buttons->TE_PaintUIClosed(); });

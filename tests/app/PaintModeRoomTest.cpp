@@ -6,12 +6,14 @@
 
 #include "app/PaintModePlay.h"
 #include "app/PaintedBodies.h"
+#include "app/ScriptedPlayer.h"
 #include "camouflage/LocalPaintTarget.h"
 #include "camouflage/PaintModeHandler.h"
 #include "camouflage/SceneColorDropPicker.h"
 #include "platform/engine/Transform.h"
 #include "player/GameplayButtonsUI.h"
 #include "player/PlayerSpawner.h"
+#include "scenes/LobbyGeometry.h"
 #include "tests/support/GameRoom.h"
 
 namespace hs {
@@ -50,6 +52,34 @@ TEST(PaintModeRoomTest, AHiderPaintsThroughPaintModeAndEveryPhoneHoldsTheHostsIm
     int picks = 0;
     for (const std::string& line : said) picks += line.find("picks #") != std::string::npos;
     EXPECT_EQ(picks, 1);
+}
+
+// Bea clings to the climbing wall when her turn to paint comes: her phone
+// offers no paint button there, so she lets go and paints standing.
+TEST(PaintModeRoomTest, AHiderOnAWallFindsNoPaintButtonAndLetsGoFirst) {
+    testsupport::GameRoom room;
+    const std::vector<engine::World*> phones = room.Open({"Ann", "Bea"});
+    ASSERT_EQ(phones.size(), 2u);
+    room.In(*phones[0], [&] {
+        for (const auto& ref : PlayerSpawner::ActiveSpawners())
+            if (ref && ref->PlayerName() == "Bea")
+                ref->TeleportCurrentControllerTo({3, 0, LobbyGeometry::ClimbWallFaceZ - 0.4f}, Quaternion::identity);
+    });
+    room.sim.RunUntil([] { return false; }, 0.5);
+    room.In(*phones[1], [&] { phones[1]->input().PressKey(engine::KeyCode::Space); });
+    ASSERT_TRUE(room.sim.RunUntil([&] { return room.In(*phones[1], [] { return ScriptedPlayer::IsClinging(); }); }, 2));
+    room.In(*phones[1], [&] { phones[1]->input().ReleaseKey(engine::KeyCode::Space); });
+    room.sim.RunUntil([] { return false; }, 0.3);
+
+    std::vector<std::string> said;
+    std::vector<PaintModePlay::Phone> list;
+    for (engine::World* phone : phones) list.push_back({phone->name(), phone, [&said](const std::string& s) { said.push_back(s); }});
+    std::ostringstream out;
+    ASSERT_TRUE(PaintModePlay::Run(room.sim, list, 1, 1.0 / 60, out)) << out.str();
+    ASSERT_GE(said.size(), 3u);
+    EXPECT_EQ(said[0], "finds no paint button while it clings to the wall");
+    EXPECT_EQ(said[1], "lets go of the wall");
+    EXPECT_EQ(said[2], "opens paint mode");
 }
 
 // The host paints too: its own copy simulates its character, which stays

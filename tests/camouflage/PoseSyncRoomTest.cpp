@@ -19,6 +19,7 @@
 #include "player/PosesHandler.h"
 #include "player/PosesUI.h"
 #include "scenes/LobbyGeometry.h"
+#include "scenes/PaintInterfaceScene.h"
 #include "scenes/PlayerTemplatePoses.h"
 #include "scenes/PosePanelScene.h"
 #include "tests/support/GameRoomOnSim.h"
@@ -253,6 +254,77 @@ TEST_F(PoseSyncRoom, PaintModeShowsTheIdleMeshOnThePaintersPhoneOnlyAndClosingIt
     room.In(Phone(1), [&] { Panel(Phone(1))->TE_PaintUIClosed(); });
     room.Run(0.5);
     ExpectShownEverywhere("Bea", 1);
+}
+
+// Paint mode paints the body as it stands: where Bea has no room to stand
+// it stays shut and she is told why; once she stands it opens on the idle mesh.
+TEST_F(PoseSyncRoom, PaintModeOpensOnlyWhereTheHiderHasRoomToStand) {
+    engine::World& bea = Phone(1);
+    GameplayButtonsUI* panel = Panel(bea);
+    PosesHandler* own = Poses(bea, "Bea");
+    auto place = [&](Vector3 at) {
+        room.In(room.Host(), [&] { room.PlayerNamed(room.Host(), "Bea")->TeleportCurrentControllerTo(at, Quaternion::identity); });
+        room.Run(0.5);
+    };
+    auto movement = [&] { return room.In(bea, [&] { return panel->MovementStateHandler()->CurrentState(); }); };
+    auto paintButtonShown = [&] {
+        return room.In(bea, [&] {
+            engine::Transform* button = ui::FindChildByName(*panel->hiderButtonsParent->transform(), PaintInterfaceScene::PaintButtonName);
+            return button && button->gameObject()->activeInHierarchy();
+        });
+    };
+    auto cantStandToasts = [&] {
+        return room.In(bea, [&] {
+            int n = 0;
+            for (ToastMessage* toast : bea.FindObjectsOfType<ToastMessage>())
+                n += toast->_messageText && toast->_messageText->text() == GameText::Get("Player_CantStandHere") ? 1 : 0;
+            return n;
+        });
+    };
+    // Presses the button, or a key bound to it where the button is hidden.
+    auto openPaintMode = [&] {
+        room.In(bea, [&] { panel->TE_PaintButtonClicked(); });
+        room.Run(0.5);
+        return room.In(bea, [&] { return panel->IsInPaintMode(); });
+    };
+    auto expectShut = [&](const char* where, int toastsBefore) {
+        SCOPED_TRACE(where);
+        EXPECT_FALSE(room.In(bea, [&] { return panel->paintUI->activeSelf(); }));
+        EXPECT_TRUE(room.In(bea, [&] { return panel->gameplayUI->activeSelf(); }));
+        EXPECT_FALSE(own->IsStaticMeshShown());
+        EXPECT_EQ(cantStandToasts(), toastsBefore + 1);
+    };
+
+    // On the climbing wall: she jumps at it holding the button, then lets the button go.
+    place({3, 0, LobbyGeometry::ClimbWallFaceZ - 0.4f});
+    room.In(bea, [&] { bea.input().PressKey(engine::KeyCode::Space); });
+    ASSERT_TRUE(room.RunUntil([&] { return movement() == CharacterMovementStateHandler::State::Attached; }, 2));
+    room.In(bea, [&] { bea.input().ReleaseKey(engine::KeyCode::Space); });
+    room.Run(0.3);
+    ASSERT_EQ(movement(), CharacterMovementStateHandler::State::Attached);
+    EXPECT_FALSE(paintButtonShown());
+    int toasts = cantStandToasts();
+    EXPECT_FALSE(openPaintMode());
+    expectShut("clinging to the wall", toasts);
+
+    // Let go, standing on the ground: the button is back.
+    room.In(bea, [&] { bea.input().PressKey(engine::KeyCode::LeftShift); });
+    room.Run(0.1);
+    room.In(bea, [&] { bea.input().ReleaseKey(engine::KeyCode::LeftShift); });
+    ASSERT_TRUE(room.RunUntil([&] { return movement() == CharacterMovementStateHandler::State::Normal; }, 2));
+    room.Run(1.0);
+    EXPECT_TRUE(paintButtonShown());
+
+    // Under the crawl space the button shows, but there is no room to stand.
+    place({LobbyGeometry::CrawlspaceCenterX, 0, 0});
+    toasts = cantStandToasts();
+    EXPECT_FALSE(openPaintMode());
+    expectShut("under the crawl space", toasts);
+
+    place({0, 0, -3});
+    ASSERT_TRUE(openPaintMode());
+    EXPECT_TRUE(own->IsStaticMeshShown());
+    EXPECT_EQ(own->poseStickmanMesh->sharedMesh(), own->staticMeshes[0]);
 }
 
 // Under the lobby's crawl space only the poses lower than it fit; the

@@ -88,7 +88,7 @@ TEST_F(RoomListTest, ALanguageChangeRereadsTheStatusText) {
 
 TEST_F(RoomListTest, ListedRoomsReplaceTheStatusAndShowTheirPlayersAndState) {
     Phone& ava = AddPhone("Ava");
-    ASSERT_TRUE(room.Await(*ava.world, In(ava, [&] { return Flow(ava).CreateRoom("Den", 4, true); })));
+    ASSERT_TRUE(room.Create(*ava.world, true, 4));
     std::vector<std::string> statuses;
     OpenList();
     In(*ben, [&] {

@@ -23,6 +23,7 @@
 #include "services/Show.h"
 #include "tests/support/GameRoomOnSim.h"
 #include "tests/support/PhoneAdServices.h"
+#include "tests/support/ToastWatch.h"
 
 namespace hs::test {
 
@@ -34,17 +35,14 @@ protected:
     struct Phone {
         engine::World* world = nullptr;
         std::shared_ptr<mobile::AdsMediationServiceHeadless> mediation;
-        std::vector<engine::Ref<ToastMessage>> seenToasts;
+        testsupport::ToastWatch toastWatch;
         std::vector<std::string> toasts;
     };
 
     Phone& AddPhone(const std::string& name, bool withAds = true) {
         auto phone = std::make_unique<Phone>();
         phone->world = &room.AddPhone(name);
-        auto ready = room.Await(*phone->world, room.In(*phone->world, [&] {
-            return testing::GameRoomOnSim::Flow(*phone->world).EnsureMainMenuNetworkReady();
-        }));
-        EXPECT_TRUE(ready && *ready) << name << " signs in";
+        EXPECT_TRUE(room.SignIn(*phone->world)) << name << " signs in";
         if (withAds) InstallAds(*phone);
         phones.push_back(std::move(phone));
         return *phones.back();
@@ -127,13 +125,8 @@ protected:
     // Every toast the phone has shown so far, in order.
     const std::vector<std::string>& Toasts(Phone& phone) {
         In(phone, [&] {
-            for (ToastMessage* toast : phone.world->FindObjectsOfType<ToastMessage>()) {
-                bool known = false;
-                for (const auto& seen : phone.seenToasts) known = known || seen.Get() == toast;
-                if (known) continue;
-                phone.seenToasts.emplace_back(toast);
-                phone.toasts.push_back(toast->_messageText ? toast->_messageText->text() : std::string());
-            }
+            for (ToastMessage* toast : phone.toastWatch.NewOn(*phone.world))
+                phone.toasts.push_back(testsupport::ToastWatch::TextOf(*toast));
         });
         return phone.toasts;
     }
@@ -157,10 +150,10 @@ protected:
             });
         }, 20);
     }
-    FusionRoomFlow& Flow(Phone& phone) { return testing::GameRoomOnSim::Flow(*phone.world); }
+    FusionRoomFlow& Flow(Phone& phone) { return room.Flow(*phone.world); }
     bool InRoom(Phone& phone) {
         return In(phone, [&] {
-            net::NetworkRunner* runner = testing::GameRoomOnSim::Flow(*phone.world).Runner();
+            net::NetworkRunner* runner = Flow(phone).Runner();
             return runner && runner->IsInSession();
         });
     }

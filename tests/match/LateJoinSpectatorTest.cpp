@@ -34,8 +34,7 @@ protected:
     // A new phone signs in and joins the running round as a spectator.
     engine::World& JoinAsSpectator(const std::string& name) {
         engine::World& phone = room.AddPhone(name);
-        auto ready = room.Await(phone, room.In(phone, [&] { return room.Flow(phone).EnsureMainMenuNetworkReady(); }));
-        EXPECT_TRUE(ready && *ready);
+        EXPECT_TRUE(room.SignIn(phone));
         const std::string session = SessionName();
         auto joined =
             room.Await(phone, room.In(phone, [&] { return room.Flow(phone).JoinPublicRoomByNameAsSpectator(session); }));

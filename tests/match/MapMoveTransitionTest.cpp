@@ -1,3 +1,4 @@
+#include "camouflage/NetworkPoseSync.h"
 #include "platform/render/Volume.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
@@ -126,6 +127,110 @@ TEST_F(MapMoveTransitionTest, TheTemplatesFlightHidesTheCharactersUntilItHasLand
     EXPECT_FALSE(Locked());
     room.Run(1.0);
     EXPECT_FLOAT_EQ(flight->Opacity(), 0);
+}
+
+// The room goes back to the lobby while phones are in their flight onto the
+// map: wherever a flight is, it lands there and then, and what was still to
+// come of it changes nothing afterwards.
+class FlightUnderLobbyResetTest : public MatchFixture {
+protected:
+    void SetUp() override { ASSERT_TRUE(Open({"Ava", "Ben", "Cai"})); }
+
+    GameplayManager* Gameplay(engine::World& phone) { return Find<GameplayManager>(phone); }
+    bool InterfaceShown(engine::World& phone) {
+        GameplayManager* gameplay = Gameplay(phone);
+        for (const ui::CanvasGroup* group : {gameplay->GameCanvaGroup.Get(), gameplay->UsernamesCanvaGroup.Get()})
+            if (group->alpha() != 1 || !group->interactable() || !group->blocksRaycasts()) return false;
+        return true;
+    }
+    std::string Look(engine::World& phone) {
+        return room.In(phone, [&] {
+            const render::VolumeProfile* look = render::Volume::ActiveProfile(phone);
+            return look ? look->name : std::string("none");
+        });
+    }
+    PlayerSpawner* Me(engine::World& phone) { return room.PlayerNamed(phone, phone.name()); }
+    TransitionManager* Flight(engine::World& phone) { return Me(phone)->GetTransitionManager(); }
+
+    // A client the hiders' move has sent flying.
+    engine::World* Flyer() {
+        engine::World* flyer = nullptr;
+        room.RunUntil(
+            [&] {
+                for (std::size_t i = 1; i < room.phones.size() && !flyer; ++i)
+                    if (!InterfaceShown(*room.phones[i])) flyer = room.phones[i];
+                return flyer != nullptr;
+            },
+            10);
+        return flyer;
+    }
+
+    void ExpectOnTheGround(engine::World& phone) {
+        SCOPED_TRACE(phone.name());
+        EXPECT_TRUE(InterfaceShown(phone));
+        EXPECT_EQ(Look(phone), "GameLook");
+        TransitionManager* flight = Flight(phone);
+        EXPECT_FALSE(flight->transitionCamera->activeSelf());
+        EXPECT_FALSE(flight->transitionAnimator->gameObject()->activeSelf());
+        EXPECT_FALSE(flight->transitionMusic->isPlaying());
+        EXPECT_FALSE(flight->IsHovering());
+        EXPECT_EQ(flight->Fly(), 0);
+        EXPECT_EQ(flight->Opacity(), 0);
+        EXPECT_TRUE(flight->Player->activeSelf());
+        EXPECT_TRUE(flight->gunMesh->enabled());
+        EXPECT_FALSE(Me(phone)->IsMapMoveTransitionLocked());
+        EXPECT_FALSE(HostCopy(phone.name())->IsMapMoveTransitionLocked());
+        EXPECT_LT(HostCopy(phone.name())->transform()->position().z, 50);  // in the lobby, not on the map
+    }
+};
+
+TEST_F(FlightUnderLobbyResetTest, AResetAnywhereInTheFlightLandsEveryPhoneAndWhatWasLeftOfItChangesNothing) {
+    // Seconds after take-off (teleport at 0.5, the end's delay of 0.75, a
+    // landing of 1.5), and what the flyer shows then.
+    const struct {
+        const char* when;
+        double after;
+        bool onTheMap;
+        const char* look;
+    } cases[] = {
+        {"waiting for its teleport", 0.1, false, "TransitionLook"},
+        {"in the delay before it lands", 0.9, true, "TransitionLook"},
+        {"landing", 1.6, true, "GameLook"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        ASSERT_TRUE(StartMatch(1, 30, 60));
+        engine::World* flyer = Flyer();
+        ASSERT_NE(flyer, nullptr);
+        room.Run(c.after);
+        ASSERT_EQ(Look(*flyer), c.look);
+        ASSERT_TRUE(Flight(*flyer)->transitionCamera->activeSelf());
+        ASSERT_EQ(HostCopy(flyer->name())->transform()->position().z > 50, c.onTheMap);
+
+        ASSERT_TRUE(room.In(Host(), [&] { return Gameplay(Host())->TryResetRoomToLobby(); }));
+        room.Run(0.3);
+        for (engine::World* phone : room.phones) ExpectOnTheGround(*phone);
+
+        // Posed in the lobby, the flyer keeps its pose through what its
+        // flight would still have done (its end, its landing, the release).
+        room.In(*flyer, [&] { room.PlayerPart<NetworkPoseSync>(*flyer, flyer->name())->RequestPose(1); });
+        room.Run(3.0);
+        EXPECT_EQ(room.PlayerPart<NetworkPoseSync>(Host(), flyer->name())->PoseSlot(), 2);
+        ExpectOnTheGround(*flyer);
+    }
+}
+
+// A lock-release request when no lock is held (late, after the lobby reset
+// released it) changes nothing: the player keeps its pose and its motion.
+TEST_F(FlightUnderLobbyResetTest, ALockReleaseWithNoLockHeldChangesNothing) {
+    engine::World& ben = Phone(1);
+    room.In(ben, [&] { room.PlayerPart<NetworkPoseSync>(ben, "Ben")->RequestPose(2); });
+    room.Run(1.0);
+    ASSERT_EQ(room.PlayerPart<NetworkPoseSync>(Host(), "Ben")->PoseSlot(), 3);
+    room.In(ben, [&] { Me(ben)->RPC_RequestEndMapMoveTransitionLock(); });
+    room.Run(0.5);
+    EXPECT_EQ(room.PlayerPart<NetworkPoseSync>(Host(), "Ben")->PoseSlot(), 3);
+    EXPECT_FALSE(HostCopy("Ben")->IsMapMoveTransitionLocked());
 }
 
 }  // namespace

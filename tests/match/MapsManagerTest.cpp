@@ -131,9 +131,9 @@ TEST_F(MapsManagerTest, AFailedLoadLeavesTheSlotEmptyAndALaterLoadTriesAgain) {
 TEST_F(MapsManagerTest, APreloadThatMeetsAConfirmationReleasesTheOthersAndShowsItAtItsEnd) {
     engine::World& cai = room.AddPhone("Cai");
     Loader(cai).SetHoldCompletions(true);
-    ASSERT_TRUE(room.Await(cai, room.In(cai, [&] { return room.Flow(cai).EnsureMainMenuNetworkReady(); })).value_or(false));
+    ASSERT_TRUE(room.SignIn(cai));
     const std::string code = room.In(Host(), [&] { return *room.Flow(Host()).CurrentRoomCode(); });
-    ASSERT_TRUE(room.Await(cai, room.In(cai, [&] { return room.Flow(cai).JoinRoomByCode(code); })).value_or(false));
+    ASSERT_TRUE(room.JoinByCode(cai, code));
     ASSERT_TRUE(room.RunUntil([&] { return Loader(cai).Pending().size() == 1; }, 5));
     Confirm(2);
     room.Run(0.2);

@@ -303,10 +303,10 @@ TEST_F(SettingsPanelTest, ALateJoinerReadsTheBoardInItsOwnLanguage) {
     });
     room.Run(0.3);
     engine::World& late = room.AddPhone("Lina");
-    ASSERT_TRUE(room.Await(late, room.In(late, [&] { return room.Flow(late).EnsureMainMenuNetworkReady(); })));
+    ASSERT_TRUE(room.SignIn(late));
     SelectLocale(late, "ar");
     const std::string code = room.In(Host(), [&] { return *room.Flow(Host()).CurrentRoomCode(); });
-    ASSERT_TRUE(room.Await(late, room.In(late, [&] { return room.Flow(late).JoinRoomByCode(code); })).value_or(false));
+    ASSERT_TRUE(room.JoinByCode(late, code));
     ASSERT_TRUE(room.RunUntil([&] { return room.AllSeeEveryone(); }, 15));
     room.Run(0.5);
     const std::vector<std::string> host = BoardOn(Host());

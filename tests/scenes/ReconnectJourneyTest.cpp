@@ -99,8 +99,7 @@ TEST_F(ReconnectJourneyTest, AVanishedHostBringsEveryClientToTheMainMenu) {
     const std::string code = CreateRoom(host);
     ASSERT_TRUE(Join(ben, code));
     ASSERT_TRUE(Join(cai, code));
-    captures.erase(&host);
-    sim.RemoveWorld(host);
+    Remove(host);
     ASSERT_TRUE(sim.RunUntil([&] { return InMainMenu(ben) && InMainMenu(cai); }, 15));
     for (engine::World* client : {&ben, &cai}) {
         EXPECT_EQ(toasts[client], std::vector<std::string>{Text(*client, "Gameplay_HostLeft")}) << client->name();
