@@ -11,6 +11,10 @@ namespace hs {
 
 namespace {
 constexpr double kFrame = 1.0 / 60.0;
+// Sounds on a slow link arrive a while after they were made: a phone has
+// heard all there is once no phone has heard anything new for this long.
+constexpr double kQuietSeconds = 1;
+constexpr double kMostWaitSeconds = 10;
 }  // namespace
 
 LobbyHearing::LobbyHearing(engine::testing::Sim& s, std::vector<LobbyPlay::Peer> p, LobbyPlay::Say sy,
@@ -39,23 +43,38 @@ bool LobbyHearing::HearsThroughItsOwnCamera(const LobbyPlay::Peer& peer) const {
     return enabled == 1 && own;
 }
 
-bool LobbyHearing::WhistleAndCheck() {
-    std::vector<int> steps;
-    for (std::size_t i = 0; i < peers.size(); ++i) {
-        steps.push_back(SoundsHeard(peers[i]));
-        say(i, "heard " + std::to_string(steps.back()) + " footsteps");
+std::vector<int> LobbyHearing::HeardOnceQuiet(double atLeast) {
+    auto heard = [&] {
+        std::vector<int> counts;
+        for (const LobbyPlay::Peer& peer : peers) counts.push_back(SoundsHeard(peer));
+        return counts;
+    };
+    std::vector<int> last = heard();
+    double waited = 0, quiet = 0;
+    while ((waited < atLeast || quiet < kQuietSeconds) && waited < kMostWaitSeconds) {
+        sim.StepFrames(1, kFrame);
+        waited += kFrame;
+        std::vector<int> now = heard();
+        quiet = now == last ? quiet + kFrame : 0;
+        last = std::move(now);
     }
+    return last;
+}
+
+bool LobbyHearing::WhistleAndCheck() {
+    const std::vector<int> steps = HeardOnceQuiet(0);
+    for (std::size_t i = 0; i < peers.size(); ++i) say(i, "heard " + std::to_string(steps[i]) + " footsteps");
     for (const LobbyPlay::Peer& peer : peers) {
         engine::WorldScope scope(*peer.world);
         for (const auto& ref : PlayerSpawner::ActiveSpawners())
             if (ref && ref->HasInputAuthority()) ref->RequestWhistle();
     }
-    sim.StepFrames(60, kFrame);
+    const std::vector<int> all = HeardOnceQuiet(1);
 
     bool ok = true;
     const int whistles = static_cast<int>(peers.size());
     for (std::size_t i = 0; i < peers.size(); ++i) {
-        const int heard = SoundsHeard(peers[i]) - steps[i];
+        const int heard = all[i] - steps[i];
         const bool ownCamera = HearsThroughItsOwnCamera(peers[i]);
         say(i, "heard " + std::to_string(heard) + " whistles" +
                    (ownCamera ? ", through its own camera" : ", not through its own camera"));

@@ -21,6 +21,9 @@ public:
 
 private:
     int SoundsHeard(const LobbyPlay::Peer& peer) const;
+    // Plays on for `atLeast` seconds and until the sounds stop coming (ten
+    // seconds at most), then gives what each phone heard.
+    std::vector<int> HeardOnceQuiet(double atLeast);
     bool HearsThroughItsOwnCamera(const LobbyPlay::Peer& peer) const;
 
     engine::testing::Sim& sim;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <sstream>
 
 #include "platform/core/Quaternion.h"
 
@@ -21,6 +22,9 @@ constexpr double kFrame = 1.0 / 60.0;
 constexpr double kReportEvery = 2.0;
 // Once everyone stands still, a client shows the host's pose within this.
 constexpr float kAgreement = 0.05f;
+// The longest the play waits for a hider still going to the wall, in
+// multiples of the time asked for.
+constexpr double kMostPlayTimes = 3;
 
 // One place on a wall per player: the climbing wall (clear of the low
 // ceiling), then the south, east and west walls, away from the step, the
@@ -97,7 +101,19 @@ bool LobbyPlay::Run(double seconds) {
     std::vector<int> clings(peers.size(), 0);
     const double start = sim.clock().NowSeconds();
     double nextReport = start;
-    while (sim.clock().NowSeconds() - start < seconds) {
+    // Play goes on past `seconds` while a hider is still on its way to the
+    // wall, as friends wait for the last one, but not for ever: on a slow
+    // link the way takes longer, and a hider that gets nowhere still fails.
+    auto stillNeeded = [&] {
+        for (std::size_t i = 0; i < peers.size(); ++i) {
+            engine::WorldScope scope(*peers[i].world);
+            const PlayerSpawner* me = ScriptedPlayer::LocalPlayer();
+            if (clings[i] == 0 && me && me->GetEnsemble() == PlayerEnsemble::Hider) return true;
+        }
+        return false;
+    };
+    while (sim.clock().NowSeconds() - start < seconds ||
+           (sim.clock().NowSeconds() - start < seconds * kMostPlayTimes && stillNeeded())) {
         for (std::size_t i = 0; i < peers.size(); ++i)
             if (ScriptedPlayer* p = players[i].Get()) {
                 engine::WorldScope scope(*peers[i].world);
@@ -120,11 +136,18 @@ bool LobbyPlay::Run(double seconds) {
         engine::WorldScope scope(*peers[i].world);
         if (ScriptedPlayer* p = players[i].Get()) engine::Destroy(p->gameObject());
     }
-    // Hands off: characters come to rest, clients catch up.
+    // Hands off: characters come to rest, clients catch up; on a slow link
+    // that takes a while longer (a last jump still landing), so the phones
+    // get up to ten more seconds to agree with the host.
     sim.StepFrames(90, kFrame);
+    for (int frame = 0; frame < 600; ++frame) {
+        std::ostringstream unseen;
+        if (Check(unseen)) break;
+        sim.StepFrames(1, kFrame);
+    }
     Report();
 
-    bool ok = Check();
+    bool ok = Check(out);
     for (std::size_t i = 0; i < peers.size(); ++i) {
         if (clings[i] > 0) continue;
         engine::WorldScope scope(*peers[i].world);
@@ -137,7 +160,7 @@ bool LobbyPlay::Run(double seconds) {
     return ok;
 }
 
-bool LobbyPlay::Check() {
+bool LobbyPlay::Check(std::ostream& to) {
     struct Seen {
         std::string name;
         Vector3 at;
@@ -154,23 +177,23 @@ bool LobbyPlay::Check() {
     bool ok = true;
     for (const Peer& peer : peers) {
         if (auto problem = [&] { engine::WorldScope scope(*peer.world); return CameraView::Problem(); }()) {
-            out << "hideseek: " << peer.name << " " << *problem << ".\n";
+            to << "hideseek: " << peer.name << " " << *problem << ".\n";
             ok = false;
         }
         const auto seen = seenBy(peer);
         if (seen.size() != onHost.size()) {
-            out << "hideseek: " << peer.name << " sees " << seen.size() << " players, the host " << onHost.size() << ".\n";
+            to << "hideseek: " << peer.name << " sees " << seen.size() << " players, the host " << onHost.size() << ".\n";
             ok = false;
         }
         for (const auto& [player, what] : seen) {
             if (!LobbyGeometry::Contains(what.at)) {
-                out << "hideseek: " << peer.name << " sees " << what.name << " outside the lobby at "
+                to << "hideseek: " << peer.name << " sees " << what.name << " outside the lobby at "
                     << Position(what.at) << ".\n";
                 ok = false;
             }
             for (const auto& [hostPlayer, truth] : onHost)
                 if (hostPlayer == player && Vector3::Distance(truth.at, what.at) > kAgreement) {
-                    out << "hideseek: " << peer.name << " sees " << what.name << " at " << Position(what.at)
+                    to << "hideseek: " << peer.name << " sees " << what.name << " at " << Position(what.at)
                         << ", the host at " << Position(truth.at) << ".\n";
                     ok = false;
                 }

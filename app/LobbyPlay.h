@@ -27,7 +27,8 @@ public:
 
     LobbyPlay(engine::testing::Sim& sim, std::vector<Peer> peers, std::uint64_t seed, Say say, std::ostream& out);
 
-    // Plays `seconds` of lobby time, then stops the players and checks
+    // Plays `seconds` of lobby time (longer while a hider has yet to reach
+    // its wall, up to three times as long), then stops the players and checks
     // what every phone sees: false, with the reason on `out`, when a
     // player is outside the lobby or not where the host has it, or a hider
     // never managed to cling.
@@ -38,7 +39,9 @@ public:
 
 private:
     void Report();
-    bool Check();
+    // Whether every phone shows every player where the host has it, in the
+    // lobby; what is wrong goes to `to`.
+    bool Check(std::ostream& to);
 
     engine::testing::Sim& sim;
     std::vector<Peer> peers;

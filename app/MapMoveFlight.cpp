@@ -23,8 +23,14 @@ bool InterfaceShown(const GameplayManager& gameplay) {
 
 }  // namespace
 
+GameplayManager* MapMoveFlightView::Gameplay(engine::World& world) const {
+    GameplayManager* gameplay = gameplay_.Get();
+    if (!gameplay || &gameplay->world() != &world) gameplay_ = gameplay = world.FindObjectOfType<GameplayManager>(true);
+    return gameplay;
+}
+
 bool MapMoveFlightView::Step(engine::World& world, std::string& line) {
-    auto* gameplay = world.FindObjectOfType<GameplayManager>(true);
+    GameplayManager* gameplay = Gameplay(world);
     PlayerSpawner* me = gameplay ? gameplay->GetMyPlayer() : nullptr;
     TransitionManager* flight = me ? me->GetTransitionManager() : nullptr;
     if (!flight) return false;
@@ -68,7 +74,7 @@ bool MapMoveFlightView::Step(engine::World& world, std::string& line) {
 }
 
 bool MapMoveFlightView::Settled(engine::World& world, std::string& why) const {
-    auto* gameplay = world.FindObjectOfType<GameplayManager>(true);
+    GameplayManager* gameplay = Gameplay(world);
     PlayerSpawner* me = gameplay ? gameplay->GetMyPlayer() : nullptr;
     if (!me) return true;
     if (phase != Phase::Ground || gameplay->IsMapMoveTransitionActive()) why = "is still in its map-move flight";

@@ -2,9 +2,12 @@
 
 #include <string>
 
+#include "platform/engine/Ref.h"
 #include "platform/engine/World.h"
 
 namespace hs {
+
+class GameplayManager;
 
 // What one phone shows of its own player's map-move flight: take-off (the
 // flight's look, the interface gone), in the air, the landing, and the
@@ -27,6 +30,11 @@ public:
 private:
     enum class Phase { Ground, TakingOff, InTheAir, Landing };
     bool Step(engine::World& world, std::string& line);
+    // The phone's gameplay manager, looked up again only once the one found
+    // is gone (the room left, its scene unloaded).
+    GameplayManager* Gameplay(engine::World& world) const;
+
+    mutable engine::Ref<GameplayManager> gameplay_;
 
     Phase phase = Phase::Ground;
     bool awaitingRelease = false;

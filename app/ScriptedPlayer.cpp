@@ -72,8 +72,10 @@ void ScriptedPlayer::Hold(KeyCode key, bool down) {
     if (is == down) return;
     is = down;
     if (key == KeyCode::W) {
-        // Pressed from a standstill, it times how long until it sees itself move.
+        // Pressed from a standstill, it times how long until it sees itself
+        // move; let go while it sees itself walk, until it sees itself stop.
         timingLag = down && stillFor > 0.2f;
+        timingStop = !down && stillFor == 0;
         pressedAt = sinceStart;
         pressedFrom = seenAt;
     }
@@ -95,7 +97,8 @@ void ScriptedPlayer::ReleaseAll() {
 void ScriptedPlayer::Begin(Step next, float seconds, std::string what) {
     step = next;
     left = seconds;
-    stepUntil = settleFrom = -1;
+    stepUntil = -1;
+    walked.clear();
     doing = std::move(what);
 }
 
@@ -123,62 +126,94 @@ bool ScriptedPlayer::WalkToward(Vector3 point, float within) {
     return false;
 }
 
-float ScriptedPlayer::Lag() const { return seenLag >= kNoticeableLag ? seenLag : 0; }
+// The longest of its last few timings: a person goes by the worst it has seen.
+float ScriptedPlayer::Lag() const {
+    const float longest = *std::max_element(std::begin(lagSamples), std::end(lagSamples));
+    return longest >= kNoticeableLag ? longest : 0;
+}
+
+void ScriptedPlayer::NoteLag(float sample) {
+    lagSamples[nextLagSample] = sample;
+    nextLagSample = (nextLagSample + 1) % static_cast<int>(std::size(lagSamples));
+}
 
 void ScriptedPlayer::NoteWhatItSees(Vector3 at, float dt) {
     // Its first sight of itself is of a player standing where it appeared.
     stillFor = !seenYet ? 1 : FlatDistance(at, seenAt) < 0.001f ? stillFor + dt : 0;
     seenYet = true;
     seenAt = at;
+    // Pressing against something, a character shakes but gets nowhere.
+    if (FlatDistance(at, progressFrom) > 0.2f) {
+        progressFrom = at;
+        progressAt = sinceStart;
+    }
+    // A picture that skips a state stands still a frame: only a while
+    // standing is a stop.
+    constexpr float kStopped = 0.25f;
+    if (timingStop && stillFor >= kStopped) {
+        timingStop = false;
+        NoteLag(sinceStart - kStopped - pressedAt);
+    }
     if (!timingLag || FlatDistance(at, pressedFrom) < 0.05f) return;
     timingLag = false;
-    const float sample = sinceStart - pressedAt;
-    seenLag = seenLag == 0 ? sample : 0.7f * seenLag + 0.3f * sample;
+    NoteLag(sinceStart - pressedAt);
 }
 
-// Walking by a picture that lags, a person overshoots: it walks a stretch
-// as long as its walking speed makes the distance, waits until its phone
-// shows it standing, and judges again from there.
+// Walking by a picture that lags, a person reckons where it is by now: the
+// picture plus what it walked since the picture was taken. It steers and
+// stops by that reckoning, and takes itself to be there once the picture,
+// at rest, agrees; when it does not, the reckoning is the picture again and
+// it walks the rest.
 bool ScriptedPlayer::ApproachUnderLag(Vector3 point, float within) {
-    if (settleFrom >= 0) {
-        Hold(KeyCode::W, false);
-        if (sinceStart - settleFrom < Lag() || stillFor < 0.15f) return false;
-        settleFrom = -1;
-        stepBlocked = FlatDistance(seenAt, stepFrom) < 0.1f;
-    }
     if (stepUntil >= 0) {
-        // Steers on the way, by the picture, which lags but points the same way.
-        if (held[static_cast<int>(KeyCode::W)])
-            yawTarget = std::atan2(point.x - seenAt.x, point.z - seenAt.z) * kDegrees;
-        // Walking a lag and more, its phone still shows it standing: blocked.
-        const bool blocked = held[static_cast<int>(KeyCode::W)] && sinceStart - pressedAt > Lag() + 0.3f &&
-                             stillFor > 0.3f;
-        if (sinceStart < stepUntil && !blocked && std::abs(Mathf::DeltaAngle(yaw, yawTarget)) < 45) return false;
+        // Stepping aside, then waiting until its phone shows where that took it.
+        if (sinceStart < stepUntil) return false;
+        Hold(sideKey, false);
+        if (sinceStart - stepUntil < Lag() || stillFor < 0.15f) return false;
         stepUntil = -1;
-        if (blocked) stepFrom = seenAt;
+        walked.clear();
+    }
+    // Walking on and off for a lag and more, its phone shows it getting
+    // nowhere short of the point: something is in the way. It hops (a step,
+    // a foot), and next time steps aside, to either side, before it tries again.
+    const bool walking = held[static_cast<int>(KeyCode::W)] || !walked.empty();
+    if (walking && sinceStart - progressAt > Lag() + 1.5f && FlatDistance(point, seenAt) > within) {
+        walked.clear();
+        progressAt = sinceStart;
+        if (++blockedTimes % 2 == 1) {
+            Tap(KeyCode::Space);
+            return false;
+        }
         Hold(KeyCode::W, false);
-        Hold(KeyCode::D, false);
-        settleFrom = sinceStart;
-        return false;
-    }
-    const float distance = FlatDistance(point, seenAt);
-    if (distance <= within) return true;
-    yawTarget = std::atan2(point.x - seenAt.x, point.z - seenAt.z) * kDegrees;
-    if (std::abs(Mathf::DeltaAngle(yaw, yawTarget)) > 5) return false;
-    const ThirdPersonController* controller = Controller();
-    const float speed = controller && controller->forwardSpeed > 0 ? controller->forwardSpeed : 1;
-    stepFrom = seenAt;
-    if (stepBlocked) {
-        // The last stretch got it nowhere: something is in the way, so it
-        // steps aside before it tries again.
-        stepBlocked = false;
+        sideKey = Random(0, 1) < 0.5f ? KeyCode::A : KeyCode::D;
+        Hold(sideKey, true);
         stepUntil = sinceStart + 0.8f;
-        Hold(KeyCode::D, true);
         return false;
     }
-    stepUntil = sinceStart + distance / speed;
-    Hold(KeyCode::W, true);
+    const Vector3 reckoned = Reckoned();
+    if (FlatDistance(point, reckoned) <= within) {
+        Hold(KeyCode::W, false);
+        return FlatDistance(point, seenAt) <= within && stillFor >= 0.15f;
+    }
+    yawTarget = std::atan2(point.x - reckoned.x, point.z - reckoned.z) * kDegrees;
+    Hold(KeyCode::W, std::abs(Mathf::DeltaAngle(yaw, yawTarget)) < 20);
     return false;
+}
+
+Vector3 ScriptedPlayer::Reckoned() const {
+    Vector3 at = seenAt;
+    for (const auto& [when, step] : walked)
+        if (when > sinceStart - Lag()) at = at + step;
+    return at;
+}
+
+void ScriptedPlayer::NoteWalked(float dt) {
+    while (!walked.empty() && walked.front().first <= sinceStart - Lag()) walked.pop_front();
+    if (!held[static_cast<int>(KeyCode::W)] || Lag() == 0) return;
+    const ThirdPersonController* controller = Controller();
+    const float speed = controller ? controller->forwardSpeed : 0;
+    const float radians = yaw / kDegrees;
+    walked.emplace_back(sinceStart, Vector3{std::sin(radians), 0, std::cos(radians)} * (speed * dt));
 }
 
 void ScriptedPlayer::ChooseNext() {
@@ -190,6 +225,7 @@ void ScriptedPlayer::ChooseNext() {
         // Up from a crouch first: crouched, the way is twice as long.
         if (InputManager* input = InputManager::Instance(); input && input->IsCrouching()) Tap(KeyCode::C);
         Begin(Step::ToWallApproach, 8 + 10 * Lag(), "going to the wall");
+        wallSettled = false;
         return;
     }
     const float roll = Random(0, 1);
@@ -246,6 +282,7 @@ void ScriptedPlayer::Update() {
         Tap(KeyCode::LeftShift);
         stillFor = 0;
     }
+    NoteWalked(dt);
     switch (step) {
         case Step::Choose:
             ChooseNext();
@@ -270,6 +307,14 @@ void ScriptedPlayer::Update() {
             if (left <= 0) step = Step::Choose;
             break;
         case Step::ToWallApproach:
+            // It stops first, to see where it is and, setting off, how late
+            // its phone shows it.
+            if (!wallSettled) {
+                Hold(KeyCode::W, false);
+                wallSettled = stillFor > 0.3f;
+                if (wallSettled) left = 8 + 10 * std::max(Lag(), 1.0f);
+                break;
+            }
             if (WalkToward(settings.clingApproach, 0.4f)) Begin(Step::ToWallSpot, 5 + 10 * Lag(), "going to the wall");
             else if (left <= 0) step = Step::Choose;
             break;

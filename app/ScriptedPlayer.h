@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <utility>
 #include <random>
 #include <string>
 
@@ -77,8 +79,11 @@ private:
     void ChooseNext();
     bool WalkToward(Vector3 target, float within);
     bool ApproachUnderLag(Vector3 target, float within);
+    Vector3 Reckoned() const;
+    void NoteWalked(float dt);
     void NoteWhatItSees(Vector3 at, float dt);
     float Lag() const;
+    void NoteLag(float sample);
     void Hold(engine::KeyCode key, bool held);
     void Tap(engine::KeyCode key);
     void ReleaseAll();
@@ -99,20 +104,26 @@ private:
     // What it has learnt of the delay between its keys and its own phone's
     // picture: seconds from pressing forward until it sees itself move, and
     // how fast it sees itself walk.
-    float seenLag = 0;
+    float lagSamples[3] = {};
+    int nextLagSample = 0;
     bool timingLag = false;
+    bool timingStop = false;
     float pressedAt = 0;
     Vector3 pressedFrom;
     Vector3 seenAt;
     bool seenYet = false;
     float stillFor = 0;
     int leapsLeft = 0;
-    // Under lag it walks in steps: forward for a while, then it waits until
-    // its phone shows it standing before it judges where it is.
+    bool wallSettled = false;
+    // Under lag: what it walked in the last lag (when, how far), which its
+    // phone does not show yet; when a step aside ends; where it set off.
+    std::deque<std::pair<float, Vector3>> walked;
     float stepUntil = -1;
-    float settleFrom = -1;
-    Vector3 stepFrom;
-    bool stepBlocked = false;
+    int blockedTimes = 0;
+    // Where its phone last showed it get somewhere, and when.
+    Vector3 progressFrom;
+    float progressAt = 0;
+    engine::KeyCode sideKey = engine::KeyCode::D;
     int clings = 0;
     std::string doing = "waiting";
     engine::KeyCode tapped = engine::KeyCode::None;

@@ -17,9 +17,20 @@ void CharacterSound::Awake() {
     posesHandler = GetComponentInParent<PosesHandler>(true);
 }
 
-void CharacterSound::Start() { lastPosition = transform()->position(); }
+void CharacterSound::Start() {
+    lastPosition = transform()->position();
+    lastPoseVersion = transform()->poseVersion();
+}
 
+// A body whose pose has not changed since the last frame stands where it
+// stood: its speed is 0 without reading its world position.
 void CharacterSound::Update() {
+    const std::uint64_t version = transform()->poseVersion();
+    if (version == lastPoseVersion) {
+        SetMoveSpeedForFrame(0, engine::Time::deltaTime());
+        return;
+    }
+    lastPoseVersion = version;
     const Vector3 now = transform()->position();
     const float dx = now.x - lastPosition.x;
     const float dz = now.z - lastPosition.z;

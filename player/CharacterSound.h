@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/core/Vector3.h"
@@ -47,6 +48,7 @@ private:
     engine::Ref<PosesHandler> posesHandler;
     double nextFootstepTime = 0;
     Vector3 lastPosition;
+    std::uint64_t lastPoseVersion = 0;
     float currentMoveSpeed = 0;
 };
 

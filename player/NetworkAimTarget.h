@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/core/Vector3.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Ref.h"
@@ -26,7 +28,19 @@ protected:
     void LateUpdate() override { Place(); }
 
 private:
+    struct Placed {
+        const engine::Transform* body = nullptr;
+        std::uint64_t bodyVersion = 0;
+        float pitch = 0;
+        Vector3 originOffset;
+        float distance = 0;
+        std::uint64_t ownVersion = 0;  // this transform's, right after the write
+        bool operator==(const Placed&) const = default;
+    };
+
     void FindController();
+
+    Placed placed_;
 };
 
 }  // namespace hs

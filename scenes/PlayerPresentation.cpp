@@ -22,6 +22,7 @@
 #include "player/PlayerSpawner.h"
 #include "player/RigHandler.h"
 #include "player/ThirdPersonController.h"
+#include "player/camera/CameraManager.h"
 #include "scenes/GameLayers.h"
 #include "scenes/ShotEffects.h"
 
@@ -152,6 +153,11 @@ void PlayerPresentation::BuildPlayer(engine::GameObject& root) {
     engine::GameObject* localOnly = Child(root, "LocalOnly");
     auto* setup = root.AddComponent<FusionLocalPlayerSetup>();
     setup->localOnlyObjects.emplace_back(localOnly);
+    // A phone shows its own player's view only: a remote copy's brain would
+    // run the same live camera's pipeline again and write a camera nobody
+    // looks through (spectating looks through the local brain as well).
+    if (CameraManager* rig = spawner->cameraManager.Get())
+        if (camera::Camera* main = rig->main.Get()) setup->localOnlyObjects.emplace_back(main->gameObject());
 
     auto* layers = root.AddComponent<FusionLocalPlayerLayers>();
     layers->playerObject = hider->transform()->Find("Body")->gameObject();

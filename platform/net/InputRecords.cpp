@@ -1,5 +1,7 @@
 #include "platform/net/InputRecords.h"
 
+#include <algorithm>
+
 #include "platform/core/Assert.h"
 
 namespace hs::net {
@@ -12,7 +14,23 @@ InputRecords::Slot& InputRecords::SlotOf(int tick) {
 }
 
 void InputRecords::Add(int tick, std::span<const std::uint8_t> record) {
-    if (!Find(tick)) Set(tick, record);
+    if (!Find(tick) || SlotOf(tick).madeFor != tick) Set(tick, record);
+}
+
+void InputRecords::AddLate(int tick, int next, std::span<const std::uint8_t> record) {
+    if (tick <= newestTaken_ || tick <= droppedThrough_) return;
+    for (int at = std::max(next, lastStandIn_ + 1); at < next + LateReach; ++at) {
+        if (Find(at)) continue;
+        Set(at, record);
+        SlotOf(at).madeFor = tick;
+        newestTaken_ = tick;
+        lastStandIn_ = at;
+        return;
+    }
+}
+
+void InputRecords::Ran(int tick) {
+    if (Find(tick)) newestTaken_ = std::max(newestTaken_, SlotOf(tick).madeFor);
 }
 
 void InputRecords::Set(int tick, std::span<const std::uint8_t> record) {
@@ -21,6 +39,7 @@ void InputRecords::Set(int tick, std::span<const std::uint8_t> record) {
     HS_ASSERT(!slot.set || slot.tick == tick || slot.tick <= droppedThrough_, "the window fits the ring");
     slot.tick = tick;
     slot.set = true;
+    slot.madeFor = tick;
     slot.record.assign(record.begin(), record.end());
 }
 

@@ -61,7 +61,10 @@ void NetworkRunner::HostTick() {
     inTick_ = false;
     if (state_ != State::Running) return;
     SendSnapshots();
-    for (auto& [player, records] : inputs_) records.DropThrough(tick_ - 2 * tickRate_);
+    for (auto& [player, records] : inputs_) {
+        records.Ran(tick_);
+        records.DropThrough(tick_ - 2 * tickRate_);
+    }
 }
 
 // Records are taken from two seconds back to two ahead of the host's tick.
@@ -75,10 +78,12 @@ void NetworkRunner::ClientTick() {
     if (latestSnapshotTick_ == 0) return;  // not in step with the host yet
     NetworkInput input;
     if (ProvideInput) ForEachCallback([&](INetworkRunnerCallbacks& c) { c.OnInput(*this, input); });
-    // The message is kept from tick to tick: its last few records, newest
-    // last, the oldest one's buffer taking the newest.
+    // Records wait for the first timed round trip: labelled before it, they
+    // would all come too late for their ticks. The message is kept from tick
+    // to tick: its last few records, newest last, the oldest one's buffer
+    // taking the newest.
     auto& records = sentInput_.Records;
-    if (input.IsSet()) {
+    if (input.IsSet() && inputLead_.Known()) {
         if (records.size() < static_cast<std::size_t>(kInputRedundancy)) records.emplace_back();
         else std::rotate(records.begin(), records.begin() + 1, records.end());
         records.back().first = tick_;
@@ -226,19 +231,20 @@ void NetworkRunner::ApplySnapshot(const Bytes& payload) {
         return;
     }
     double now = world().clock().NowSeconds();
-    if (decoded->Echo > 0) roundTrip_ = std::max(0.0, now - decoded->Echo);
     auto previous = received_.find(latestSnapshotTick_);
     const peer::Snapshot* applied = previous == received_.end() ? nullptr : &previous->second;
     latestSnapshotTick_ = decoded->State.Tick;
     const int baselineTick = decoded->Baseline;
     const peer::Snapshot& snapshot = received_[latestSnapshotTick_] = std::move(decoded->State);
 
-    // Our tick runs ahead of the host's by the trip of our input to it.
-    int target = latestSnapshotTick_ + static_cast<int>(std::ceil(roundTrip_ * tickRate_)) + 1;
-    if (std::abs(tick_ - target) > 3) {
-        tick_ = target;
-        tickOrigin_ = now - static_cast<double>(tick_) / tickRate_;
-    }
+    // Our tick runs ahead of the host's by the trip of our input to it and
+    // moves by its clock: when the lead grows, the ticks it passes still run,
+    // each with its own record; when it shrinks, the tick waits. Only the
+    // first state, or one far off, makes it jump.
+    inputLead_.Observe(now, latestSnapshotTick_, decoded->Echo, tickRate_);
+    tickOrigin_ = -inputLead_.Ticks() / tickRate_;
+    const int due = static_cast<int>(std::floor(now * tickRate_ + inputLead_.Ticks()));
+    if (std::abs(due - tick_) > 2 * tickRate_) tick_ = due;
 
     ApplyObjects(applied, snapshot);
     // Only ticks the host may still use as baselines are kept. A client's

@@ -521,8 +521,11 @@ void NetworkRunner::HandleRelayed(const cloud::Relayed& relayed) {
             if (input->AckTick <= tick_) NoteAck(link->second, input->AckTick);
             link->second.lastSendTime = std::max(link->second.lastSendTime, input->SendTime);
             InputRecords& records = InputsOf(sender);
-            for (const auto& [tick, record] : input->Records)
-                if (tick > tick_ - 2 * tickRate_ && tick <= tick_ + 2 * tickRate_) records.Add(tick, record);
+            for (const auto& [tick, record] : input->Records) {
+                if (tick <= tick_ - 2 * tickRate_ || tick > tick_ + 2 * tickRate_) continue;
+                if (tick > tick_) records.Add(tick, record);
+                else records.AddLate(tick, tick_ + 1, record);
+            }
             return;
         }
         case peer::Kind::Rpc: HandleRpc(sender, relayed.Reliable, relayed.Payload); return;

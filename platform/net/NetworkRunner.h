@@ -20,6 +20,7 @@
 #include "platform/net/CloudProtocol.h"
 #include "platform/net/DropReason.h"
 #include "platform/net/InputMessage.h"
+#include "platform/net/InputLead.h"
 #include "platform/net/InputRecords.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/NetworkObject.h"
@@ -327,7 +328,7 @@ private:
     std::map<int, peer::Snapshot> received_;
     peer::WordsPool receivedWords_;  // the words of received_
     int latestSnapshotTick_ = 0;
-    double roundTrip_ = 0;
+    InputLead inputLead_;
     peer::InputMessage sentInput_;
     // Client: RPCs that overtook the state they follow, run once it is here;
     // one queue per sender, so that one sender's RPCs keep their order and

@@ -8,6 +8,7 @@
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/detail/BulletMath.h"
+#include "platform/physics/detail/ColliderBody.h"
 #include "platform/physics/detail/Queries.h"
 #include "platform/physics/detail/RestingMove.h"
 
@@ -27,6 +28,21 @@ constexpr float kProbeNudge = 0.02f;
 
 Vector3 Horizontal(Vector3 v) { return {v.x, 0, v.z}; }
 
+// How far beyond both tries' axes an obstacle must reach up and down to
+// count as the same at both heights: well above Bullet's contact distance.
+constexpr float kBandSlack = 0.01f;
+
+// The heights of a step's two tries: the capsule's core (its axis between
+// the caps) at the level try's centre and at the lifted one's.
+struct StepBand {
+    float levelY = 0, liftedY = 0;
+};
+
+bool Upright(const btCollisionObject& object, int axis) {
+    const btVector3 up = object.getWorldTransform().getBasis().getColumn(axis);
+    return std::abs(up.y()) >= 1 - 1e-5f;
+}
+
 // One move's sweeps: the capsule grown by the skin, against what the
 // controller's layer collides with, itself and triggers left out.
 class Mover {
@@ -39,6 +55,33 @@ public:
     float Bottom(Vector3 p) const { return p.y - bottom_; }
 
     bool Walkable(Vector3 normal) const { return normal.y >= minGroundY_ && normal.y > 0; }
+
+    // Whether an obstacle is as near to the capsule's axis at both of a
+    // step's heights: an upright capsule whose axis overlaps both tries'
+    // axes in height, or an upright box whose flat sides (below its rounded
+    // top and bottom edges) span both. The distance is then the level one
+    // between the axes or from the axis to the box, so the level capsule
+    // meets it where the lifted one did, with the same level normal.
+    bool SameAtBothHeights(const Collider& collider, const StepBand& band) const {
+        const btCollisionObject& object = detail::ColliderAccess::Body(collider).object;
+        const btCollisionShape* shape = object.getCollisionShape();
+        const float centreY = object.getWorldTransform().getOrigin().y();
+        const float core = shape_.getHalfHeight();
+        if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+            const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+            if (!Upright(object, capsule->getUpAxis())) return false;
+            const float half = capsule->getHalfHeight();
+            return centreY - half <= band.levelY + core - kBandSlack && centreY + half >= band.liftedY - core + kBandSlack;
+        }
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            if (!Upright(object, 1)) return false;
+            const auto* box = static_cast<const btBoxShape*>(shape);
+            const float flat = box->getHalfExtentsWithMargin().y() - box->getMargin();
+            const float reach = core + kBandSlack;
+            return centreY - flat <= band.levelY - reach && centreY + flat >= band.liftedY + reach;
+        }
+        return false;
+    }
 
     // Pushes the capsule at `p` out of whatever it is sunk in.
     void Recover(Vector3& p) {
@@ -82,17 +125,22 @@ public:
 
     // Slides along what it meets; walls, slopes too steep to climb and
     // anything touched above `climbLimit` (the highest the step lets the
-    // feet reach) block like walls: the slide stays level.
-    void Slide(Vector3& p, Vector3 motion, float climbLimit, CollisionFlags& flags) {
+    // feet reach) block like walls: the slide stays level. With `band`,
+    // answers whether everything it met blocked it and is the same at both
+    // of the step's heights (see SameAtBothHeights).
+    bool Slide(Vector3& p, Vector3 motion, float climbLimit, CollisionFlags& flags, const StepBand* band) {
         Vector3 remaining = motion;
+        bool same = band != nullptr;
         std::optional<Vector3> firstPlane;
         for (int i = 0; i < kIterations && remaining.sqrMagnitude() > 1e-12f; ++i) {
             float length = remaining.magnitude();
             auto hit = Advance(p, remaining);
-            if (!hit) return;
+            if (!hit) return same;
             Vector3 left = remaining * (1 - hit->distance / length);
             Vector3 plane = hit->normal;
-            if (!Walkable(plane) || hit->point.y > climbLimit) {
+            const bool blocks = !Walkable(plane) || hit->point.y > climbLimit;
+            same = same && blocks && SameAtBothHeights(*hit->collider, *band);
+            if (blocks) {
                 flags |= plane.y < kCeilingNormalY ? CollisionFlags::Above : CollisionFlags::Sides;
                 Vector3 level = Horizontal(plane);
                 if (level.sqrMagnitude() > 1e-8f) plane = level.normalized();
@@ -107,6 +155,7 @@ public:
             firstPlane = plane;
             remaining = next;
         }
+        return same;
     }
 
     // Comes down by `distance`, landing on ground or sliding off what is too
@@ -149,10 +198,20 @@ private:
     }
 };
 
+// What a try with the step found that decides whether the level try is needed.
+struct StepTry {
+    bool ontoSteep = false;  // it landed on a slope too steep to stand on
+    // Lifted by the whole step, it met only obstacles that block the level
+    // capsule the same way, and landed on no steep face: the level try
+    // would slide the same way and get no further.
+    bool levelSame = false;
+};
+
 // Up by the rise (the move's own plus the step), across, then down by the
 // step and the move's own fall.
-CollisionFlags MoveOnce(Mover& mover, Vector3& p, Vector3 motion, float step, bool& steppedOntoSteep) {
+CollisionFlags MoveOnce(Mover& mover, Vector3& p, Vector3 motion, float step, StepTry& result) {
     CollisionFlags flags = CollisionFlags::None;
+    const float startY = p.y;
     float feet = mover.Bottom(p);
     float up = std::max(motion.y, 0.0f);
     float down = std::max(-motion.y, 0.0f);
@@ -160,16 +219,22 @@ CollisionFlags MoveOnce(Mover& mover, Vector3& p, Vector3 motion, float step, bo
     if (across.sqrMagnitude() < 1e-12f) step = 0;
 
     float rise = 0;
+    bool lifted = false;
     if (up + step > 0) {
         float before = p.y;
         auto hit = mover.Advance(p, Vector3::up * (up + step));
         rise = p.y - before;
         if (hit && rise < up) flags |= CollisionFlags::Above;
+        lifted = !hit;
     }
     float stepped = std::max(rise - up, 0.0f);
-    mover.Slide(p, across, feet + step, flags);
+    // The level try would start `up` above the start (its own rise is a
+    // part of this clear one), `stepped` below where this one slides.
+    const StepBand band{startY + up, p.y};
+    const bool slideSame = mover.Slide(p, across, feet + step, flags, step > 0 && lifted ? &band : nullptr);
     bool steep = mover.Descend(p, stepped + down, feet + step, flags);
-    steppedOntoSteep = stepped > 0 && steep;
+    result.ontoSteep = stepped > 0 && steep;
+    result.levelSame = slideSame && !steep && !HasAny(flags, CollisionFlags::Above);
     return flags;
 }
 
@@ -221,17 +286,19 @@ Vector3 CharacterController::Simulate(const detail::MoveInputs& inputs, std::spa
     recovered = !(p == start);
     Vector3 from = p;
     float step = std::min(stepOffset_, inputs.height);
-    bool steppedOntoSteep = false;
-    flags = MoveOnce(mover, p, inputs.motion, step, steppedOntoSteep);
+    StepTry stepTry;
+    flags = MoveOnce(mover, p, inputs.motion, step, stepTry);
     // A step is not taken when it lands on a slope too steep to stand on, or
     // when it lifted the capsule into something it could have passed under.
-    if (step > 0 && (steppedOntoSteep || HasAny(flags, CollisionFlags::Sides | CollisionFlags::Above))) {
+    // The level try is not made when it can only slide along the same walls.
+    if (step > 0 && !stepTry.levelSame &&
+        (stepTry.ontoSteep || HasAny(flags, CollisionFlags::Sides | CollisionFlags::Above))) {
         Vector3 level = from;
-        bool unused = false;
+        StepTry unused;
         CollisionFlags levelFlags = MoveOnce(mover, level, inputs.motion, 0, unused);
         float stepGain = Horizontal(p - from).sqrMagnitude();
         float levelGain = Horizontal(level - from).sqrMagnitude();
-        if (steppedOntoSteep || levelGain > stepGain + 1e-8f) {
+        if (stepTry.ontoSteep || levelGain > stepGain + 1e-8f) {
             p = level;
             flags = levelFlags;
         }

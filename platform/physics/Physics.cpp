@@ -167,7 +167,7 @@ bool SweepInto(const btConvexShape& shape, const btTransform& pose, float extent
 void OverlapInto(const btCollisionShape& shape, const btTransform& pose, int layerMask, QueryTriggerInteraction rule,
                  std::vector<Collider*>& out, std::span<Collider* const> ignore = {}) {
     PhysicsWorld& world = PhysicsWorld::Current();
-    const auto& scenes = world.SyncAll();
+    const auto& scenes = world.SyncLayers(layerMask);
     if (scenes.empty()) return;
     detail::QueryFilter filter = MakeFilter(world, layerMask, rule);
     filter.skip = ignore;

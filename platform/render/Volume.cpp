@@ -1,6 +1,7 @@
 #include "platform/render/Volume.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/World.h"
@@ -22,10 +23,31 @@ float VolumeProfile::Get(std::string_view setting) const {
 
 void Volume::SetWeight(float weight) { weight_ = std::clamp(weight, 0.0f, 1.0f); }
 
+namespace {
+
+// The World's enabled volumes, kept by OnEnable and OnDisable: the look is
+// asked for every frame, and a search of the scenes for them would cost
+// more than everything else it does.
+struct EnabledVolumes {
+    std::vector<engine::Ref<Volume>> volumes;
+};
+
+}  // namespace
+
+void Volume::OnEnable() { world().Slot<EnabledVolumes>().volumes.emplace_back(this); }
+
+void Volume::OnDisable() {
+    std::erase_if(world().Slot<EnabledVolumes>().volumes,
+                  [this](const engine::Ref<Volume>& v) { return !v || v.Get() == this; });
+}
+
 const VolumeProfile* Volume::ActiveProfile(const engine::World& world) {
+    const EnabledVolumes* enabled = world.TryGetSlot<EnabledVolumes>();
+    if (enabled == nullptr) return nullptr;
     const Volume* best = nullptr;
-    for (const Volume* volume : world.FindObjectsOfType<Volume>()) {
-        if (!volume->isActiveAndEnabled() || !volume->profile_ || volume->weight_ <= 0) continue;
+    for (const engine::Ref<Volume>& ref : enabled->volumes) {
+        const Volume* volume = ref.Get();
+        if (!volume || !volume->isActiveAndEnabled() || !volume->profile_ || volume->weight_ <= 0) continue;
         if (best == nullptr || volume->priority > best->priority) best = volume;
     }
     return best ? best->profile_.get() : nullptr;

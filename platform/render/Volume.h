@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/Ref.h"
 
 namespace hs::engine {
 class World;
@@ -26,8 +27,8 @@ struct VolumeProfile {
 };
 
 // A global post-processing volume: its profile applies to every camera at
-// `weight`. Where several are enabled, the highest priority wins (the first
-// found among equals).
+// `weight`. Where several are enabled, the highest priority wins (the one
+// enabled first among equals).
 class Volume : public engine::Behaviour {
 public:
     const std::shared_ptr<VolumeProfile>& profile() const { return profile_; }
@@ -40,6 +41,10 @@ public:
     // The look the World's cameras see now: the winning enabled volume's
     // profile, or null when none applies (no volume, no profile, weight 0).
     static const VolumeProfile* ActiveProfile(const engine::World& world);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     std::shared_ptr<VolumeProfile> profile_;

@@ -9,6 +9,7 @@
 #include "platform/engine/World.h"
 #include "platform/mobile/IdentityServiceHeadless.h"
 #include "rooms/FirebaseBootstrap.h"
+#include "tests/support/SimPhones.h"
 
 namespace hs {
 namespace {
@@ -16,7 +17,9 @@ namespace {
 constexpr double kFrame = 0.1;
 
 // A phone with the headless identity service, the "Refresh" scene and an
-// empty "MainMenu" to arrive in.
+// empty "MainMenu" to arrive in. The Sim and the account come from the
+// phones harness; its phones open the game's own menu, whose sign-in would
+// count among the renewals.
 class RefreshSceneTest : public ::testing::Test {
 protected:
     RefreshSceneTest() {
@@ -34,12 +37,12 @@ protected:
         return sim.clock().NowSeconds() - start;
     }
 
-    engine::testing::Sim sim;
+    testsupport::SimPhones phones;
+    engine::testing::Sim& sim = phones.sim;
     engine::World& world = sim.AddWorld("phone");
     engine::WorldScope scope{world};
     LogCapture capture{world.logger()};
-    std::shared_ptr<mobile::IdentityServiceHeadless> identity =
-        std::make_shared<mobile::IdentityServiceHeadless>(sim.clock(), mobile::IdentitySettings{"refresh"});
+    std::shared_ptr<mobile::IdentityServiceHeadless> identity = phones.Account("phone");
 };
 
 TEST_F(RefreshSceneTest, WithoutTheFlagTheMenuOpensStraightAway) {

@@ -158,6 +158,29 @@ TEST_F(FeedbackTest, AFrameWithoutTimeKeepsTheLastFootstepSpeed) {
     EXPECT_FALSE(steps->IsWalkingOrRunning());
 }
 
+// The speed of a body that stands still is 0; a move of the body or of
+// anything above it is measured on the next frame, whoever made it.
+TEST_F(FeedbackTest, TheFootstepSpeedFollowsAMoveOfTheBodyOrItsParents) {
+    engine::GameObject* player = world.CreateGameObject("Player");
+    engine::GameObject* set = world.CreateGameObject("Set", player->transform());
+    auto* steps = world.CreateGameObject("Body", set->transform())->AddComponent<CharacterSound>();
+    sim.StepFrames(2);
+    EXPECT_FLOAT_EQ(steps->CurrentMoveSpeed(), 0);
+    struct Case {
+        const char* mover;
+        engine::Transform* moved;
+    };
+    for (const Case& c : {Case{"the body", steps->transform()}, Case{"its set", set->transform()},
+                          Case{"the player", player->transform()}}) {
+        SCOPED_TRACE(c.mover);
+        c.moved->SetLocalPosition(c.moved->localPosition() + Vector3(0.03f, 0.5f, 0.04f));  // 5 cm across
+        sim.StepFrames(1);
+        EXPECT_NEAR(steps->CurrentMoveSpeed(), 0.05f * 60, 1e-3f);
+        sim.StepFrames(1);
+        EXPECT_FLOAT_EQ(steps->CurrentMoveSpeed(), 0);
+    }
+}
+
 class RigHandlerTest : public FeedbackTest {
 protected:
     template <class T>

@@ -21,6 +21,7 @@
 #include "rooms/ReconnectTokenCodec.h"
 #include "rooms/RoomNetworkState.h"
 #include "tests/rooms/FakeAuthentication.h"
+#include "tests/support/SimPhones.h"
 
 namespace hs {
 namespace {
@@ -58,8 +59,11 @@ class FusionRoomFlowTest : public ::testing::Test {
 protected:
     // Phones outlive the Sim: the facades' factories point into them.
     std::vector<std::unique_ptr<Phone>> phones;
-    engine::testing::Sim sim;
-    net::testing::SimCloud simCloud{sim};
+    // The Sim, its cloud and the device accounts; the phones here hold a
+    // bare facade rather than the game's scenes.
+    testsupport::SimPhones harness;
+    engine::testing::Sim& sim = harness.sim;
+    net::testing::SimCloud& simCloud = harness.cloud;
     std::shared_ptr<net::NetworkTemplateTable> templates = std::make_shared<net::NetworkTemplateTable>();
     net::NetworkPrefabRef roomState = templates->Register(engine::ObjectTemplate("RoomState", [](engine::GameObject& root) {
         root.AddComponent<net::NetworkObject>();
@@ -78,11 +82,8 @@ protected:
         p->world = &simCloud.AddWorld(name);
         if (signedIn) {
             engine::WorldScope scope(*p->world);
-            auto identity = std::make_shared<mobile::IdentityServiceHeadless>(
-                sim.clock(), mobile::IdentitySettings{"rooms-signing-key", 3600});
-            simCloud.cloud().SetIdentityVerifier(identity->Signer());
-            FirebaseBootstrap::Install(identity);
-            p->identity = identity;
+            p->identity = harness.Account(name);
+            FirebaseBootstrap::Install(p->identity);
         }
         net::NetworkTemplateTable::Install(*p->world, templates);
         p->world->RegisterScene("Lobby", 1, [](engine::Scene&) {});

@@ -12,16 +12,13 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/Sim.h"
 #include "platform/engine/World.h"
-#include "platform/mobile/IdentityServiceHeadless.h"
-#include "platform/net/NetworkCloud.h"
 #include "platform/net/NetworkRunner.h"
 #include "player/InputManager.h"
 #include "player/LocalCameraAim.h"
 #include "player/PlayerSpawner.h"
 #include "player/ThirdPersonController.h"
 #include "rooms/FusionRoomFlow.h"
-#include "scenes/GameScenes.h"
-#include "scenes/GameWorld.h"
+#include "tests/support/SimPhones.h"
 
 namespace hs::movement_test {
 
@@ -45,8 +42,8 @@ public:
 };
 
 // A room of phones running the game's own scenes, templates and room flow
-// on one cloud, in the lobby; each phone's controls are its keyboard and a
-// test camera.
+// on one cloud (the shared phones harness), in the lobby; each phone's
+// controls are its keyboard and a test camera.
 class MovementRoom : public ::testing::Test {
 protected:
     struct Phone {
@@ -59,17 +56,8 @@ protected:
 
     Phone& AddPhone(const std::string& userName) {
         auto phone = std::make_unique<Phone>();
-        engine::World& world = cloud.AddWorld(userName);
-        phone->world = &world;
-        auto identity =
-            std::make_shared<mobile::IdentityServiceHeadless>(sim.clock(), mobile::IdentitySettings{"movement"});
-        if (phones.empty()) cloud.cloud().SetIdentityVerifier(identity->Signer());
-        GameWorld::Prepare(world, identity);
-        engine::WorldScope scope(world);
-        world.playerPrefs().SetString("UserName", userName);
-        world.LoadScene(GameScenes::MainMenu);
-        tasks::Task<bool> ready = FusionRoomFlow::Instance()->EnsureMainMenuNetworkReady();
-        EXPECT_TRUE(sim.RunUntil([&] { return ready.IsCompleted(); }, 10)) << userName;
+        phone->world = &harness.AddPhone(userName);
+        EXPECT_TRUE(harness.SignIn(*phone->world)) << userName;
         phones.push_back(std::move(phone));
         return *phones.back();
     }
@@ -77,20 +65,11 @@ protected:
     // A host and `clients` phones in its private room, each seeing everyone.
     void OpenRoom(int clients) {
         Phone& host = AddPhone("Host");
-        std::optional<std::string> code;
-        {
-            engine::WorldScope scope(*host.world);
-            auto create = FusionRoomFlow::Instance()->CreateRoom("Den", 16, false);
-            ASSERT_TRUE(sim.RunUntil([&] { return create.IsCompleted(); }, 10));
-            code = create.Result();
-        }
+        const std::optional<std::string> code = harness.Create(*host.world);
         ASSERT_TRUE(code.has_value());
         for (int i = 0; i < clients; ++i) {
             Phone& phone = AddPhone("Client" + std::to_string(i + 1));
-            engine::WorldScope scope(*phone.world);
-            auto join = FusionRoomFlow::Instance()->JoinRoomByCode(*code);
-            ASSERT_TRUE(sim.RunUntil([&] { return join.IsCompleted(); }, 10));
-            ASSERT_TRUE(join.Result());
+            ASSERT_TRUE(harness.JoinByCode(*phone.world, *code));
         }
         const std::size_t everyone = phones.size();
         ASSERT_TRUE(sim.RunUntil([&] {
@@ -185,9 +164,9 @@ protected:
         }
     }
 
+    testsupport::SimPhones harness;
+    engine::testing::Sim& sim = harness.sim;
     std::vector<std::unique_ptr<Phone>> phones;
-    engine::testing::Sim sim;
-    net::testing::SimCloud cloud{sim};
 };
 
 }  // namespace hs::movement_test

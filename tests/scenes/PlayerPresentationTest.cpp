@@ -59,6 +59,21 @@ protected:
             if (l->enabled()) out.push_back(l);
         return out;
     }
+    // The aim target `distance` along `pitch` from 0.9 m above the character's feet, facing along it.
+    void ExpectAimTargetAlong(Phone& phone, net::PlayerRef aimer, float pitch, float distance = 10) {
+        In(phone, [&] {
+            const engine::Transform* body = ControllerOf(phone, aimer)->MovementTransform();
+            const Vector3 target = SetPart(phone, aimer, "AimTarget")->transform()->position();
+            const Vector3 from = body->position() + Vector3{0, 0.9f, 0};
+            const Vector3 offset = target - from;
+            const float rad = pitch * 3.14159265f / 180;
+            EXPECT_NEAR(offset.magnitude(), distance, 1e-3f);
+            EXPECT_NEAR(offset.y, -distance * std::sin(rad), 1e-3f);  // positive pitch looks down
+            EXPECT_NEAR(Vector3::Dot(offset, body->forward()), distance * std::cos(rad), 1e-3f);
+            const Vector3 facing = SetPart(phone, aimer, "AimTarget")->transform()->forward();
+            EXPECT_NEAR(Vector3::Dot(facing, offset / distance), 1, 1e-4f);
+        });
+    }
     net::PlayerRef LocalPlayerOf(Phone& phone) {
         return In(phone, [&] { return FusionRoomFlow::Instance()->Runner()->LocalPlayer(); });
     }
@@ -153,18 +168,37 @@ TEST_F(PlayerPresentationTest, TheAimTargetIsTenMetresAlongThePitchFromAboveTheO
         Seconds(0.3);
         for (Phone* phone : All()) {
             SCOPED_TRACE(testing::Message() << "pitch " << pitch << " on " << phone->world->name());
-            In(*phone, [&] {
-                const engine::Transform* body = ControllerOf(*phone, aimer)->MovementTransform();
-                const Vector3 target = SetPart(*phone, aimer, "AimTarget")->transform()->position();
-                const Vector3 from = body->position() + Vector3{0, 0.9f, 0};
-                const Vector3 offset = target - from;
-                const float rad = pitch * 3.14159265f / 180;
-                EXPECT_NEAR(offset.magnitude(), 10, 1e-3f);
-                EXPECT_NEAR(offset.y, -10 * std::sin(rad), 1e-3f);  // positive pitch looks down
-                EXPECT_NEAR(Vector3::Dot(offset, body->forward()), 10 * std::cos(rad), 1e-3f);
-                const Vector3 facing = SetPart(*phone, aimer, "AimTarget")->transform()->forward();
-                EXPECT_NEAR(Vector3::Dot(facing, offset / 10), 1, 1e-4f);
-            });
+            ExpectAimTargetAlong(*phone, aimer, pitch);
+        }
+    }
+}
+
+// The aim target is placed again whenever anything it depends on moved:
+// the body, its own transform, its distance.
+TEST_F(PlayerPresentationTest, TheAimTargetFollowsWhateverMovedSinceItWasPlaced) {
+    OpenRoom(1);
+    const net::PlayerRef aimer = PlayerOf(1);
+    Place(aimer, {0, 0, 0}, 0);
+    Look(ClientPhone(1), 0, 20);
+    Seconds(0.3);
+    struct Case {
+        const char* what;
+        std::function<void(Phone&)> disturb;
+        float distance;
+    };
+    auto aimTarget = [&](Phone& phone) { return SetPart(phone, aimer, "AimTarget")->GetComponent<NetworkAimTarget>(); };
+    const std::vector<Case> cases = {
+        {"the body moves", [&](Phone&) { Place(aimer, {3, 0, -2}, 90); }, 10},
+        {"something else moves it",
+         [&](Phone& phone) { In(phone, [&] { aimTarget(phone)->transform()->SetPosition({50, 50, 50}); }); }, 10},
+        {"its distance changes", [&](Phone& phone) { In(phone, [&] { aimTarget(phone)->distance = 4; }); }, 4},
+    };
+    for (const Case& c : cases) {
+        for (Phone* phone : All()) {
+            SCOPED_TRACE(testing::Message() << c.what << " on " << phone->world->name());
+            c.disturb(*phone);
+            Seconds(0.3);
+            ExpectAimTargetAlong(*phone, aimer, 20, c.distance);
         }
     }
 }
@@ -249,9 +283,8 @@ TEST_F(PlayerPresentationTest, DespawningTheLocalPlayerRestoresTheScenesOwnListe
             *listener = object->AddComponent<media::AudioListener>();
         }
         off->SetEnabled(false);
-        auto create = FusionRoomFlow::Instance()->CreateRoom("Den", 16, false);
-        ASSERT_TRUE(sim.RunUntil([&] { return create.IsCompleted(); }, 10));
     });
+    ASSERT_TRUE(harness.Create(*host.world).has_value());
     ASSERT_TRUE(sim.RunUntil([&] { return Spawners(host).size() == 1; }, 10));
     EXPECT_FALSE(on->enabled());
     EXPECT_EQ(EnabledListeners(host).size(), 1u);

@@ -29,13 +29,18 @@ SimPhones::SimPhones(net::LocalCloudSettings settings, Files files)
 
 SimPhones::~SimPhones() = default;
 
-engine::World& SimPhones::AddPhone(const std::string& name, const std::function<void(engine::World&)>& beforeMenu) {
+std::shared_ptr<mobile::IdentityServiceHeadless> SimPhones::Account(const std::string& name) {
     auto& identity = identities[name];
     if (!identity) identity = std::make_shared<mobile::IdentityServiceHeadless>(sim.clock(), mobile::IdentitySettings{"phones"});
     if (!verifierSet_) {
         verifierSet_ = true;
         cloud.cloud().SetIdentityVerifier(identity->Signer());
     }
+    return identity;
+}
+
+engine::World& SimPhones::AddPhone(const std::string& name, const std::function<void(engine::World&)>& beforeMenu) {
+    std::shared_ptr<mobile::IdentityServiceHeadless> identity = Account(name);
     engine::World& world = cloud.AddWorld(name);
     logs.push_back(std::make_unique<LogCapture>(world.logger()));
     phones.push_back(&world);

@@ -48,6 +48,9 @@ public:
     // kept off the test output (logs has it). `beforeMenu` runs on the fresh
     // World, under its scope, before the main menu loads.
     engine::World& AddPhone(const std::string& name, const std::function<void(engine::World&)>& beforeMenu = {});
+    // The device account of the name, made on first use; the cloud verifies
+    // its tokens. A phone added under the name signs in as it.
+    std::shared_ptr<mobile::IdentityServiceHeadless> Account(const std::string& name);
     // The menu's network readiness (sign-in, session lobby), awaited.
     bool SignIn(engine::World& phone, double seconds = 10);
     // The app goes to the background, is killed there and opened again on

@@ -77,6 +77,31 @@ TEST_F(AnimatorTest, ParametersAreSetAndReadByTheIdOfTheirName) {
     EXPECT_FLOAT_EQ(animator->GetFloat(crouching), 7);
 }
 
+// However the parameters are set (the same order every frame, another
+// order, after one was replaced and moved to the end), each id reaches its
+// own parameter.
+TEST_F(AnimatorTest, EveryIdReachesItsOwnParameterInAnyOrderOfUse) {
+    const std::vector<std::string> names{"A", "B", "C", "D", "E"};
+    for (const std::string& name : names) animator->AddParameter(name, AnimatorParameterType::Float);
+    const std::vector<std::vector<std::string>> orders{
+        {"A", "B", "C", "D", "E"}, {"A", "B", "C", "D", "E"}, {"E", "C", "A"}, {"D", "B", "E", "A"}};
+    float value = 0;
+    std::vector<float> expected(names.size(), 0);
+    for (std::size_t round = 0; round < orders.size(); ++round) {
+        if (round == 2) {
+            animator->AddParameter("B", AnimatorParameterType::Float, 42);  // replaced: now the last one
+            expected[1] = 42;
+        }
+        for (const std::string& name : orders[round]) {
+            animator->SetFloat(Animator::StringToHash(name), ++value);
+            expected[static_cast<std::size_t>(name[0] - 'A')] = value;
+        }
+        for (std::size_t i = names.size(); i-- > 0;)
+            EXPECT_FLOAT_EQ(animator->GetFloat(Animator::StringToHash(names[i])), expected[i]) << names[i] << round;
+    }
+    EXPECT_FLOAT_EQ(animator->GetFloat(Animator::StringToHash("WalkBlend")), 0.5f);
+}
+
 TEST_F(AnimatorTest, LayersHaveWeightsAndTheBaseLayerStaysFull) {
     EXPECT_EQ(animator->layerCount(), 2);
     EXPECT_EQ(animator->GetLayerIndex("Poses"), poses);

@@ -67,6 +67,35 @@ TEST_F(ForgedMessageTest, AWholeMessageFollowedByMoreBytesIsDroppedWhole) {
     }
 }
 
+// A modified client labels records as it likes: one for a tick far ahead,
+// a second record for a tick the host already ran with one, or one older
+// than a record already used. None of them is ever read.
+TEST_F(ForgedMessageTest, InputForFarTicksOrTicksAlreadyRunIsNeverRead) {
+    auto room = Room(1);
+    Peer& host = *room[0];
+    auto rogue = JoinRogue();  // player 3
+    NetworkId owned = SpawnCounter(host, PlayerRef{3});
+    Frames();
+    auto send = [&](std::int32_t tick, float value) {
+        peer::InputMessage m;
+        NetworkInput record;
+        record.Set(Move{tick, value});
+        m.Records.emplace_back(tick, record.Data());
+        Relay(*rogue, cloud::RelayTarget::Host, 0, peer::EncodeInput(m), false);
+    };
+    const int now = host.runner->Tick();
+    send(now + 3 * host.runner->TickRate(), 9);  // three seconds ahead
+    send(now + 2, 1);
+    Frames(4);
+    const Counter& counter = *host.CounterOf(owned);
+    ASSERT_EQ(counter.inputValues, std::vector<float>{1});
+    send(now + 2, 9);  // the tick ran with a record
+    send(now + 1, 9);  // older than the record used
+    Frames(4 * host.runner->TickRate());
+    EXPECT_EQ(counter.inputValues, std::vector<float>{1});
+    EXPECT_EQ(counter.inputTicks, std::vector<int>{now + 2});
+}
+
 TEST_F(ForgedMessageTest, AClientRunnerNeitherSpawnsNorDespawns) {
     auto room = Room(1);
     Peer &host = *room[0], &a = *room[1];

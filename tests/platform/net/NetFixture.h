@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,7 +44,9 @@ public:
     std::vector<std::pair<PlayerRef, int>> toHost;
     std::vector<std::pair<PlayerRef, float>> toPlayer;
     std::vector<int> inputTicks;
+    std::vector<float> inputValues;
     int inputOfAnotherTick = 0;
+    int inputOfALaterTick = 0;  // read before the tick it was made for
     int gained = 0, lost = 0;
 
     Rpc<int> RPC_HostToAll{*this, "RPC_HostToAll", RpcSources::StateAuthority, RpcTargets::All,
@@ -81,7 +84,9 @@ protected:
         Move move;
         if (GetInput(move)) {
             inputTicks.push_back(move.tick);
+            inputValues.push_back(move.x);
             if (move.tick != Runner()->Tick()) ++inputOfAnotherTick;
+            if (move.tick > Runner()->Tick()) ++inputOfALaterTick;
         }
     }
 };
@@ -97,6 +102,8 @@ struct Recorder final : INetworkRunnerCallbacks {
     int connected = 0, sceneLoads = 0;
     bool refuse = false;
     bool provide = false;
+    // The value of the record it provides at a tick (1 by default).
+    std::function<float(int tick)> value;
 
     void OnPlayerJoined(NetworkRunner&, PlayerRef p) override { joined.push_back(p); }
     void OnPlayerLeft(NetworkRunner&, PlayerRef p) override { left.push_back(p); }
@@ -114,7 +121,7 @@ struct Recorder final : INetworkRunnerCallbacks {
     void OnSessionListUpdated(NetworkRunner&, const std::vector<SessionInfo>& list) override { lists.push_back(list); }
     void OnSceneLoadDone(NetworkRunner&) override { ++sceneLoads; }
     void OnInput(NetworkRunner& runner, NetworkInput& input) override {
-        if (provide) input.Set(Move{runner.Tick(), 1.0f});
+        if (provide) input.Set(Move{runner.Tick(), value ? value(runner.Tick()) : 1.0f});
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <limits>
+#include <set>
 
 #include "NetFixture.h"
 #include "platform/core/Log.h"
@@ -580,10 +581,51 @@ TEST_F(NetworkRunnerTest, HostReadsEachTicksInputWithRedundancyCoveringLoss) {
     // The loss is per hop, so about half the messages reach the host: without
     // the earlier records in each, fewer than 130 of the 240 ticks would have one.
     ASSERT_GT(ticks.size(), 150u);
-    // Each record is the one for the tick it was read in.
-    EXPECT_EQ(host.CounterOf(id)->inputOfAnotherTick, 0);
+    // Each record is the one for the tick it was read in, or, while the
+    // latency came on, a late one standing in for a tick after its own:
+    // never one of a tick still to come, and none twice.
+    EXPECT_EQ(host.CounterOf(id)->inputOfALaterTick, 0);
+    EXPECT_LT(host.CounterOf(id)->inputOfAnotherTick, 10);
+    for (std::size_t i = 1; i < ticks.size(); ++i) EXPECT_GT(ticks[i], ticks[i - 1]);
     Move move;
     EXPECT_FALSE(host.runner->GetInput(PlayerRef{3}, move));
+}
+
+// A client's tick runs ahead of the host's by a lead that covers the
+// spread of its link, so on a jittery one its records still come before
+// their ticks; one that comes late stands in for a later tick. Either way a
+// one-tick press reaches the host, once.
+TEST_F(NetworkRunnerTest, APressOnAJitteryLinkReachesTheHostOnce) {
+    Peer& host = AddPeer("host");
+    Peer& a = AddPeer("a");
+    cloud().Faults.LatencySeconds = 0.05;
+    cloud().Faults.JitterSeconds = 0.25;
+    ASSERT_TRUE(StartHost(host).Ok);
+    a.runner->ProvideInput = true;
+    a.recorder.provide = true;
+    std::set<int> pressed;
+    bool pressing = false;
+    a.recorder.value = [&](int tick) {
+        if (!pressing || tick % 20 != 0) return 0.0f;
+        pressed.insert(tick);
+        return 1.0f;
+    };
+    ASSERT_TRUE(StartClient(a).Ok);
+    NetworkId id = SpawnCounter(host, PlayerRef{2});
+    Frames(60);
+    pressing = true;
+    Frames(600);
+    pressing = false;
+    Frames(60);
+    const Counter& counter = *host.CounterOf(id);
+    std::set<int> seen;
+    for (std::size_t i = 0; i < counter.inputValues.size(); ++i)
+        if (counter.inputValues[i] == 1.0f) {
+            EXPECT_TRUE(seen.insert(counter.inputTicks[i]).second);
+        }
+    ASSERT_GE(pressed.size(), 25u);
+    EXPECT_EQ(seen, pressed);
+    EXPECT_EQ(counter.inputOfALaterTick, 0);
 }
 
 TEST_F(NetworkRunnerTest, HostsOwnPlayerGetsItsInputEveryTick) {

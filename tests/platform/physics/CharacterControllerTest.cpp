@@ -197,6 +197,69 @@ TEST_F(CharacterControllerTest, ItBumpsItsHeadOnALowCeiling) {
     EXPECT_NEAR(Feet().x, 1.5f, 0.05f);
 }
 
+// The step lifts the capsule before it walks. What only the lifted capsule
+// meets must not stop a character that fits under it standing, whatever
+// the obstacle; walls met the same way at both heights are the other
+// tests' business. A slim character with a high step touches such an
+// obstacle with the straight side of its lifted capsule.
+TEST_F(CharacterControllerTest, ItWalksUnderWhatItsStepWouldLiftItInto) {
+    struct Case {
+        const char* name;
+        // Across x = 2.5..3.5, its underside above the standing head
+        // (2.16 with the skin) and below the lifted one's (2.66).
+        std::function<engine::GameObject*()> place;
+    };
+    const Case cases[] = {
+        {"a beam", [&] { return Box("Beam", {3, 2.55f, 0}, {1, 0.5f, 10})->gameObject(); }},
+        {"a beam turned about the vertical",
+         [&] {
+             BoxCollider* beam = Box("Beam", {3, 2.55f, 0}, {1, 0.5f, 10});
+             beam->transform()->SetRotation(Quaternion::Euler(0, 30, 0));
+             return beam->gameObject();
+         }},
+        {"a tilted beam",
+         [&] {
+             BoxCollider* beam = Box("Beam", {3, 2.6f, 0}, {1, 0.5f, 10});
+             beam->transform()->SetRotation(Quaternion::Euler(0, 0, 10));
+             return beam->gameObject();
+         }},
+        {"a long beam lying on its side",
+         [&] {
+             BoxCollider* beam = Box("Beam", {5.5f, 2.45f, 0}, {0.3f, 6, 10});  // across x = 2.5..8.5
+             beam->transform()->SetRotation(Quaternion::Euler(0, 0, 90));
+             return beam->gameObject();
+         }},
+        {"a pole lying across its way",
+         [&] {
+             auto* pole = Object("Pole", {3, 2.45f, 0})->AddComponent<CapsuleCollider>();
+             pole->SetDirection(2);
+             pole->SetRadius(0.1f);
+             pole->SetHeight(6);
+             return pole->gameObject();
+         }},
+        {"a slim character hanging above",
+         [&] {
+             auto* other = Object("Hanging", {3, 2.25f, 0})->AddComponent<CharacterController>();
+             other->SetCenter({0, 1, 0});
+             other->SetRadius(0.1f);
+             return other->gameObject();
+         }},
+    };
+    character->SetRadius(0.1f);
+    character->SetStepOffset(0.5f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::GameObject* obstacle = c.place();
+        character->transform()->SetPosition({0, 0.1f, 0});
+        Settle();
+        Walk({3, 0, 0}, 1.5f);
+        EXPECT_GT(Feet().x, 4);
+        EXPECT_NEAR(Feet().y, character->skinWidth(), 5e-3f);
+        EXPECT_TRUE(character->isGrounded());
+        world.DestroyImmediate(obstacle);
+    }
+}
+
 TEST_F(CharacterControllerTest, SizesChangeAtRunTimeAndItGetsOutOfWhatItGrewInto) {
     Box("Ceiling", {0, 2.75f, 0}, {10, 0.5f, 10});
     character->SetHeight(1);

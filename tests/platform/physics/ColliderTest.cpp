@@ -59,10 +59,10 @@ TEST_F(ColliderTest, OnlyAnEnabledColliderOnAnActiveObjectIsSeen) {
     EXPECT_EQ(PhysicsWorld::Of(world).ActiveScenes().size(), 0u);
 }
 
-// A ray on some layers brings only their colliders up to date; one left
-// behind must still be seen where it stands once a later query can see it:
-// after a change of layer, by a ray on its layer, by a sweep, and never
-// after it went away.
+// A ray or an overlap on some layers brings only their colliders up to
+// date; one left behind must still be seen where it stands once a later
+// query can see it: after a change of layer, by a ray or an overlap on its
+// layer, by a sweep, and never after it went away.
 TEST_F(ColliderTest, AColliderARayOnOtherLayersLeftBehindIsSeenWhereItStandsLater) {
     constexpr int kMoverLayer = 8;
     constexpr int kScenery = 1 << 0;
@@ -79,6 +79,9 @@ TEST_F(ColliderTest, AColliderARayOnOtherLayersLeftBehindIsSeenWhereItStandsLate
          }},
         {"a ray on its layer", [&](BoxCollider&) { return heightAt(kMovers); }},
         {"a ray on every layer", [&](BoxCollider&) { return heightAt(~0); }},
+        {"an overlap on its layer", [&](BoxCollider&) {
+             return Physics::OverlapSphere({3, 4, 0}, 0.1f, kMovers).size() == 1 ? 4.5f : -1.0f;
+         }},
         {"a sweep", [&](BoxCollider&) {
              RaycastHit hit;
              return Physics::SphereCast({3, 10, 0}, 0.1f, Vector3::down, hit, 20, kMovers) ? hit.point.y : -1.0f;
@@ -105,6 +108,8 @@ TEST_F(ColliderTest, AColliderARayOnOtherLayersLeftBehindIsSeenWhereItStandsLate
     EXPECT_NEAR(heightAt(kMovers), 4.5f, 1e-3f);
     box->transform()->SetPosition({3, 2, 0});
     EXPECT_EQ(heightAt(kScenery), -1.0f);
+    EXPECT_TRUE(Physics::OverlapSphere({3, 4, 0}, 0.1f, kScenery).empty());  // leaves it behind too
+    EXPECT_NEAR(heightAt(kMovers), 2.5f, 1e-3f);
     world.DestroyImmediate(box->gameObject());
     EXPECT_EQ(heightAt(kMovers), -1.0f);
     EXPECT_EQ(heightAt(~0), -1.0f);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Sim.h"
@@ -48,6 +50,30 @@ TEST_F(VolumeTest, TheHighestPriorityVolumeThatAppliesGivesTheLook) {
     EXPECT_EQ(Active(), "Game");
     game->gameObject()->SetActive(false);
     EXPECT_EQ(Active(), "none");
+}
+
+// The kept list of enabled volumes follows every way a volume comes and
+// goes: destroyed, its object switched off and on, disabled and enabled.
+TEST_F(VolumeTest, TheLookFollowsVolumesThatComeAndGo) {
+    Volume* game = Add("Game", 0);
+    Volume* flight = Add("Flight", 5);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* look;
+    };
+    const std::vector<Case> cases = {
+        {"the winner's object off", [&] { flight->gameObject()->SetActive(false); }, "Game"},
+        {"its object on again", [&] { flight->gameObject()->SetActive(true); }, "Flight"},
+        {"the winner disabled and a third added", [&] { flight->SetEnabled(false); Add("Menu", 3); }, "Menu"},
+        {"the winner enabled again", [&] { flight->SetEnabled(true); }, "Flight"},
+        {"the winner destroyed", [&] { world.Destroy(flight->gameObject()); sim.StepFrames(1); }, "Menu"},
+        {"the other on a par", [&] { game->priority = 3; }, "Game"},  // enabled first
+    };
+    for (const Case& c : cases) {
+        c.change();
+        EXPECT_EQ(Active(), c.look) << c.what;
+    }
 }
 
 }  // namespace
