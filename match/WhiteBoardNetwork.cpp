@@ -1,5 +1,6 @@
 #include "match/WhiteBoardNetwork.h"
 
+#include <cstring>
 #include <limits>
 
 #include "foundation/GameText.h"
@@ -41,9 +42,19 @@ void WhiteBoardNetwork::UpdateBoardMap(const std::string& text) {
 }
 
 void WhiteBoardNetwork::RenderBoard() {
+    // Nothing to redo while the networked values, the spawn and the texts
+    // they are shown with are as last rendered; other texts start afresh.
+    const std::uint64_t texts = locale::LocalizationSettings::Of(world()).TextVersion();
+    const bool spawned = IsSpawned();
+    const bool sameState =
+        spawned == renderedSpawned && (!spawned || std::memcmp(&Net(), &renderedState, sizeof renderedState) == 0);
+    if (textCachesSet && texts == renderedTextVersion && sameState) return;
+    if (textCachesSet && texts != renderedTextVersion) ClearCaches();
+    renderedTextVersion = texts;
+    renderedSpawned = spawned;
+    renderedState = spawned ? Net() : WhiteBoardNetworkState{};
     RenderMode();
     RenderNumberOfHunters();
-    const bool spawned = IsSpawned();
     // The first render writes every label, so each shows its label even
     // before the host's first push.
     RenderText(boardHunterWaitTimeText.Get(), cachedHunterWaitTime, textCachesSet, spawned ? Net().BoardHunterWaitTime.Value() : "",

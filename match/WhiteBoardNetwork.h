@@ -77,6 +77,10 @@ private:
     std::string cachedSearchTime;
     std::string cachedMap;
     bool textCachesSet = false;
+    // What the labels were last brought up to.
+    WhiteBoardNetworkState renderedState{};
+    bool renderedSpawned = false;
+    std::uint64_t renderedTextVersion = 0;
     engine::ListenerId localeChanged;
 };
 

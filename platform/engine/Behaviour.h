@@ -38,6 +38,11 @@ public:
 protected:
     Behaviour() = default;
 
+    // Changes of this behaviour's being active and enabled, and its
+    // destruction, also move World::watchedBehaviourEpoch (set in the
+    // constructor of a kind whose lists are worth keeping).
+    void WatchLiveness() { watched_ = true; }
+
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
@@ -61,6 +66,7 @@ private:
     bool started_ = false;
     bool live_ = false;        // OnEnable ran and OnDisable has not
     bool destroying_ = false;  // its destruction has begun
+    bool watched_ = false;
     std::vector<std::shared_ptr<detail::CoroutineState>> coroutines_;
 };
 

@@ -262,6 +262,7 @@ void World::EndBuild() {
 
 void World::Refresh(Behaviour& b) {
     ++behaviourEpoch_;
+    if (b.watched_) ++watchedBehaviourEpoch_;
     bool wanted = b.IsAlive() && b.awoken_ && !b.destroying_ && b.enabled_ && b.gameObject()->activeInHierarchy();
     if (wanted && !b.live_) {
         b.live_ = true;
@@ -287,6 +288,8 @@ void World::ActivationChanged(GameObject& go) {
     ++behaviourEpoch_;
     for (Behaviour* b : BehavioursUnder(go, true)) {
         if (!b->IsAlive()) continue;
+        // One not awoken yet is active and enabled from now on too.
+        if (b->watched_) ++watchedBehaviourEpoch_;
         if (!b->awoken_) {
             if (building_ > 0) pendingAwake_.push_back(b);
             else Awaken({b});
@@ -395,6 +398,7 @@ void World::DestroyObjectNow(GameObject& go) {
             index_.Removed(*c);
             if (b) died_.push_back(b);
             ++behaviourEpoch_;
+            if (b && b->watched_) ++watchedBehaviourEpoch_;
         }
         o->life_->alive = false;
         auto node = objects_.extract(o);
@@ -434,6 +438,7 @@ void World::DestroyComponentNow(Component& c) {
     index_.Removed(c);
     if (b) died_.push_back(b);
     ++behaviourEpoch_;
+    if (b && b->watched_) ++watchedBehaviourEpoch_;
     auto& list = c.gameObject_->components_;
     auto it = std::find_if(list.begin(), list.end(), [&c](const auto& p) { return p.get() == &c; });
     ComponentsChanged(*c.gameObject_);

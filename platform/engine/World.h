@@ -210,6 +210,11 @@ public:
     // and enabled, or was destroyed: a list of live behaviours built at the
     // same number still holds.
     std::uint64_t behaviourEpoch() const { return behaviourEpoch_; }
+    // The same for watched behaviours only (Behaviour::WatchLiveness): it
+    // grows whenever one of them may have become, or stopped being, active
+    // and enabled, or was destroyed, and stands still while others (sounds,
+    // effects, UI) come and go, so a list of watched ones outlives them.
+    std::uint64_t watchedBehaviourEpoch() const { return watchedBehaviourEpoch_; }
     // The active scene and other loaded ones, then the persistent scene.
     std::vector<Scene*> LoadedScenes() const;
     int AddSceneLoadedListener(std::function<void(Scene&, LoadSceneMode)> listener);
@@ -326,6 +331,7 @@ private:
     std::uint64_t poseEpoch_ = 1;  // above every new transform's version
     std::uint64_t hierarchyEpoch_ = 0;
     std::uint64_t behaviourEpoch_ = 0;
+    std::uint64_t watchedBehaviourEpoch_ = 0;
     int building_ = 0;
     std::vector<Behaviour*> pendingAwake_;
     std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects_;

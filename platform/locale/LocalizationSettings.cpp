@@ -66,11 +66,13 @@ LocalizationSettings::~LocalizationSettings() { *alive_ = false; }
 
 void LocalizationSettings::SetAvailableLocales(std::shared_ptr<const ILocalesProvider> locales) {
     locales_ = std::move(locales);
+    ++textVersion_;
 }
 
 void LocalizationSettings::SetSelectedLocale(LocalePtr locale) {
     if (locale == selected_) return;
     selected_ = std::move(locale);
+    ++textVersion_;
     SelectedLocaleChanged.Invoke(selected_);
 }
 
@@ -106,6 +108,16 @@ std::shared_ptr<InitializationOperation> LocalizationSettings::GetInitialization
 void LocalizationSettings::AddTable(StringTable table) {
     std::string name = table.Name();
     tables_.insert_or_assign(std::move(name), std::move(table));
+    ++textVersion_;
+}
+
+// The fallback code is a plain field: a change of it is noticed here.
+std::uint64_t LocalizationSettings::TextVersion() const {
+    if (fallbackLocaleCode != versionedFallback_) {
+        versionedFallback_ = fallbackLocaleCode;
+        ++textVersion_;
+    }
+    return textVersion_;
 }
 
 bool LocalizationSettings::LoadTableFile(const std::filesystem::path& file) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -115,6 +116,11 @@ public:
     // "ar-SA"), then from this locale code.
     std::string fallbackLocaleCode = "en";
 
+    // Grows whenever a lookup may answer differently: a table added or
+    // replaced, another locale selected or offered, another fallback code.
+    // A text built from lookups at one version holds while it stands still.
+    std::uint64_t TextVersion() const;
+
     // The entry's text in `locale` (the selected one when not given) with
     // the positional arguments filled in. Without arguments the text is
     // returned as written. A missing entry is the key itself with a warning;
@@ -134,6 +140,8 @@ private:
     std::map<std::string, StringTable, std::less<>> tables_;
     std::shared_ptr<InitializationOperation> initialization_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    mutable std::uint64_t textVersion_ = 1;
+    mutable std::string versionedFallback_ = fallbackLocaleCode;
 };
 
 }  // namespace hs::locale

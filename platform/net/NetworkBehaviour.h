@@ -54,6 +54,10 @@ public:
     const std::vector<RpcSlot*>& RpcSlots() const { return rpcs_; }
 
 protected:
+    // Networked behaviours are watched (World::watchedBehaviourEpoch), so
+    // the runner's and objects' lists of them outlast unrelated ones.
+    NetworkBehaviour() { WatchLiveness(); }
+
     virtual void Spawned() {}
     virtual void Despawned(NetworkRunner& /*runner*/, bool /*hasState*/) {}
     virtual void FixedUpdateNetwork() {}

@@ -60,7 +60,7 @@ std::vector<NetworkBehaviour*> NetworkObject::NetworkedBehaviours() const {
 
 void NetworkObject::CollectBehaviours() {
     behaviours_.clear();
-    wordCountKnown_ = false;
+    liveKnown_ = false;
     stateBlocksBuilt_ = false;
     auto found = gameObject()->GetComponentsInChildren<NetworkBehaviour>(true);
     for (std::size_t i = 0; i < found.size(); ++i) {
@@ -79,15 +79,25 @@ void NetworkObject::Bind(NetworkRunner& runner, NetworkId id, NetworkPrefabRef p
     stateReady_ = true;
 }
 
-int NetworkObject::WordCount() const {
-    const std::uint64_t epoch = world().behaviourEpoch();
-    if (wordCountKnown_ && wordCountEpoch_ == epoch) return wordCount_;
+const std::vector<NetworkBehaviour*>& NetworkObject::LiveBehaviours() const {
+    const std::uint64_t epoch = world().watchedBehaviourEpoch();
+    if (liveKnown_ && liveEpoch_ == epoch) return live_;
+    live_.clear();
     int total = PoseWords;
-    ForEachNetworkedBehaviour([&](NetworkBehaviour& b) { total += b.StateWordCount(); });
+    for (const auto& ref : behaviours_)
+        if (NetworkBehaviour* b = ref.Get()) {
+            live_.push_back(b);
+            total += b->StateWordCount();
+        }
     wordCount_ = total;
-    wordCountEpoch_ = epoch;
-    wordCountKnown_ = true;
-    return total;
+    liveEpoch_ = epoch;
+    liveKnown_ = true;
+    return live_;
+}
+
+int NetworkObject::WordCount() const {
+    LiveBehaviours();
+    return wordCount_;
 }
 
 void NetworkObject::ReadWords(std::vector<std::uint32_t>& out) const {

@@ -32,6 +32,8 @@ struct NetworkPrefabRef {
 // children, in hierarchy order) make up its state; the host owns it.
 class NetworkObject final : public engine::Behaviour {
 public:
+    NetworkObject() { WatchLiveness(); }
+
     bool IsValid() const { return spawned_ && runner_.Get() != nullptr; }
     NetworkId Id() const { return id_; }
     NetworkRunner* Runner() const { return runner_.Get(); }
@@ -51,8 +53,7 @@ public:
     // must not add or remove behaviours of this object.
     template <typename F>
     void ForEachNetworkedBehaviour(F&& f) const {
-        for (const auto& ref : behaviours_)
-            if (NetworkBehaviour* b = ref.Get()) f(*b);
+        for (NetworkBehaviour* b : LiveBehaviours()) f(*b);
     }
     // Words of all behaviours' state, in behaviour order, then the object's
     // world position and rotation (PoseWords), so every networked object's
@@ -98,11 +99,15 @@ private:
     bool stateReady_ = false;  // state may be read and written (before-spawn step on)
     bool spawned_ = false;
     std::vector<engine::Ref<NetworkBehaviour>> behaviours_;
-    // WordCount, summed at a World behaviour epoch: a behaviour's count is
-    // fixed by its type, so the total moves only when one is destroyed.
+    // behaviours_ resolved, and WordCount summed, at a watched behaviour
+    // epoch of the World: networked behaviours are watched, so until it
+    // moves every one listed lives. A behaviour's count is fixed by its
+    // type, so the total moves only when one is destroyed.
+    const std::vector<NetworkBehaviour*>& LiveBehaviours() const;
+    mutable std::vector<NetworkBehaviour*> live_;
     mutable int wordCount_ = 0;
-    mutable std::uint64_t wordCountEpoch_ = 0;
-    mutable bool wordCountKnown_ = false;
+    mutable std::uint64_t liveEpoch_ = 0;
+    mutable bool liveKnown_ = false;
     // Host: the capture (the runner's count) that last took this object's
     // words, and its transform's pose version then.
     std::uint64_t capturedIn_ = 0;

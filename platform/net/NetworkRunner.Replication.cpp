@@ -73,14 +73,19 @@ void NetworkRunner::ClientTick() {
     NetworkInput input;
     if (ProvideInput) ForEachCallback([&](INetworkRunnerCallbacks& c) { c.OnInput(*this, input); });
     // Records wait for the first timed round trip: labelled before it, they
-    // would all come too late for their ticks.
-    if (input.IsSet() && inputLead_.Known()) sentInputs_.emplace_back(tick_, input.Data());
-    while (sentInputs_.size() > static_cast<std::size_t>(kInputRedundancy)) sentInputs_.pop_front();
-    peer::InputMessage m;
-    m.AckTick = latestSnapshotTick_;
-    m.SendTime = world().clock().NowSeconds();
-    m.Records.assign(sentInputs_.begin(), sentInputs_.end());
-    Relay(cloud::RelayTarget::Host, PlayerRef::None(), false, peer::EncodeInput(m));
+    // would all come too late for their ticks. The message is kept from tick
+    // to tick: its last few records, newest last, the oldest one's buffer
+    // taking the newest.
+    auto& records = sentInput_.Records;
+    if (input.IsSet() && inputLead_.Known()) {
+        if (records.size() < static_cast<std::size_t>(kInputRedundancy)) records.emplace_back();
+        else std::rotate(records.begin(), records.begin() + 1, records.end());
+        records.back().first = tick_;
+        records.back().second.assign(input.Data().begin(), input.Data().end());
+    }
+    sentInput_.AckTick = latestSnapshotTick_;
+    sentInput_.SendTime = world().clock().NowSeconds();
+    Relay(cloud::RelayTarget::Host, PlayerRef::None(), false, peer::EncodeInput(sentInput_));
 }
 
 const Bytes* NetworkRunner::FindInputRecord(PlayerRef player, int tick) const { return inputs_.Find(player, tick); }
@@ -218,10 +223,13 @@ void NetworkRunner::ApplySnapshot(const Bytes& payload) {
         drops_.Add(DropReason::Stale);
         return;
     }
-    auto decoded = peer::DecodeSnapshot(payload, [this](std::int32_t t) -> const peer::Snapshot* {
-        auto it = received_.find(t);
-        return it == received_.end() ? nullptr : &it->second;
-    });
+    auto decoded = peer::DecodeSnapshot(
+        payload,
+        [this](std::int32_t t) -> const peer::Snapshot* {
+            auto it = received_.find(t);
+            return it == received_.end() ? nullptr : &it->second;
+        },
+        &receivedWords_);
     if (!decoded) {
         Drop(DropReason::Malformed, "[NetworkRunner] Dropped a state message that does not apply.");
         return;
@@ -249,6 +257,7 @@ void NetworkRunner::ApplySnapshot(const Bytes& payload) {
     int keepFrom = latestSnapshotTick_ - static_cast<int>(kHistoryTicks);
     if (baselineTick > 0) keepFrom = std::max(keepFrom, baselineTick);
     received_.erase(received_.begin(), received_.lower_bound(keepFrom));
+    receivedWords_.Reclaim();
     ReplayHeldRpcs();
 }
 
@@ -265,26 +274,34 @@ bool SamePose(const std::vector<std::uint32_t>& a, const std::vector<std::uint32
 // Changes the objects from the state last applied to `snapshot`: removed
 // ones go, new ones are placed, and only objects whose words or authority
 // changed are written; the transform only when the host's pose changed, so
-// a client that moved it keeps it until then. The snapshots and the
-// objects are all in id order, so one pass over each finds every object.
+// a client that moved it keeps it until then. The snapshots and the live
+// objects are all id-ordered arrays, so one pass over each finds every
+// object, and one whose words the last state shared costs a comparison.
 void NetworkRunner::ApplyObjects(const peer::Snapshot* applied, const peer::Snapshot& snapshot) {
     RemoveObjectsNotIn(applied, snapshot);
 
     std::vector<NetworkObject*> fresh;
-    auto& templates = NetworkTemplateTable::Of(world());
-    auto live = objects_.begin();
+    const std::vector<LiveObject>* live = &LiveObjects();
+    std::size_t at = 0;
+    // Placing or an authority change runs the object's own code, which may
+    // change the objects: the live list is looked up again after either.
+    auto refind = [&](NetworkId id) {
+        live = &LiveObjects();
+        at = static_cast<std::size_t>(std::lower_bound(live->begin(), live->end(), id,
+                                                       [](const LiveObject& e, NetworkId key) { return e.first < key; }) -
+                                      live->begin());
+    };
     const peer::ObjectMap::const_iterator noBefore{};
     auto old = applied ? applied->Objects.begin() : noBefore;
     const auto oldEnd = applied ? applied->Objects.end() : noBefore;
     for (const auto& [id, state] : snapshot.Objects) {
-        while (live != objects_.end() && live->first < id) ++live;
+        while (at < live->size() && (*live)[at].first < id) ++at;
         while (old != oldEnd && old->first < id) ++old;
-        NetworkObject* o = live != objects_.end() && live->first == id ? live->second.Get() : nullptr;
+        NetworkObject* o = at < live->size() && (*live)[at].first == id ? (*live)[at].second : nullptr;
         const peer::ObjectState* before = nullptr;
         if (o == nullptr) {
-            o = PlaceObject(id, state, templates);
-            // Placing runs the object's own code, which may change the objects.
-            live = objects_.lower_bound(id);
+            o = PlaceObject(id, state, NetworkTemplateTable::Of(world()));
+            refind(id);
             if (o == nullptr) continue;
             fresh.push_back(o);
         } else {
@@ -292,7 +309,7 @@ void NetworkRunner::ApplyObjects(const peer::Snapshot* applied, const peer::Snap
             if (before && before->State == state.State && before->InputAuthority == state.InputAuthority) continue;
             if (o->InputAuthority().RawEncoded != state.InputAuthority) {
                 o->SetInputAuthority(PlayerRef{state.InputAuthority}, true);
-                live = objects_.lower_bound(id);  // its callbacks ran
+                refind(id);
             }
             if (before && before->State == state.State) continue;
         }
@@ -301,6 +318,20 @@ void NetworkRunner::ApplyObjects(const peer::Snapshot* applied, const peer::Snap
     }
     // Every object has its state before the first Spawned runs.
     for (NetworkObject* o : fresh) CallSpawned(*o);
+}
+
+// Built again only when an object came or went or a watched behaviour (a
+// NetworkObject among them) changed: until then every one listed lives.
+const std::vector<NetworkRunner::LiveObject>& NetworkRunner::LiveObjects() {
+    const std::uint64_t watched = world().watchedBehaviourEpoch();
+    if (liveObjectsBuilt_ && liveObjectsEpoch_ == objectsEpoch_ && liveObjectsWatched_ == watched) return liveObjects_;
+    liveObjects_.clear();
+    for (const auto& [id, ref] : objects_)
+        if (NetworkObject* o = ref.Get()) liveObjects_.emplace_back(id, o);
+    liveObjectsBuilt_ = true;
+    liveObjectsEpoch_ = objectsEpoch_;
+    liveObjectsWatched_ = watched;
+    return liveObjects_;
 }
 
 void NetworkRunner::RemoveObjectsNotIn(const peer::Snapshot* applied, const peer::Snapshot& snapshot) {
@@ -475,11 +506,12 @@ NetworkRunner::BehaviourWalk::BehaviourWalk(NetworkRunner& runner) : runner_(run
     items.assign(walked.begin(), walked.end());
 }
 
-// Built again only when the spawned objects changed or a behaviour of the
-// World may have been enabled, disabled, (de)activated or destroyed: until
-// then every one listed is alive and the same ones are active and enabled.
+// Built again only when the spawned objects changed or a networked
+// behaviour or object of the World (all watched) may have been enabled,
+// disabled, (de)activated or destroyed: until then every one listed is
+// alive and the same ones are active and enabled.
 const std::vector<NetworkBehaviour*>& NetworkRunner::WalkedBehaviours() {
-    const std::uint64_t behaviourEpoch = world().behaviourEpoch();
+    const std::uint64_t behaviourEpoch = world().watchedBehaviourEpoch();
     if (walkBuilt_ && walkObjectsEpoch_ == objectsEpoch_ && walkBehaviourEpoch_ == behaviourEpoch) return walk_;
     walk_.clear();
     for (const auto& [id, ref] : objects_)

@@ -269,6 +269,13 @@ private:
     std::uint64_t walkBehaviourEpoch_ = 0;
     // Grows whenever an object is adopted, spawned or removed.
     std::uint64_t objectsEpoch_ = 0;
+    // objects_ resolved, in id order, without the destroyed ones.
+    using LiveObject = std::pair<NetworkId, NetworkObject*>;
+    const std::vector<LiveObject>& LiveObjects();
+    std::vector<LiveObject> liveObjects_;
+    bool liveObjectsBuilt_ = false;
+    std::uint64_t liveObjectsEpoch_ = 0;
+    std::uint64_t liveObjectsWatched_ = 0;
 
     State state_ = State::Idle;
     DropCounts drops_;
@@ -322,9 +329,10 @@ private:
 
     // Client.
     std::map<int, peer::Snapshot> received_;
+    peer::WordsPool receivedWords_;  // the words of received_
     int latestSnapshotTick_ = 0;
     InputLead inputLead_;
-    std::deque<std::pair<int, Bytes>> sentInputs_;
+    peer::InputMessage sentInput_;
     // Client: RPCs that overtook the state they follow, run once it is here;
     // one queue per sender, so that one sender's RPCs keep their order and
     // hold up no one else's.

@@ -179,23 +179,27 @@ void WriteHeader(WireWriter& w, Kind kind) {
     w.U8(Version);
 }
 
-std::optional<ObjectState> ReadWhole(WireReader& r, NetworkId id) {
+std::shared_ptr<std::vector<std::uint32_t>> NewWords(WordsPool* pool, std::size_t count) {
+    return pool ? pool->Take(count) : std::make_shared<std::vector<std::uint32_t>>(count);
+}
+
+std::optional<ObjectState> ReadWhole(WireReader& r, NetworkId id, WordsPool* pool) {
     ObjectState state;
     state.SceneObject = r.Bool();
     state.Template = ReadSigned(r);
     state.InputAuthority = ReadSigned(r);
     std::uint32_t count = ReadVar(r);
     if (!r.Ok() || count > MaxObjectWords || state.SceneObject != (id >= SceneObjectIdBase)) return std::nullopt;
-    auto words = std::make_shared<std::vector<std::uint32_t>>(count);
+    auto words = NewWords(pool, count);
     if (!ReadWords(r, count, words->data())) return std::nullopt;
     state.State = std::move(words);
     return state;
 }
 
-std::optional<ObjectState> ReadChange(WireReader& r, Op op, const ObjectState& old) {
+std::optional<ObjectState> ReadChange(WireReader& r, Op op, const ObjectState& old, WordsPool* pool) {
     ObjectState state = old;
     if (op == Op::ChangedAuthority) state.InputAuthority = ReadSigned(r);
-    auto words = std::make_shared<std::vector<std::uint32_t>>(*old.State);
+    auto words = pool ? pool->Copy(*old.State) : std::make_shared<std::vector<std::uint32_t>>(*old.State);
     if (!ReadRuns(r, *words)) return std::nullopt;
     state.State = std::move(words);
     return state;
@@ -229,6 +233,38 @@ std::size_t ObjectMap::erase(NetworkId id) {
 void ObjectMap::Append(NetworkId id, ObjectState state) {
     HS_ASSERT(entries_.empty() || entries_.back().first < id, "objects are appended in id order");
     entries_.emplace_back(id, std::move(state));
+}
+
+std::shared_ptr<std::vector<std::uint32_t>> WordsPool::Next() {
+    if (free_.empty()) {
+        lent_.push_back(std::make_shared<std::vector<std::uint32_t>>());
+    } else {
+        lent_.push_back(std::move(free_.back()));
+        free_.pop_back();
+    }
+    return lent_.back();
+}
+
+std::shared_ptr<std::vector<std::uint32_t>> WordsPool::Copy(const std::vector<std::uint32_t>& words) {
+    auto buffer = Next();
+    buffer->assign(words.begin(), words.end());
+    return buffer;
+}
+
+std::shared_ptr<std::vector<std::uint32_t>> WordsPool::Take(std::size_t count) {
+    auto buffer = Next();
+    buffer->assign(count, 0);
+    return buffer;
+}
+
+// The pool's own copy is the last one: no snapshot reads the words any more.
+void WordsPool::Reclaim() {
+    std::size_t kept = 0;
+    for (auto& buffer : lent_) {
+        if (buffer.use_count() == 1) free_.push_back(std::move(buffer));
+        else lent_[kept++] = std::move(buffer);
+    }
+    lent_.resize(kept);
 }
 
 Bytes EncodeSnapshot(const Snapshot* baseline, const Snapshot& current) {
@@ -274,7 +310,8 @@ std::optional<std::int32_t> PeekSnapshotTick(std::span<const std::uint8_t> bytes
 }
 
 std::optional<DecodedSnapshot> DecodeSnapshot(std::span<const std::uint8_t> bytes,
-                                              const std::function<const Snapshot*(std::int32_t)>& findBaseline) {
+                                              const std::function<const Snapshot*(std::int32_t)>& findBaseline,
+                                              WordsPool* pool) {
     auto tick = PeekSnapshotTick(bytes);
     if (!tick || bytes.size() < kEchoBytes) return std::nullopt;
     DecodedSnapshot out;
@@ -313,11 +350,11 @@ std::optional<DecodedSnapshot> DecodeSnapshot(std::span<const std::uint8_t> byte
             case Op::Removed:
                 if (!before) return std::nullopt;
                 continue;
-            case Op::Whole: state = ReadWhole(r, id); break;
+            case Op::Whole: state = ReadWhole(r, id, pool); break;
             case Op::Changed:
             case Op::ChangedAuthority:
                 if (!before) return std::nullopt;
-                state = ReadChange(r, op, *before);
+                state = ReadChange(r, op, *before, pool);
                 break;
             default: return std::nullopt;
         }

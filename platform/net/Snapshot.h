@@ -68,6 +68,24 @@ Bytes EncodeSnapshot(const Snapshot* baseline, const Snapshot& current, double e
 // The tick of a state message, without decoding it.
 std::optional<std::int32_t> PeekSnapshotTick(std::span<const std::uint8_t> bytes);
 
+// Word buffers for decoding, lent out and taken back once no snapshot holds
+// them, so a client's steady stream of changes decodes without allocating.
+// One pool serves one runner's snapshots (one thread's).
+class WordsPool {
+public:
+    // A buffer holding a copy of `words`.
+    std::shared_ptr<std::vector<std::uint32_t>> Copy(const std::vector<std::uint32_t>& words);
+    // A buffer of `count` words to be filled.
+    std::shared_ptr<std::vector<std::uint32_t>> Take(std::size_t count);
+    // Buffers lent that only the pool still holds are free again.
+    void Reclaim();
+    std::size_t Lent() const { return lent_.size(); }
+
+private:
+    std::shared_ptr<std::vector<std::uint32_t>> Next();
+    std::vector<std::shared_ptr<std::vector<std::uint32_t>>> lent_, free_;
+};
+
 struct DecodedSnapshot {
     peer::Snapshot State;
     std::int32_t Baseline = 0;
@@ -76,7 +94,9 @@ struct DecodedSnapshot {
 // `findBaseline` gives the client's copy of a tick it acknowledged. Empty
 // when the bytes are not exactly one state message or refer to a baseline
 // or object it lacks.
+// With a pool, the words of new and changed objects come from it.
 std::optional<DecodedSnapshot> DecodeSnapshot(std::span<const std::uint8_t> bytes,
-                                              const std::function<const Snapshot*(std::int32_t)>& findBaseline);
+                                              const std::function<const Snapshot*(std::int32_t)>& findBaseline,
+                                              WordsPool* pool = nullptr);
 
 }  // namespace hs::net::peer

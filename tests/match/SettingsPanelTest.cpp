@@ -349,6 +349,33 @@ TEST_F(SettingsPanelTest, TheBoardRewritesATextOnlyWhenItsValueOrTheLanguageChan
     for (const std::string& text : shown()) EXPECT_NE(text, "scribble");
 }
 
+// The board keeps what it wrote until the state or the texts change: a
+// text table added late and another fallback language both show at once.
+TEST_F(SettingsPanelTest, TheBoardFollowsTextsAddedLateAndAnotherFallbackLanguage) {
+    room.Run(0.2);
+    auto settings = [&]() -> locale::LocalizationSettings& { return locale::LocalizationSettings::Of(Phone(1)); };
+    room.In(Phone(1), [&] {
+        locale::StringTable texts = *settings().GetTable(GameText::RuntimeTextTable);
+        texts.AddEntry("en", "GameMode_Basic_Name", "Plain hide and seek");
+        settings().AddTable(std::move(texts));
+        return 0;
+    });
+    room.Run(0.1);
+    EXPECT_EQ(BoardOn(Phone(1))[0], "Plain hide and seek");
+    // A language without texts of its own shows the fallback's.
+    room.In(Phone(1), [&] {
+        settings().SetSelectedLocale(locale::MakeLocale("xx"));
+        return 0;
+    });
+    room.Run(0.1);
+    EXPECT_EQ(BoardOn(Phone(1))[0], "Plain hide and seek");
+    settings().fallbackLocaleCode = "ar";
+    room.Run(0.1);
+    const std::string* arabic = settings().GetTable(GameText::RuntimeTextTable)->GetEntry("ar", "GameMode_Basic_Name");
+    ASSERT_NE(arabic, nullptr);
+    EXPECT_EQ(BoardOn(Phone(1))[0], *arabic);
+}
+
 TEST_F(SettingsPanelTest, TheStandShowsItsButtonOnlyToTheHost) {
     for (engine::World* phone : room.phones)
         room.In(*phone, [&] {

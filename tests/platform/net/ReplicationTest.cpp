@@ -219,6 +219,31 @@ TEST_F(ReplicationTest, ADestroyedBehaviourLeavesTheWalkAndTheObjectsWords) {
     EXPECT_TRUE(object->IsValid());
 }
 
+// A client's copy of an object destroyed there, with no change on the
+// host, comes back with the next state: every state message places what
+// the client lacks, whether or not the object changed since the last one.
+TEST_F(ReplicationTest, AnObjectDestroyedOnAClientIsPlacedAgainWithTheHostsState) {
+    auto room = Room(1);
+    Peer &host = *room[0], &a = *room[1];
+    NetworkId id = SpawnCounter(host);
+    {
+        WorldScope scope(*host.world);
+        host.CounterOf(id)->NetWrite().Score = 5;
+    }
+    Frames(5);
+    ASSERT_NE(a.CounterOf(id), nullptr);
+    {
+        WorldScope scope(*a.world);
+        a.world->DestroyImmediate(a.CounterOf(id)->gameObject());
+    }
+    EXPECT_EQ(a.runner->FindObject(id), nullptr);
+    Frames(5);
+    Counter* again = a.CounterOf(id);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Net().Score, 5);
+    EXPECT_EQ(again->spawned, 1);
+}
+
 // Whatever the link loses, each change of a watched field is rendered once
 // on every peer, in order, and a write that changes nothing renders nothing.
 class ReplicationRenderTest : public ReplicationTest, public ::testing::WithParamInterface<LinkFaults> {};

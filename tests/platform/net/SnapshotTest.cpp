@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "platform/net/InputMessage.h"
 #include "platform/net/Snapshot.h"
 
@@ -96,6 +98,39 @@ TEST(SnapshotTest, AStateMessageWithBytesAfterItsEndIsRefused) {
         bytes.push_back(0);
         EXPECT_FALSE(DecodeSnapshot(bytes, find));
     }
+}
+
+// A client decodes each tick against one it kept, into buffers it takes
+// back: a buffer goes round again only once no kept tick reads it, so a
+// kept tick's words never change under it.
+TEST(SnapshotTest, DecodingIntoReclaimedBuffersLeavesKeptTicksIntact) {
+    WordsPool pool;
+    std::map<std::int32_t, Snapshot> kept;
+    Snapshot host;
+    host.Objects[1] = ObjectState{false, 1, 2, W({0, 0, 0, 0})};
+    host.Objects[2] = ObjectState{false, 1, 2, W({7, 7})};
+    std::map<std::int32_t, std::vector<std::uint32_t>> sent;  // object 1's words by tick
+    for (std::int32_t tick = 1; tick <= 12; ++tick) {
+        host.Tick = tick;
+        host.Objects[1].State = W({static_cast<std::uint32_t>(tick), 0, 0, static_cast<std::uint32_t>(tick % 3)});
+        sent[tick] = *host.Objects[1].State;
+        // Against the oldest kept tick, as a host with a slow ack sends.
+        const Snapshot* baseline = kept.empty() ? nullptr : &kept.begin()->second;
+        Bytes bytes = EncodeSnapshot(baseline, host, 0);
+        auto decoded = DecodeSnapshot(
+            bytes, [&](std::int32_t t) { return kept.count(t) ? &kept.at(t) : nullptr; }, &pool);
+        ASSERT_TRUE(decoded) << tick;
+        kept[tick] = std::move(decoded->State);
+        // Three ticks are kept; the rest go back to the pool.
+        while (kept.size() > 3) kept.erase(kept.begin());
+        pool.Reclaim();
+        for (const auto& [t, snapshot] : kept) {
+            EXPECT_EQ(*snapshot.Objects.at(1).State, sent[t]) << "tick " << t << " after " << tick;
+            EXPECT_EQ(*snapshot.Objects.at(2).State, (std::vector<std::uint32_t>{7, 7})) << t;
+        }
+    }
+    // Only what the kept ticks hold stays lent.
+    EXPECT_LE(pool.Lent(), 2u * 3u);
 }
 
 TEST(SnapshotTest, InputMessagesRoundTripAndRefuseTooManyRecords) {
