@@ -102,8 +102,8 @@ private:
     Vector3 lastAt;
     float stuckFor = 0;
     // What it has learnt of the delay between its keys and its own phone's
-    // picture: seconds from pressing forward until it sees itself move, and
-    // how fast it sees itself walk.
+    // picture: its last few timings, from pressing forward until it sees
+    // itself move and from letting go until it sees itself stop.
     float lagSamples[3] = {};
     int nextLagSample = 0;
     bool timingLag = false;
@@ -116,7 +116,7 @@ private:
     int leapsLeft = 0;
     bool wallSettled = false;
     // Under lag: what it walked in the last lag (when, how far), which its
-    // phone does not show yet; when a step aside ends; where it set off.
+    // phone does not show yet; when a step aside ends; how often it got stuck.
     std::deque<std::pair<float, Vector3>> walked;
     float stepUntil = -1;
     int blockedTimes = 0;
