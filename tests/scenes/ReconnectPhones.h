@@ -129,11 +129,6 @@ public:
         return In(world, [&] { return world.playerPrefs().GetString(ReconnectRecordStore::PlayerPrefsKey); });
     }
 
-    std::string UserIdOf(const std::string& name) {
-        auto user = identities.at(name)->CurrentUser();
-        return user ? user->UserId() : std::string();
-    }
-
     std::string Text(engine::World& world, const char* key) {
         return In(world, [&] { return GameText::Get(key); });
     }

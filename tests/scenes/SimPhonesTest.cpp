@@ -11,11 +11,6 @@ namespace {
 
 using testsupport::SimPhones;
 
-std::string UserIdOf(SimPhones& phones, const std::string& name) {
-    auto user = phones.identities.at(name)->CurrentUser();
-    return user ? user->UserId() : std::string();
-}
-
 // The fixtures index phones and their logs side by side, and reconnect
 // tests count on a restarted app being the same device: a restart that
 // shifted the others' logs or signed in as someone new would mislead them.
@@ -25,7 +20,7 @@ TEST(SimPhonesTest, ARestartedPhoneKeepsItsPlaceItsLogSlotItsAccountAndItsFiles)
     engine::World* ben = &phones.AddPhone("Ben");
     engine::World& cai = phones.AddPhone("Cai");
     for (engine::World* phone : phones.phones) ASSERT_TRUE(phones.SignIn(*phone)) << phone->name();
-    const std::string account = UserIdOf(phones, "Ben");
+    const std::string account = phones.UserIdOf("Ben");
     ASSERT_FALSE(account.empty());
     phones.In(*ben, [&] {
         ben->playerPrefs().SetString("Marker", "kept");
@@ -41,7 +36,7 @@ TEST(SimPhonesTest, ARestartedPhoneKeepsItsPlaceItsLogSlotItsAccountAndItsFiles)
     EXPECT_FALSE(phones.logs[2]->Contains("after the restart"));
     EXPECT_EQ(phones.In(*ben, [&] { return ben->playerPrefs().GetString("Marker"); }), "kept");
     ASSERT_TRUE(phones.SignIn(*ben));
-    EXPECT_EQ(UserIdOf(phones, "Ben"), account);
+    EXPECT_EQ(phones.UserIdOf("Ben"), account);
 
     phones.Remove(ava);
     EXPECT_EQ(phones.phones, (std::vector<engine::World*>{ben, &cai}));

@@ -136,6 +136,11 @@ std::vector<std::string> SimPhones::NamesSeenBy(engine::World& phone) {
     return names;
 }
 
+std::string SimPhones::UserIdOf(const std::string& name) {
+    auto user = identities.at(name)->CurrentUser();
+    return user ? user->UserId() : std::string();
+}
+
 PlayerSpawner* SimPhones::PlayerNamed(engine::World& phone, const std::string& name) {
     engine::WorldScope scope(phone);
     for (const auto& spawner : PlayerSpawner::ActiveSpawners())

@@ -105,6 +105,8 @@ public:
     bool InMainMenu(engine::World& phone);
     // The player names the phone's room shows, sorted.
     std::vector<std::string> NamesSeenBy(engine::World& phone);
+    // The user id the name's device account is signed in as, "" before it signs in.
+    std::string UserIdOf(const std::string& name);
     // The phone's own World's copy of the player named `name`.
     PlayerSpawner* PlayerNamed(engine::World& phone, const std::string& name);
     // A part on that copy, or none without the player.
