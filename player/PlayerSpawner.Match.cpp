@@ -113,8 +113,10 @@ bool PlayerSpawner::TryForceMapMoveIdleState() {
     return true;
 }
 
+// Only a lock still held ends: a late end, after the lobby reset released
+// it, would stop the player and drop its pose.
 bool PlayerSpawner::TryEndMapMoveTransitionLock() {
-    if (!CanRunHostOperation()) return false;
+    if (!CanRunHostOperation() || !IsMapMoveTransitionLocked()) return false;
     ForceMapMoveIdleState();
     NetWrite().NetworkIsMapMoveTransitionLocked = false;
     return true;

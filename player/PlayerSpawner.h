@@ -203,11 +203,7 @@ public:
         "RPC_RequestEndMapMoveTransitionLock",
         net::RpcSources::InputAuthority,
         net::RpcTargets::StateAuthority,
-        // Only a lock still held ends: a late request, after the lobby reset
-        // released it, would stop the player and drop its pose.
-        [this](const net::RpcInfo&) {
-            if (IsMapMoveTransitionLocked()) TryEndMapMoveTransitionLock();
-        },
+        [this](const net::RpcInfo&) { TryEndMapMoveTransitionLock(); },
         net::RpcOptions{true, true, false}};
 
     // --- Resume side.

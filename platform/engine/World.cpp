@@ -261,7 +261,6 @@ void World::EndBuild() {
 }
 
 void World::Refresh(Behaviour& b) {
-    ++behaviourEpoch_;
     if (b.watched_) ++watchedBehaviourEpoch_;
     bool wanted = b.IsAlive() && b.awoken_ && !b.destroying_ && b.enabled_ && b.gameObject()->activeInHierarchy();
     if (wanted && !b.live_) {
@@ -285,7 +284,6 @@ std::vector<Behaviour*> World::BehavioursUnder(GameObject& go, bool includeInact
 
 void World::ActivationChanged(GameObject& go) {
     WorldScope scope(*this);
-    ++behaviourEpoch_;
     for (Behaviour* b : BehavioursUnder(go, true)) {
         if (!b->IsAlive()) continue;
         // One not awoken yet is active and enabled from now on too.
@@ -397,7 +395,6 @@ void World::DestroyObjectNow(GameObject& go) {
             c->life_->alive = false;
             index_.Removed(*c);
             if (b) died_.push_back(b);
-            ++behaviourEpoch_;
             if (b && b->watched_) ++watchedBehaviourEpoch_;
         }
         o->life_->alive = false;
@@ -437,7 +434,6 @@ void World::DestroyComponentNow(Component& c) {
     c.life_->alive = false;
     index_.Removed(c);
     if (b) died_.push_back(b);
-    ++behaviourEpoch_;
     if (b && b->watched_) ++watchedBehaviourEpoch_;
     auto& list = c.gameObject_->components_;
     auto it = std::find_if(list.begin(), list.end(), [&c](const auto& p) { return p.get() == &c; });

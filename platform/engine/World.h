@@ -206,14 +206,10 @@ public:
     // every object in a hierarchy of more than one its components; lone
     // roots (sounds, effects) come and go without moving it.
     std::uint64_t hierarchyEpoch() const { return hierarchyEpoch_; }
-    // Grows whenever a behaviour may have become, or stopped being, active
-    // and enabled, or was destroyed: a list of live behaviours built at the
-    // same number still holds.
-    std::uint64_t behaviourEpoch() const { return behaviourEpoch_; }
-    // The same for watched behaviours only (Behaviour::WatchLiveness): it
-    // grows whenever one of them may have become, or stopped being, active
-    // and enabled, or was destroyed, and stands still while others (sounds,
-    // effects, UI) come and go, so a list of watched ones outlives them.
+    // Grows whenever a watched behaviour (Behaviour::WatchLiveness) may have
+    // become, or stopped being, active and enabled, or was destroyed, and
+    // stands still while others (sounds, effects, UI) come and go, so a list
+    // of watched ones built at the same number still holds.
     std::uint64_t watchedBehaviourEpoch() const { return watchedBehaviourEpoch_; }
     // The active scene and other loaded ones, then the persistent scene.
     std::vector<Scene*> LoadedScenes() const;
@@ -330,7 +326,6 @@ private:
     std::uint64_t nextSequence_ = 1;
     std::uint64_t poseEpoch_ = 1;  // above every new transform's version
     std::uint64_t hierarchyEpoch_ = 0;
-    std::uint64_t behaviourEpoch_ = 0;
     std::uint64_t watchedBehaviourEpoch_ = 0;
     int building_ = 0;
     std::vector<Behaviour*> pendingAwake_;

@@ -142,8 +142,8 @@ std::uint64_t NetworkRunner::HeldTicks(const ClientLink& link, int oldest) {
 std::map<int, std::vector<PlayerRef>> NetworkRunner::ChooseBaselines() {
     const int oldest = history_.front().Tick;
     auto holds = [&](const ClientLink& link, int tick) {
-        int age = link.ackTick - tick;
-        return tick >= oldest && tick >= link.baselineFloor && age >= 0 && age < 64 && (link.acked >> age & 1);
+        const int age = link.ackTick - tick;
+        return age >= 0 && age < 64 && (HeldTicks(link, oldest) >> age & 1);
     };
     std::map<int, std::vector<PlayerRef>> groups;
     std::vector<PlayerRef> open;

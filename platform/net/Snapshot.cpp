@@ -179,27 +179,23 @@ void WriteHeader(WireWriter& w, Kind kind) {
     w.U8(Version);
 }
 
-std::shared_ptr<std::vector<std::uint32_t>> NewWords(WordsPool* pool, std::size_t count) {
-    return pool ? pool->Take(count) : std::make_shared<std::vector<std::uint32_t>>(count);
-}
-
-std::optional<ObjectState> ReadWhole(WireReader& r, NetworkId id, WordsPool* pool) {
+std::optional<ObjectState> ReadWhole(WireReader& r, NetworkId id, WordsPool& pool) {
     ObjectState state;
     state.SceneObject = r.Bool();
     state.Template = ReadSigned(r);
     state.InputAuthority = ReadSigned(r);
     std::uint32_t count = ReadVar(r);
     if (!r.Ok() || count > MaxObjectWords || state.SceneObject != (id >= SceneObjectIdBase)) return std::nullopt;
-    auto words = NewWords(pool, count);
+    auto words = pool.Take(count);
     if (!ReadWords(r, count, words->data())) return std::nullopt;
     state.State = std::move(words);
     return state;
 }
 
-std::optional<ObjectState> ReadChange(WireReader& r, Op op, const ObjectState& old, WordsPool* pool) {
+std::optional<ObjectState> ReadChange(WireReader& r, Op op, const ObjectState& old, WordsPool& pool) {
     ObjectState state = old;
     if (op == Op::ChangedAuthority) state.InputAuthority = ReadSigned(r);
-    auto words = pool ? pool->Copy(*old.State) : std::make_shared<std::vector<std::uint32_t>>(*old.State);
+    auto words = pool.Copy(*old.State);
     if (!ReadRuns(r, *words)) return std::nullopt;
     state.State = std::move(words);
     return state;
@@ -311,7 +307,10 @@ std::optional<std::int32_t> PeekSnapshotTick(std::span<const std::uint8_t> bytes
 
 std::optional<DecodedSnapshot> DecodeSnapshot(std::span<const std::uint8_t> bytes,
                                               const std::function<const Snapshot*(std::int32_t)>& findBaseline,
-                                              WordsPool* pool) {
+                                              WordsPool* lender) {
+    // Without a lender, a pool of its own: what it lends lives on in the snapshot.
+    WordsPool own;
+    WordsPool& pool = lender ? *lender : own;
     auto tick = PeekSnapshotTick(bytes);
     if (!tick || bytes.size() < kEchoBytes) return std::nullopt;
     DecodedSnapshot out;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/core/Mathf.h"
@@ -238,6 +239,40 @@ CollisionFlags MoveOnce(Mover& mover, Vector3& p, Vector3 motion, float step, St
     return flags;
 }
 
+// The move itself, from its inputs alone: the displacement, and the flags;
+// `recovered` tells whether it first had to push the capsule out of something.
+Vector3 Simulate(const detail::MoveInputs& inputs, std::span<PhysicsScene* const> scenes,
+                 const detail::QueryFilter& filter, CollisionFlags& flags, bool& recovered) {
+    float radius = inputs.radius;
+    float cylinder = std::max(inputs.height - 2 * radius, 0.0f);
+    Mover mover(scenes, filter, radius + inputs.skinWidth, cylinder, inputs.slopeLimit);
+
+    Vector3 start = inputs.start;
+    Vector3 p = start;
+    if (inputs.recover) mover.Recover(p);
+    recovered = !(p == start);
+    Vector3 from = p;
+    float step = std::min(inputs.stepOffset, inputs.height);
+    StepTry stepTry;
+    flags = MoveOnce(mover, p, inputs.motion, step, stepTry);
+    // A step is not taken when it lands on a slope too steep to stand on, or
+    // when it lifted the capsule into something it could have passed under.
+    // The level try is not made when it can only slide along the same walls.
+    if (step > 0 && !stepTry.levelSame &&
+        (stepTry.ontoSteep || HasAny(flags, CollisionFlags::Sides | CollisionFlags::Above))) {
+        Vector3 level = from;
+        StepTry unused;
+        CollisionFlags levelFlags = MoveOnce(mover, level, inputs.motion, 0, unused);
+        float stepGain = Horizontal(p - from).sqrMagnitude();
+        float levelGain = Horizontal(level - from).sqrMagnitude();
+        if (stepTry.ontoSteep || levelGain > stepGain + 1e-8f) {
+            p = level;
+            flags = levelFlags;
+        }
+    }
+    return p - start;
+}
+
 }  // namespace
 
 CollisionFlags CharacterController::Move(Vector3 motion) {
@@ -272,38 +307,6 @@ CollisionFlags CharacterController::Move(Vector3 motion) {
     else resting_->Forget();
     Finish(moved, flags);
     return flags;
-}
-
-Vector3 CharacterController::Simulate(const detail::MoveInputs& inputs, std::span<PhysicsScene* const> scenes,
-                                      const detail::QueryFilter& filter, CollisionFlags& flags, bool& recovered) {
-    float radius = inputs.radius;
-    float cylinder = std::max(inputs.height - 2 * radius, 0.0f);
-    Mover mover(scenes, filter, radius + skinWidth_, cylinder, slopeLimit_);
-
-    Vector3 start = inputs.start;
-    Vector3 p = start;
-    if (enableOverlapRecovery) mover.Recover(p);
-    recovered = !(p == start);
-    Vector3 from = p;
-    float step = std::min(stepOffset_, inputs.height);
-    StepTry stepTry;
-    flags = MoveOnce(mover, p, inputs.motion, step, stepTry);
-    // A step is not taken when it lands on a slope too steep to stand on, or
-    // when it lifted the capsule into something it could have passed under.
-    // The level try is not made when it can only slide along the same walls.
-    if (step > 0 && !stepTry.levelSame &&
-        (stepTry.ontoSteep || HasAny(flags, CollisionFlags::Sides | CollisionFlags::Above))) {
-        Vector3 level = from;
-        StepTry unused;
-        CollisionFlags levelFlags = MoveOnce(mover, level, inputs.motion, 0, unused);
-        float stepGain = Horizontal(p - from).sqrMagnitude();
-        float levelGain = Horizontal(level - from).sqrMagnitude();
-        if (stepTry.ontoSteep || levelGain > stepGain + 1e-8f) {
-            p = level;
-            flags = levelFlags;
-        }
-    }
-    return p - start;
 }
 
 void CharacterController::Finish(Vector3 moved, CollisionFlags flags) {

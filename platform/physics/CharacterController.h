@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <span>
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/CollisionFlags.h"
@@ -10,8 +9,6 @@ namespace hs::physics {
 
 namespace detail {
 class RestingMove;
-struct MoveInputs;
-struct QueryFilter;
 }  // namespace detail
 
 // A kinematic, upright capsule that Move slides along what it meets. It is
@@ -75,10 +72,6 @@ protected:
     bool StaysUpright() const override { return true; }
 
 private:
-    // The move itself: the displacement, and the flags; `recovered` tells
-    // whether it first had to push the capsule out of something.
-    Vector3 Simulate(const detail::MoveInputs& inputs, std::span<PhysicsScene* const> scenes,
-                     const detail::QueryFilter& filter, CollisionFlags& flags, bool& recovered);
     void Finish(Vector3 moved, CollisionFlags flags);
 
     Vector3 center_ = Vector3::zero;

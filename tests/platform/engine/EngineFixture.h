@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,32 @@ protected:
     void OnApplicationFocus(bool focused) override { Note(focused ? "Focus" : "Blur"); }
     void OnApplicationQuit() override { Note("Quit"); }
 };
+
+// A row of a table of changes, each of which must move one of the World's
+// epochs or leave it standing.
+template <typename Fixture>
+struct EpochCase {
+    std::string name;
+    bool moves;
+    std::function<void(Fixture&)> act;
+};
+
+// Runs the rows in order on one fixture, each checked against the epoch read
+// just before it.
+template <typename Fixture>
+void ExpectEpochCases(Fixture& fixture, const World& world, std::uint64_t (World::*epoch)() const,
+                      std::span<const EpochCase<Fixture>> cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = (world.*epoch)();
+        c.act(fixture);
+        if (c.moves) {
+            EXPECT_GT((world.*epoch)(), before);
+        } else {
+            EXPECT_EQ((world.*epoch)(), before);
+        }
+    }
+}
 
 template <int Order>
 class OrderedJournal : public Journal {

@@ -23,15 +23,9 @@ public:
     GameObject* lone = GameObject::Create("lone");
 };
 
-struct EpochCase {
-    std::string name;
-    bool moves;
-    std::function<void(HierarchyEpochTest&)> act;
-};
-
 TEST_F(HierarchyEpochTest, MovesWithEveryChangeOfShapeOnly) {
     child->AddComponent<Marker>();
-    const EpochCase cases[] = {
+    const EpochCase<HierarchyEpochTest> cases[] = {
         {"reparented", true, [](HierarchyEpochTest& t) { t.child->transform()->SetParent(t.other->transform()); }},
         {"moved to the root", true, [](HierarchyEpochTest& t) { t.sibling->transform()->SetParent(nullptr); }},
         {"a root parented", true, [](HierarchyEpochTest& t) { t.sibling->transform()->SetParent(t.parent->transform()); }},
@@ -48,16 +42,7 @@ TEST_F(HierarchyEpochTest, MovesWithEveryChangeOfShapeOnly) {
         {"component added to a lone root", false, [](HierarchyEpochTest& t) { t.lone->AddComponent<Marker>(); }},
         {"lone root destroyed", false, [](HierarchyEpochTest& t) { World::Current().DestroyImmediate(t.lone); }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto before = world.hierarchyEpoch();
-        c.act(*this);
-        if (c.moves) {
-            EXPECT_GT(world.hierarchyEpoch(), before);
-        } else {
-            EXPECT_EQ(world.hierarchyEpoch(), before);
-        }
-    }
+    ExpectEpochCases<HierarchyEpochTest>(*this, world, &World::hierarchyEpoch, cases);
 }
 
 }  // namespace

@@ -34,15 +34,9 @@ public:
     Plain* plain = sound->AddComponent<Plain>();
 };
 
-struct EpochCase {
-    std::string name;
-    bool moves;
-    std::function<void(WatchedBehaviourEpochTest&)> act;
-};
-
 TEST_F(WatchedBehaviourEpochTest, MovesWithEveryChangeOfAWatchedBehaviourOnly) {
     idle->SetActive(false);
-    const EpochCase cases[] = {
+    const EpochCase<WatchedBehaviourEpochTest> cases[] = {
         {"disabled", true, [](WatchedBehaviourEpochTest& t) { t.watched->SetEnabled(false); }},
         {"enabled", true, [](WatchedBehaviourEpochTest& t) { t.watched->SetEnabled(true); }},
         {"object deactivated", true, [](WatchedBehaviourEpochTest& t) { t.object->SetActive(false); }},
@@ -64,16 +58,7 @@ TEST_F(WatchedBehaviourEpochTest, MovesWithEveryChangeOfAWatchedBehaviourOnly) {
         {"plain object destroyed", false, [](WatchedBehaviourEpochTest& t) { World::Current().DestroyImmediate(t.sound); }},
         {"component destroyed", true, [](WatchedBehaviourEpochTest& t) { World::Current().DestroyImmediate(t.watched); }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto before = world.watchedBehaviourEpoch();
-        c.act(*this);
-        if (c.moves) {
-            EXPECT_GT(world.watchedBehaviourEpoch(), before);
-        } else {
-            EXPECT_EQ(world.watchedBehaviourEpoch(), before);
-        }
-    }
+    ExpectEpochCases<WatchedBehaviourEpochTest>(*this, world, &World::watchedBehaviourEpoch, cases);
 }
 
 // Code run by OnDestroy may build a list while the dying behaviour is still
