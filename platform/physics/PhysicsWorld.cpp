@@ -86,20 +86,8 @@ const std::vector<PhysicsScene*>& PhysicsWorld::SyncLayers(int layerMask) {
 const std::vector<PhysicsScene*>& PhysicsWorld::SyncColliders(const std::vector<PhysicsScene*>& scenes,
                                                               std::uint32_t layerMask) {
     moved_.clear();
-    for (PhysicsScene* scene : scenes) {
-        for (Collider* collider : scene->impl().colliders) {
-            detail::ColliderBody& body = detail::ColliderAccess::Body(*collider);
-            if (!OnLayers(*collider, layerMask)) {
-                // Its scene, if that changed, follows at the next SyncAll (the
-                // change moved the epoch): queries search every world.
-                if (body.Behind()) leftBehind_.emplace_back(collider);
-                continue;
-            }
-            const engine::Scene* now = collider->gameObject()->scene();
-            if (now != &scene->scene()) moved_.push_back(collider);
-            else body.Sync();
-        }
-    }
+    const std::uint64_t poseEpoch = owner_ ? owner_->poseEpoch() : 0;
+    for (PhysicsScene* scene : scenes) SyncScene(*scene, layerMask, poseEpoch);
     if (moved_.empty()) return scenes;
     // A hierarchy that changed scene (kept across loads, or re-parented
     // under another scene's object) takes its colliders along.
@@ -107,6 +95,43 @@ const std::vector<PhysicsScene*>& PhysicsWorld::SyncColliders(const std::vector<
         if (const engine::Scene* now = collider->gameObject()->scene()) SceneFor(*now).Add(*collider);
     }
     return ActiveScenes();
+}
+
+// A group is marked synced only when every collider in it is up to date and
+// in its scene, so one left behind keeps its hierarchy in the next walks.
+void PhysicsWorld::SyncScene(PhysicsScene& scene, std::uint32_t layerMask, std::uint64_t poseEpoch) {
+    detail::SceneWorld& impl = scene.impl();
+    // Without its World nothing tells whether a hierarchy stood still.
+    if (!owner_) {
+        for (Collider* collider : impl.colliders) SyncCollider(*collider, scene, layerMask);
+        return;
+    }
+    impl.groups.Refresh(impl.colliders, owner_->hierarchyEpoch(), shapeEpoch_);
+    for (detail::ColliderGroups::Group& group : impl.groups.groups()) {
+        if (detail::ColliderGroups::Still(group)) continue;
+        bool current = true;
+        for (Collider* collider : impl.groups.MembersOf(group)) current &= SyncCollider(*collider, scene, layerMask);
+        if (current) group.syncedAt = poseEpoch;
+    }
+}
+
+bool PhysicsWorld::SyncCollider(Collider& collider, PhysicsScene& scene, std::uint32_t layerMask) {
+    ++collidersVisited_;
+    detail::ColliderBody& body = detail::ColliderAccess::Body(collider);
+    const bool sameScene = collider.gameObject()->scene() == &scene.scene();
+    if (!OnLayers(collider, layerMask)) {
+        // Its scene, if that changed, follows at the next SyncAll (the
+        // change moved the epoch): queries search every world.
+        const bool behind = body.Behind();
+        if (behind) leftBehind_.emplace_back(&collider);
+        return sameScene && !behind;
+    }
+    if (!sameScene) {
+        moved_.push_back(&collider);
+        return false;
+    }
+    body.Sync();
+    return true;
 }
 
 void PhysicsWorld::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {

@@ -45,6 +45,9 @@ public:
     const std::vector<PhysicsScene*>& SyncLayers(int layerMask);
     // A collider's shape must be made again at the next SyncAll.
     void NoteShapeChange() { ++shapeEpoch_; }
+    // How many colliders the syncs have looked at: those of a hierarchy
+    // whose poses stood still since its last whole sync are passed over.
+    std::uint64_t collidersVisited() const { return collidersVisited_; }
 
     // Settings (see Physics).
     bool queriesHitTriggers = true;
@@ -58,6 +61,9 @@ private:
     // Syncs the colliders on `layerMask` (moving those that changed scene)
     // and notes the others that are behind.
     const std::vector<PhysicsScene*>& SyncColliders(const std::vector<PhysicsScene*>& scenes, std::uint32_t layerMask);
+    void SyncScene(PhysicsScene& scene, std::uint32_t layerMask, std::uint64_t poseEpoch);
+    // Whether the collider is now up to date in `scene`.
+    bool SyncCollider(Collider& collider, PhysicsScene& scene, std::uint32_t layerMask);
 
     std::vector<std::unique_ptr<PhysicsScene>> scenes_;
     std::vector<PhysicsScene*> active_;
@@ -73,6 +79,7 @@ private:
     std::uint64_t layersPoseEpoch_ = ~std::uint64_t{0};
     std::uint64_t layersShapeEpoch_ = ~std::uint64_t{0};
     std::vector<engine::Ref<Collider>> leftBehind_;
+    std::uint64_t collidersVisited_ = 0;
 };
 
 }  // namespace hs::physics
