@@ -1,13 +1,8 @@
 #include "platform/physics/detail/ColliderGroups.h"
 
-#include "platform/engine/Transform.h"
 #include "platform/physics/Collider.h"
 
 namespace hs::physics::detail {
-
-bool ColliderGroups::Still(const Group& group) {
-    return group.syncedAt != 0 && group.root->subtreeVersion() <= group.syncedAt;
-}
 
 void ColliderGroups::Refresh(const std::vector<Collider*>& colliders, std::uint64_t hierarchyEpoch,
                              std::uint64_t shapeEpoch) {

@@ -5,9 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace hs::engine {
-class Transform;
-}
+#include "platform/engine/Transform.h"
 
 namespace hs::physics {
 class Collider;
@@ -41,7 +39,9 @@ public:
         return std::span<Collider* const>(members_).subspan(group.begin, group.end - group.begin);
     }
     // Nothing in the group changed since its last whole sync.
-    static bool Still(const Group& group);
+    static bool Still(const Group& group) {
+        return group.syncedAt != 0 && group.root->subtreeVersion() <= group.syncedAt;
+    }
 
 private:
     std::vector<Group> groups_;
