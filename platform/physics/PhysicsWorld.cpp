@@ -54,7 +54,6 @@ const std::vector<PhysicsScene*>& PhysicsWorld::SyncAll() {
     // Syncing moves no Transform, so the epochs seen now are the ones reached.
     syncedPoseEpoch_ = poseEpoch;
     syncedShapeEpoch_ = shapeEpoch_;
-    leftBehind_.clear();
     return SyncColliders(scenes, ~0u);
 }
 
@@ -65,21 +64,13 @@ const std::vector<PhysicsScene*>& PhysicsWorld::SyncLayers(int layerMask) {
     const std::uint64_t poseEpoch = owner_->poseEpoch();
     if (poseEpoch == syncedPoseEpoch_ && shapeEpoch_ == syncedShapeEpoch_) return scenes;
     if (poseEpoch == layersPoseEpoch_ && shapeEpoch_ == layersShapeEpoch_) {
-        // Nothing moved since the last walk: only what it left behind may be
+        // Nothing moved since the last walk: only what was left behind may be
         // needed now (its layer changed, or the mask is another).
-        std::erase_if(leftBehind_, [mask](const engine::Ref<Collider>& ref) {
-            Collider* collider = ref.Get();
-            detail::ColliderBody* body = collider ? &detail::ColliderAccess::Body(*collider) : nullptr;
-            if (!body || !body->scene) return true;  // gone, or out of every world (joining one syncs it)
-            if (!OnLayers(*collider, mask)) return false;
-            body->Sync();
-            return true;
-        });
+        SyncLeftBehind(mask);
         return scenes;
     }
     layersPoseEpoch_ = poseEpoch;
     layersShapeEpoch_ = shapeEpoch_;
-    leftBehind_.clear();
     return SyncColliders(scenes, mask);
 }
 
@@ -88,17 +79,37 @@ const std::vector<PhysicsScene*>& PhysicsWorld::SyncColliders(const std::vector<
     moved_.clear();
     const std::uint64_t poseEpoch = owner_ ? owner_->poseEpoch() : 0;
     for (PhysicsScene* scene : scenes) SyncScene(*scene, layerMask, poseEpoch);
-    if (moved_.empty()) return scenes;
     // A hierarchy that changed scene (kept across loads, or re-parented
     // under another scene's object) takes its colliders along.
     for (Collider* collider : moved_) {
         if (const engine::Scene* now = collider->gameObject()->scene()) SceneFor(*now).Add(*collider);
     }
-    return ActiveScenes();
+    // Those of hierarchies passed over as well as those of the walk.
+    SyncLeftBehind(layerMask);
+    return moved_.empty() ? scenes : ActiveScenes();
 }
 
-// A group is marked synced only when every collider in it is up to date and
-// in its scene, so one left behind keeps its hierarchy in the next walks.
+// An entry leaves the list once it is up to date, gone, or out of every
+// world (joining one syncs it).
+void PhysicsWorld::SyncLeftBehind(std::uint32_t layerMask) {
+    std::erase_if(leftBehind_, [this, layerMask](const engine::Ref<Collider>& ref) {
+        Collider* collider = ref.Get();
+        if (!collider) return true;
+        ++collidersVisited_;
+        detail::ColliderBody& body = detail::ColliderAccess::Body(*collider);
+        if (body.scene && body.Behind()) {
+            if (!OnLayers(*collider, layerMask)) return false;
+            body.Sync();
+        }
+        body.leftBehind = false;
+        return true;
+    });
+}
+
+// A group is marked synced when every collider in it is in its scene and
+// either up to date or kept in leftBehind_, which every walk looks at: a
+// character capsule that the queries' layers never ask for does not keep
+// its whole hierarchy in the walks.
 void PhysicsWorld::SyncScene(PhysicsScene& scene, std::uint32_t layerMask, std::uint64_t poseEpoch) {
     detail::SceneWorld& impl = scene.impl();
     // Without its World nothing tells whether a hierarchy stood still.
@@ -122,9 +133,11 @@ bool PhysicsWorld::SyncCollider(Collider& collider, PhysicsScene& scene, std::ui
     if (!OnLayers(collider, layerMask)) {
         // Its scene, if that changed, follows at the next SyncAll (the
         // change moved the epoch): queries search every world.
-        const bool behind = body.Behind();
-        if (behind) leftBehind_.emplace_back(&collider);
-        return sameScene && !behind;
+        if (!body.leftBehind && body.Behind()) {
+            leftBehind_.emplace_back(&collider);
+            body.leftBehind = true;
+        }
+        return sameScene;
     }
     if (!sameScene) {
         moved_.push_back(&collider);

@@ -62,8 +62,10 @@ private:
     // and notes the others that are behind.
     const std::vector<PhysicsScene*>& SyncColliders(const std::vector<PhysicsScene*>& scenes, std::uint32_t layerMask);
     void SyncScene(PhysicsScene& scene, std::uint32_t layerMask, std::uint64_t poseEpoch);
-    // Whether the collider is now up to date in `scene`.
+    // Whether the collider is now in `scene` and up to date or left behind.
     bool SyncCollider(Collider& collider, PhysicsScene& scene, std::uint32_t layerMask);
+    // Syncs the left-behind colliders on `layerMask`.
+    void SyncLeftBehind(std::uint32_t layerMask);
 
     std::vector<std::unique_ptr<PhysicsScene>> scenes_;
     std::vector<PhysicsScene*> active_;
@@ -74,8 +76,9 @@ private:
     // The epochs the last SyncAll brought everything up to.
     std::uint64_t syncedPoseEpoch_ = ~std::uint64_t{0};
     std::uint64_t syncedShapeEpoch_ = ~std::uint64_t{0};
-    // The epochs of the last SyncLayers walk and the colliders it left
-    // behind (out of its mask and not up to date).
+    // The epochs of the last SyncLayers walk, and the colliders the walks
+    // left behind (out of their mask and not up to date), each listed once
+    // until it is synced.
     std::uint64_t layersPoseEpoch_ = ~std::uint64_t{0};
     std::uint64_t layersShapeEpoch_ = ~std::uint64_t{0};
     std::vector<engine::Ref<Collider>> leftBehind_;

@@ -178,5 +178,22 @@ TEST_F(PoseSyncRig, AHierarchyThatStoodStillIsPassedOverWhole) {
     EXPECT_EQ(visitedBy([&] { player->transform()->SetPosition({0, 2, 0}); }), 1u);
 }
 
+// A collider on a layer the queries do not ask for is kept in a list of
+// those left behind, not looked at again with its hierarchy every time.
+TEST_F(PoseSyncRig, AColliderLeftBehindIsSyncedFromItsListOnly) {
+    body->gameObject()->SetLayer(8);
+    auto sceneryRay = [] {
+        RaycastHit hit;
+        return Physics::Raycast({5, 20, 2}, Vector3::down, hit, 40, 1 << 0) ? hit.collider->name() : "(none)";
+    };
+    player->transform()->SetPosition({0, 1, 0});
+    EXPECT_EQ(sceneryRay(), "Crate");
+    const std::uint64_t before = Visited();
+    crate->transform()->SetPosition({5, 1, 2});
+    EXPECT_EQ(sceneryRay(), "Crate");
+    EXPECT_EQ(Visited() - before, 2u);  // the crate's hierarchy, and the body from the list
+    EXPECT_EQ(Seen(0), "Body@2.00");  // its hierarchy stood still: the list brings it
+}
+
 }  // namespace
 }  // namespace hs::physics::test
