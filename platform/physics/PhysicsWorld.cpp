@@ -89,18 +89,16 @@ const std::vector<PhysicsScene*>& PhysicsWorld::SyncColliders(const std::vector<
     return moved_.empty() ? scenes : ActiveScenes();
 }
 
-// An entry leaves the list once it is up to date, gone, or out of every
-// world (joining one syncs it).
+// An entry stays until a walk on its layer syncs it (it may change layer at
+// any time) or it is gone; one out of every world is brought in by joining.
 void PhysicsWorld::SyncLeftBehind(std::uint32_t layerMask) {
     std::erase_if(leftBehind_, [this, layerMask](const engine::Ref<Collider>& ref) {
         Collider* collider = ref.Get();
         if (!collider) return true;
+        if (!OnLayers(*collider, layerMask)) return false;
         ++collidersVisited_;
         detail::ColliderBody& body = detail::ColliderAccess::Body(*collider);
-        if (body.scene && body.Behind()) {
-            if (!OnLayers(*collider, layerMask)) return false;
-            body.Sync();
-        }
+        if (body.scene) body.Sync();
         body.leftBehind = false;
         return true;
     });

@@ -191,7 +191,7 @@ TEST_F(PoseSyncRig, AColliderLeftBehindIsSyncedFromItsListOnly) {
     const std::uint64_t before = Visited();
     crate->transform()->SetPosition({5, 1, 2});
     EXPECT_EQ(sceneryRay(), "Crate");
-    EXPECT_EQ(Visited() - before, 2u);  // the crate's hierarchy, and the body from the list
+    EXPECT_EQ(Visited() - before, 1u);  // the crate: the body waits in the list
     EXPECT_EQ(Seen(0), "Body@2.00");  // its hierarchy stood still: the list brings it
 }
 
