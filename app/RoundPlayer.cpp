@@ -108,9 +108,8 @@ void RoundPlayer::NotePhase(double now) {
     if (phase == seenPhase) return;
     seenPhase = phase;
     const std::string id = phase >= 0 ? timers->timers[static_cast<std::size_t>(phase)].timerId : std::string();
-    hidePhase = id == MatchPhaseChain::HuntersAreComming;
+    spotDue = id == MatchPhaseChain::HuntersAreComming;
     searchPhase = id == MatchPhaseChain::GameplaySearch;
-    spotDue = hidePhase;
     plan.Stop(now);
     runningFrom = nullptr;
 }

@@ -71,7 +71,6 @@ private:
     float detourYaw = 0;
     engine::Ref<TimerManager> timers;
     int seenPhase = -1;
-    bool hidePhase = false;
     bool searchPhase = false;
     bool spotDue = false;
     engine::Ref<PlayerSpawner> runningFrom;
