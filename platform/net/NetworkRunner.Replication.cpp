@@ -316,6 +316,7 @@ void NetworkRunner::ApplyObjects(const peer::Snapshot* applied, const peer::Snap
         if (!o->WriteWords(*state.State, !before || !SamePose(*before->State, *state.State)))
             Log::Warning("[NetworkRunner] State of object " + std::to_string(id) + " does not fit its behaviours.");
     }
+    if (!unplaced_.Empty()) unplaced_.KeepOnly(snapshot.Objects);
     // Every object has its state before the first Spawned runs.
     for (NetworkObject* o : fresh) CallSpawned(*o);
 }
@@ -368,9 +369,11 @@ NetworkObject* NetworkRunner::PlaceObject(NetworkId id, const peer::ObjectState&
         if (o == nullptr) world().Destroy(go);
     }
     if (o == nullptr) {
-        Log::Warning("[NetworkRunner] Cannot place networked object " + std::to_string(id) + ".");
+        if (unplaced_.Failed(id, state))
+            Log::Warning("[NetworkRunner] Cannot place networked object " + std::to_string(id) + ".");
         return nullptr;
     }
+    unplaced_.Placed(id);
     return Adopt(*o, id, NetworkPrefabRef{state.Template}, PlayerRef{state.InputAuthority});
 }
 

@@ -264,6 +264,7 @@ void NetworkRunner::ShutdownInternal(net::ShutdownReason reason, bool notify, bo
     inputs_.clear();
     history_.clear();
     received_.clear();
+    unplaced_.Clear();
     heldRpcs_.clear();
     playerObjects_.clear();
     StartGameResult ended{false, reason == ShutdownReason::Ok ? ShutdownReason::OperationCanceled : reason,

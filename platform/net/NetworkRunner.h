@@ -21,6 +21,7 @@
 #include "platform/net/DropReason.h"
 #include "platform/net/InputMessage.h"
 #include "platform/net/InputLead.h"
+#include "platform/net/UnplacedObjects.h"
 #include "platform/net/InputRecords.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/NetworkObject.h"
@@ -332,6 +333,7 @@ private:
     peer::WordsPool receivedWords_;  // the words of received_
     int latestSnapshotTick_ = 0;
     InputLead inputLead_;
+    UnplacedObjects unplaced_;
     peer::InputMessage sentInput_;
     // Client: RPCs that overtook the state they follow, run once it is here;
     // one queue per sender, so that one sender's RPCs keep their order and

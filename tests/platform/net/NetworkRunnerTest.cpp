@@ -289,6 +289,37 @@ TEST_F(NetworkRunnerTest, LateJoinerHasEveryObjectWithItsStateBeforeSpawned) {
     EXPECT_EQ(host.runner->FindObject(id), nullptr);
 }
 
+// A client without an object's template says so once per object, however
+// many states repeat it, and places it once the template is there.
+TEST_F(NetworkRunnerTest, AnObjectAClientCannotPlaceIsReportedOnceAndPlacedLater) {
+    auto room = Room(1);
+    Peer &host = *room[0], &a = *room[1];
+    NetworkTemplateTable::Install(*a.world, std::make_shared<NetworkTemplateTable>());
+    LogCapture capture(a.world->logger());
+    const NetworkId first = SpawnCounter(host);
+    auto warnings = [&] { return capture.Count(LogLevel::Warning, "Cannot place networked object"); };
+    for (int i = 0; i < 30; ++i) {
+        {
+            WorldScope scope(*host.world);
+            host.CounterOf(first)->NetWrite().Score = i;
+        }
+        Frames(1);
+    }
+    EXPECT_EQ(a.CounterOf(first), nullptr);
+    EXPECT_EQ(warnings(), 1);
+
+    const NetworkId second = SpawnCounter(host);
+    Frames(30);
+    EXPECT_EQ(warnings(), 2);
+    EXPECT_EQ(capture.Count(LogLevel::Warning, "object " + std::to_string(second) + "."), 1);
+
+    NetworkTemplateTable::Install(*a.world, templates);
+    Frames();
+    EXPECT_NE(a.CounterOf(first), nullptr);
+    EXPECT_NE(a.CounterOf(second), nullptr);
+    EXPECT_EQ(warnings(), 2);
+}
+
 TEST_F(NetworkRunnerTest, HostWriteReachesClientsWithOneChangeCallbackAndClientWritesAreRefused) {
     auto room = Room(2);
     Peer &host = *room[0], &a = *room[1], &b = *room[2];
