@@ -265,6 +265,7 @@ void NetworkRunner::ShutdownInternal(net::ShutdownReason reason, bool notify, bo
     history_.clear();
     received_.clear();
     unplaced_.Clear();
+    inputRedundancy_.Reset();
     heldRpcs_.clear();
     playerObjects_.clear();
     StartGameResult ended{false, reason == ShutdownReason::Ok ? ShutdownReason::OperationCanceled : reason,

@@ -622,6 +622,33 @@ TEST_F(NetworkRunnerTest, HostReadsEachTicksInputWithRedundancyCoveringLoss) {
     EXPECT_FALSE(host.runner->GetInput(PlayerRef{3}, move));
 }
 
+// Under heavy loss a client sends more copies of its records, so that the
+// host runs far fewer ticks without one; on a clean link it keeps to four.
+TEST_F(NetworkRunnerTest, AClientSendsMoreRecordsWhileItsInputIsLost) {
+    Peer& host = AddPeer("host");
+    Peer& a = AddPeer("a");
+    ASSERT_TRUE(StartHost(host).Ok);
+    a.runner->ProvideInput = true;
+    a.recorder.provide = true;
+    ASSERT_TRUE(StartClient(a).Ok);
+    cloud().Faults.LatencySeconds = 0.02;
+    Frames(300);
+    EXPECT_EQ(a.runner->InputCopies(), 4);
+
+    // Four copies, in time for their tick, leave about one in twenty without a record.
+    cloud().Faults.Loss = 0.3;
+    Frames(600);
+    EXPECT_EQ(a.runner->InputCopies(), 8);
+    const int before = host.recorder.missingInputs;
+    const int ticks = 1200;
+    Frames(ticks);
+    EXPECT_LT(host.recorder.missingInputs - before, ticks / 100);
+
+    cloud().Faults.Loss = 0;
+    Frames(1200);
+    EXPECT_EQ(a.runner->InputCopies(), 4);
+}
+
 // A client's tick runs ahead of the host's by a lead that covers the
 // spread of its link, so on a jittery one its records still come before
 // their ticks; one that comes late stands in for a later tick. Either way a
