@@ -170,6 +170,11 @@ protected:
                   cloud::Encode(cloud::Relay{target, player, reliable, std::move(payload)}));
     }
     NetworkId SpawnCounter(Peer& host, PlayerRef inputAuthority = PlayerRef::None());
+    // The peer's recorder hands its runner a record every tick.
+    static void ProvideInput(Peer& peer) {
+        peer.runner->ProvideInput = true;
+        peer.recorder.provide = true;
+    }
 };
 
 }  // namespace hs::net::fixture

@@ -601,8 +601,7 @@ TEST_F(NetworkRunnerTest, HostReadsEachTicksInputWithRedundancyCoveringLoss) {
     Peer& host = AddPeer("host");
     Peer& a = AddPeer("a");
     ASSERT_TRUE(StartHost(host).Ok);
-    a.runner->ProvideInput = true;
-    a.recorder.provide = true;
+    ProvideInput(a);
     ASSERT_TRUE(StartClient(a).Ok);
     NetworkId id = SpawnCounter(host, PlayerRef{2});
     cloud().Faults.Loss = 0.3;
@@ -628,8 +627,7 @@ TEST_F(NetworkRunnerTest, AClientSendsMoreRecordsWhileItsInputIsLost) {
     Peer& host = AddPeer("host");
     Peer& a = AddPeer("a");
     ASSERT_TRUE(StartHost(host).Ok);
-    a.runner->ProvideInput = true;
-    a.recorder.provide = true;
+    ProvideInput(a);
     ASSERT_TRUE(StartClient(a).Ok);
     cloud().Faults.LatencySeconds = 0.02;
     Frames(300);
@@ -659,8 +657,7 @@ TEST_F(NetworkRunnerTest, APressOnAJitteryLinkReachesTheHostOnce) {
     cloud().Faults.LatencySeconds = 0.05;
     cloud().Faults.JitterSeconds = 0.25;
     ASSERT_TRUE(StartHost(host).Ok);
-    a.runner->ProvideInput = true;
-    a.recorder.provide = true;
+    ProvideInput(a);
     std::set<int> pressed;
     bool pressing = false;
     a.recorder.value = [&](int tick) {
@@ -688,8 +685,7 @@ TEST_F(NetworkRunnerTest, APressOnAJitteryLinkReachesTheHostOnce) {
 
 TEST_F(NetworkRunnerTest, HostsOwnPlayerGetsItsInputEveryTick) {
     Peer& host = AddPeer("host");
-    host.runner->ProvideInput = true;
-    host.recorder.provide = true;
+    ProvideInput(host);
     ASSERT_TRUE(StartHost(host).Ok);
     NetworkId id = SpawnCounter(host, PlayerRef{1});
     Frames(30);
