@@ -41,10 +41,11 @@ const std::vector<PhysicsScene*>& PhysicsWorld::ActiveScenes() {
 }
 
 namespace {
-bool OnLayers(const Collider& collider, std::uint32_t layerMask) {
+std::uint32_t LayerBit(const Collider& collider) {
     const int layer = collider.layer();
-    return layer >= 0 && layer <= 31 && (layerMask >> layer & 1u) != 0;
+    return layer >= 0 && layer <= 31 ? 1u << layer : 0u;
 }
+bool OnLayers(const Collider& collider, std::uint32_t layerMask) { return (LayerBit(collider) & layerMask) != 0; }
 }  // namespace
 
 const std::vector<PhysicsScene*>& PhysicsWorld::SyncAll() {
@@ -89,13 +90,22 @@ const std::vector<PhysicsScene*>& PhysicsWorld::SyncColliders(const std::vector<
     return moved_.empty() ? scenes : ActiveScenes();
 }
 
-// An entry stays until a walk on its layer syncs it (it may change layer at
-// any time) or it is gone; one out of every world is brought in by joining.
+// An entry stays until a walk on its layer syncs it or it is gone; one out
+// of every world is brought in by joining. While no layer changed, a mask
+// that meets none of the listed layers has nothing to do here (a phone's
+// rays, which never ask for the characters' layer).
 void PhysicsWorld::SyncLeftBehind(std::uint32_t layerMask) {
+    const std::uint64_t layerEpoch = owner_ ? owner_->layerEpoch() : 0;
+    if (owner_ && layerEpoch == listedLayerEpoch_ && (listedLayers_ & layerMask) == 0) return;
+    listedLayerEpoch_ = layerEpoch;
+    listedLayers_ = 0;
     std::erase_if(leftBehind_, [this, layerMask](const engine::Ref<Collider>& ref) {
         Collider* collider = ref.Get();
         if (!collider) return true;
-        if (!OnLayers(*collider, layerMask)) return false;
+        if (!OnLayers(*collider, layerMask)) {
+            listedLayers_ |= LayerBit(*collider);
+            return false;
+        }
         ++collidersVisited_;
         detail::ColliderBody& body = detail::ColliderAccess::Body(*collider);
         if (body.scene) body.Sync();
@@ -134,6 +144,7 @@ bool PhysicsWorld::SyncCollider(Collider& collider, PhysicsScene& scene, std::ui
         if (!body.leftBehind && body.Behind()) {
             leftBehind_.emplace_back(&collider);
             body.leftBehind = true;
+            listedLayers_ |= LayerBit(collider);
         }
         return sameScene;
     }

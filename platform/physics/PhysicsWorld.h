@@ -82,6 +82,10 @@ private:
     std::uint64_t layersPoseEpoch_ = ~std::uint64_t{0};
     std::uint64_t layersShapeEpoch_ = ~std::uint64_t{0};
     std::vector<engine::Ref<Collider>> leftBehind_;
+    // The layers of the listed colliders as they stood at the World's layer
+    // epoch `listedLayerEpoch_` (entries added since are in too).
+    std::uint32_t listedLayers_ = 0;
+    std::uint64_t listedLayerEpoch_ = 0;
     std::uint64_t collidersVisited_ = 0;
 };
 
