@@ -76,6 +76,19 @@ void Walk(const std::vector<Candidate>& candidates, const Segment& segment, cons
     }
 }
 
+// The shape's box about its centre, turned as it is: the sweep does not
+// turn it, so this is the box Bullet's sweep walks the tree with (turned by
+// the basis's quaternion, which leaves an unturned shape as it is).
+void TurnedBox(const btConvexShape& shape, const btMatrix3x3& basis, btVector3& lo, btVector3& hi) {
+    btTransform turn = btTransform::getIdentity();
+    if (!(basis == btMatrix3x3::getIdentity())) {
+        btQuaternion rotation;
+        basis.getRotation(rotation);
+        turn.setRotation(rotation);
+    }
+    shape.getAabb(turn, lo, hi);
+}
+
 thread_local long outsideOnThisThread = 0;
 
 btVector3 Min(btVector3 a, const btVector3& b) {
@@ -132,13 +145,8 @@ void Neighbourhood::CollectSweep(const btConvexShape& shape, const btTransform& 
     HS_ASSERT(filter_, "gathered before it is asked");
     btTransform to = pose;
     to.setOrigin(pose.getOrigin() + ToBt(direction * length));
-    // The shape's box about its centre, turned as it is; the sweep does not
-    // turn it, so this is the box Bullet's sweep walks the tree with.
-    btTransform turn;
-    turn.setIdentity();
-    turn.setRotation(pose.getRotation());
     btVector3 shapeLo, shapeHi;
-    shape.getAabb(turn, shapeLo, shapeHi);
+    TurnedBox(shape, pose.getBasis(), shapeLo, shapeHi);
     const btVector3 &from = pose.getOrigin(), &end = to.getOrigin();
     if (!Covers(Min(from, end) + shapeLo, Max(from, end) + shapeHi)) {
         detail::CollectSweep(scenes_, shape, pose, direction, length, *filter_, closestOnly, opposingOnly, out);

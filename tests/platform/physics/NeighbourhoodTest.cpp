@@ -86,9 +86,10 @@ std::vector<Vector3> Grid() {
 const Vector3 kDirections[] = {Vector3::down, Vector3::up, Vector3::right, Vector3::back,
                                Vector3(1, -1, 0.5f).normalized(), Vector3(-0.3f, 0, 1).normalized()};
 
-// Gathered once round the whole scene, sweeps, rays and penetration tests
-// answer exactly as the worlds do: the same colliders, distances, points
-// and normals, in the same order (so ties on the seam go the same way).
+// Gathered once round the whole scene, sweeps and penetration tests (of
+// shapes upright and turned) and rays answer exactly as the worlds do: the
+// same colliders, distances, points and normals, in the same order (so ties
+// on the seam go the same way).
 TEST_F(NeighbourhoodTest, QueriesAmongTheGatheredAnswerAsTheWorldsDo) {
     const btCapsuleShape capsule(0.45f, 1.2f);
     const btSphereShape sphere(0.3f);
@@ -99,37 +100,39 @@ TEST_F(NeighbourhoodTest, QueriesAmongTheGatheredAnswerAsTheWorldsDo) {
         const detail::Scenes scenes = Scenes();
         Neighbourhood nearby;
         nearby.Gather(scenes, filter, btVector3(-8, -2, -8), btVector3(8, 6, 8));
-        std::vector<RaycastHit> expected, actual;
         for (Vector3 p : Grid()) {
             for (const btConvexShape* shape : shapes) {
-                const btTransform pose = detail::ToBt(p, Quaternion::identity);
-                for (Vector3 direction : kDirections) {
-                    for (bool closestOnly : {true, false}) {
-                        const bool opposingOnly = closestOnly;
-                        expected.clear();
-                        actual.clear();
-                        detail::CollectSweep(scenes, *shape, pose, direction, 0.9f, filter, closestOnly, opposingOnly,
-                                             expected);
-                        nearby.CollectSweep(*shape, pose, direction, 0.9f, closestOnly, opposingOnly, actual);
-                        ASSERT_TRUE(SameHits(expected, actual)) << "sweep from " << p.x << "," << p.y << "," << p.z;
-                        hits += static_cast<int>(expected.size());
-                        ties += !closestOnly && expected.size() >= 2 && expected[0].distance == expected[1].distance;
-
-                        expected.clear();
-                        actual.clear();
-                        detail::CollectRay(scenes, p, direction, 2.1f, filter, closestOnly, expected);
-                        nearby.CollectRay(p, direction, 2.1f, closestOnly, actual);
-                        ASSERT_TRUE(SameHits(expected, actual)) << "ray from " << p.x << "," << p.y << "," << p.z;
-                        hits += static_cast<int>(expected.size());
+                for (Quaternion turn : {Quaternion::identity, Quaternion::Euler(10, 35, 80)}) {
+                    const btTransform pose = detail::ToBt(p, turn);
+                    for (Vector3 direction : kDirections) {
+                        for (bool closestOnly : {true, false}) {
+                            const bool opposingOnly = closestOnly;
+                            std::vector<RaycastHit> expected, actual;
+                            detail::CollectSweep(scenes, *shape, pose, direction, 0.9f, filter, closestOnly,
+                                                 opposingOnly, expected);
+                            nearby.CollectSweep(*shape, pose, direction, 0.9f, closestOnly, opposingOnly, actual);
+                            ASSERT_TRUE(SameHits(expected, actual)) << "sweep from " << p.x << "," << p.y << "," << p.z;
+                            hits += static_cast<int>(expected.size());
+                            ties += !closestOnly && expected.size() >= 2 && expected[0].distance == expected[1].distance;
+                        }
+                    }
+                    const auto deep = detail::DeepestPenetration(scenes, *shape, pose, filter);
+                    const auto found = nearby.DeepestPenetration(*shape, pose);
+                    ASSERT_EQ(deep.has_value(), found.has_value()) << p.x << "," << p.y << "," << p.z;
+                    if (deep) {
+                        EXPECT_EQ(deep->depth, found->depth);
+                        EXPECT_TRUE(deep->normal == found->normal);
+                        ++penetrations;
                     }
                 }
-                const auto deep = detail::DeepestPenetration(scenes, *shape, pose, filter);
-                const auto found = nearby.DeepestPenetration(*shape, pose);
-                ASSERT_EQ(deep.has_value(), found.has_value()) << p.x << "," << p.y << "," << p.z;
-                if (deep) {
-                    EXPECT_EQ(deep->depth, found->depth);
-                    EXPECT_TRUE(deep->normal == found->normal);
-                    ++penetrations;
+            }
+            for (Vector3 direction : kDirections) {
+                for (bool closestOnly : {true, false}) {
+                    std::vector<RaycastHit> expected, actual;
+                    detail::CollectRay(scenes, p, direction, 2.1f, filter, closestOnly, expected);
+                    nearby.CollectRay(p, direction, 2.1f, closestOnly, actual);
+                    ASSERT_TRUE(SameHits(expected, actual)) << "ray from " << p.x << "," << p.y << "," << p.z;
+                    hits += static_cast<int>(expected.size());
                 }
             }
         }
