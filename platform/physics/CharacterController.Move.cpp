@@ -267,9 +267,11 @@ Vector3 Simulate(const detail::MoveInputs& inputs, std::span<PhysicsScene* const
     float radius = inputs.radius;
     float cylinder = std::max(inputs.height - 2 * radius, 0.0f);
     float step = std::min(inputs.stepOffset, inputs.height);
-    // Each leg travels no further than its own motion (a slide along what it
-    // meets never gets longer than what is left of it): up by the rise and
-    // the step, across by the level motion, down by the step and the fall.
+    // How far the capsule's centre can stray from the start along any axis:
+    // each leg travels no further than its own motion (a slide along what it
+    // meets never gets longer than what is left of it), up by the rise and
+    // the step, across by the level motion, down by the step and the fall;
+    // a move has a rise or a fall, never both.
     const float travel = step + std::abs(inputs.motion.y) + Horizontal(inputs.motion).magnitude();
     // Kept by the thread: its list of colliders allocates nothing once warm.
     thread_local detail::Neighbourhood nearby;
