@@ -1,5 +1,6 @@
 #include "platform/physics/detail/Neighbourhood.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <LinearMath/btAabbUtil2.h>
 
 #include "platform/core/Assert.h"
@@ -61,6 +62,15 @@ struct Gatherer final : btBroadphaseAabbCallback {
     std::vector<Candidate>& out;
 };
 
+// The box the broadphase tree holds a collider by, which its walks test:
+// the collider's broadphase box, grown by the tree's margin once it moved.
+// Bullet's narrowphase finds hits a little off a shape, so a tighter test
+// would answer otherwise than the world queries do. (Our worlds' broadphase
+// is a btDbvtBroadphase, whose proxies all are btDbvtProxy.)
+const btDbvtVolume& TreeBox(const btBroadphaseProxy& proxy) {
+    return static_cast<const btDbvtProxy&>(proxy).leaf->volume;
+}
+
 // Hands each candidate the segment (widened by the shape's box) meets to
 // `narrow`, as the broadphase ray walk hands what it meets to Bullet's own
 // sweep and ray callbacks: none once a hit at the very start is found, and
@@ -71,7 +81,8 @@ void Walk(const std::vector<Candidate>& candidates, const Segment& segment, cons
     for (const Candidate& candidate : candidates) {
         if (callback.m_closestHitFraction == btScalar(0)) return;
         btBroadphaseProxy* proxy = candidate.object->getBroadphaseHandle();
-        if (!segment.Meets(proxy->m_aabbMin, proxy->m_aabbMax, shapeLo, shapeHi)) continue;
+        const btDbvtVolume& box = TreeBox(*proxy);
+        if (!segment.Meets(box.Mins(), box.Maxs(), shapeLo, shapeHi)) continue;
         if (callback.needsCollision(proxy)) narrow(*candidate.object);
     }
 }
@@ -168,10 +179,10 @@ std::optional<Penetration> Neighbourhood::DeepestPenetration(const btCollisionSh
     query.setCollisionShape(const_cast<btCollisionShape*>(&shape));
     query.setWorldTransform(pose);
     PenetrationCollector collector(*filter_, query);
+    const btDbvtVolume queryBox = btDbvtVolume::FromMM(lo, hi);
     for (const Candidate& candidate : candidates_) {
         btBroadphaseProxy* proxy = candidate.object->getBroadphaseHandle();
-        if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax) || !collector.needsCollision(proxy))
-            continue;
+        if (!Intersect(TreeBox(*proxy), queryBox) || !collector.needsCollision(proxy)) continue;
         candidate.world->contactPairTest(&query, candidate.object, collector);
     }
     return collector.deepest;

@@ -17,9 +17,10 @@ namespace hs::physics::detail {
 //
 // Its queries answer as those of Queries.h do: each gathered collider is
 // culled by the test the broadphase's ray walk makes (the segment against
-// its broadphase box grown by the query shape's box), in the order that
-// walk meets them (the tree's order, so ties between equal hits go the same
-// way), and handed to Bullet's narrowphase with the same result callbacks.
+// the box the tree holds it by, grown by the query shape's box), in the
+// order that walk meets them (the tree's order, so ties between equal hits
+// go the same way), and handed to Bullet's narrowphase with the same result
+// callbacks.
 // A query that reaches outside the gathered box asks the worlds instead.
 // Nothing may join, leave or move between the gather and the queries.
 class Neighbourhood {

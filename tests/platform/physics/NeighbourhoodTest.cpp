@@ -42,6 +42,15 @@ protected:
         world.DontDestroyOnLoad(Box("Kept", {0.5f, 2.5f, 3}, {1, 0.4f, 1})->gameObject());
         character = Object("Character", {0.5f, 0.2f, 0.5f})->AddComponent<CharacterController>();
         character->SetCenter({0, 1, 0});
+        // Moved once after joining, as players are: Bullet then grows a
+        // collider's broadphase box by its contact threshold and its tree
+        // node by more, where its narrowphase finds hits a little off the
+        // shape (a ray 7 cm over the slope's top edge meets it).
+        PhysicsWorld::Of(world).SyncAll();
+        for (Collider* c : world.FindObjectsOfType<Collider>()) {
+            if (c->name() != "Floor" && c->name() != "Wall")
+                c->transform()->SetPosition(c->transform()->position() + Vector3(0.013f, 0, 0.007f));
+        }
     }
 
     // What a move asks with, and what a scenery query does.
