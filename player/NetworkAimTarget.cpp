@@ -18,18 +18,24 @@ void NetworkAimTarget::FindController() {
     if (!controller) controller = GetComponentInParent<ThirdPersonController>(true);
 }
 
-bool NetworkAimTarget::Placed::Same(const Placed& o) const {
-    if (body != o.body || !SameBits(pitch, o.pitch) || !SameBits(originOffset, o.originOffset) ||
-        !SameBits(distance, o.distance) || !SameBits(localPosition, o.localPosition) ||
-        !SameBits(localRotation, o.localRotation) || links != o.links)
+bool NetworkAimTarget::SameLink(const engine::Transform& t, const LocalPose& pose) {
+    return SameBits(t.localPosition(), pose.position) && SameBits(t.localRotation(), pose.rotation) &&
+           SameBits(t.localScale(), pose.scale);
+}
+
+// Compared in place: it runs twice a frame on every copy of every player.
+bool NetworkAimTarget::StillPlaced(const ThirdPersonController& c, const engine::Transform& body) const {
+    const Placed& p = placed_;
+    const engine::Transform* own = transform();
+    if (p.body != &body || !SameBits(p.pitch, c.AimPitch) || !SameBits(p.originOffset, originOffset) ||
+        !SameBits(p.distance, distance) || !SameBits(p.localPosition, own->localPosition()) ||
+        !SameBits(p.localRotation, own->localRotation()))
         return false;
-    if (links < 0) return bodyVersion == o.bodyVersion && ownVersion == o.ownVersion;
-    for (int i = 0; i < links; ++i) {
-        const LocalPose &a = link[static_cast<std::size_t>(i)], &b = o.link[static_cast<std::size_t>(i)];
-        if (!SameBits(a.position, b.position) || !SameBits(a.rotation, b.rotation) || !SameBits(a.scale, b.scale))
-            return false;
-    }
-    return SameBits(bodyScale, o.bodyScale);
+    if (p.links < 0) return p.bodyVersion == body.poseVersion() && p.ownVersion == own->poseVersion();
+    const engine::Transform* t = own->parent();
+    for (int i = 0; i < p.links; ++i, t = t->parent())
+        if (!t || !SameLink(*t, p.link[static_cast<std::size_t>(i)])) return false;
+    return t == &body && SameBits(p.bodyScale, body.lossyScale());
 }
 
 NetworkAimTarget::Placed NetworkAimTarget::Describe(const ThirdPersonController& c,
@@ -66,17 +72,13 @@ void NetworkAimTarget::Place() {
     const ThirdPersonController* c = controller.Get();
     if (!c) return;
     const engine::Transform* body = c->MovementTransform();
-    Placed now = Describe(*c, *body);
-    if (now.Same(placed_)) return;
+    if (StillPlaced(*c, *body)) return;
     const Quaternion facing = body->rotation();
     const Vector3 origin = body->position() + facing * originOffset;
     // A positive pitch looks down.
     const Vector3 aim = Quaternion::AngleAxis(c->AimPitch, body->right()) * body->forward();
     transform()->SetPositionAndRotation(origin + aim * distance, Quaternion::LookRotation(aim, body->up()));
-    now.localPosition = transform()->localPosition();
-    now.localRotation = transform()->localRotation();
-    now.ownVersion = transform()->poseVersion();
-    placed_ = now;
+    placed_ = Describe(*c, *body);
 }
 
 }  // namespace hs

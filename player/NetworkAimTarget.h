@@ -46,7 +46,7 @@ private:
         float pitch = 0;
         Vector3 originOffset;
         float distance = 0;
-        // This transform's local pose right after the write.
+        // This transform's local pose after the write.
         Vector3 localPosition;
         Quaternion localRotation;
         // When the parent is the body or below it: the local poses from the
@@ -57,11 +57,12 @@ private:
         Vector3 bodyScale;
         std::uint64_t bodyVersion = 0;
         std::uint64_t ownVersion = 0;
-
-        bool Same(const Placed& other) const;
     };
 
     void FindController();
+    static bool SameLink(const engine::Transform& t, const LocalPose& pose);
+    bool StillPlaced(const ThirdPersonController& c, const engine::Transform& body) const;
+    // What the pose now depends on; taken right after a write.
     Placed Describe(const ThirdPersonController& c, const engine::Transform& body) const;
 
     Placed placed_;
