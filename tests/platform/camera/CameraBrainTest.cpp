@@ -49,6 +49,16 @@ TEST_F(CameraTest, TheLiveCameraIsTheHighestPriorityThenTheOneEnabledLast) {
     b->SetEnabled(false);
     Frame();
     EXPECT_EQ(brain->ActiveVirtualCamera(), nullptr);
+    // A parked camera is passed over whatever its priority, even with no other.
+    a->gameObject()->SetActive(true);
+    a->Priority = 50;
+    a->Parked = true;
+    b->SetEnabled(true);
+    Frame();
+    EXPECT_EQ(brain->ActiveVirtualCamera(), b);
+    b->Parked = true;
+    Frame();
+    EXPECT_EQ(brain->ActiveVirtualCamera(), nullptr);
 }
 
 TEST_F(CameraTest, TheBrainCutsWithoutAValidPreviousStateAndBlendsWithOne) {
