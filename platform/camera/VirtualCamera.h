@@ -10,6 +10,7 @@
 
 namespace hs::camera {
 
+class CameraBody;
 class CameraExtension;
 
 // A camera that drives the real one while it is live. Of the virtual
@@ -54,8 +55,15 @@ protected:
     void OnDisable() override;
 
 private:
+    void FindSteps();
+
     CameraState state_;
     std::vector<CameraExtension*> extensions_;
+    // The steps among this object's components, and the components' ids
+    // when they were found.
+    std::vector<CameraExtension*> extensionsFound_;
+    std::vector<CameraBody*> bodiesFound_;
+    std::vector<std::int32_t> componentIds_;
     std::uint64_t activationSequence_ = 0;
     int updatedFrame_ = -1;
     bool lastUpdateWasFresh_ = true;
