@@ -263,13 +263,13 @@ void WordsPool::Reclaim() {
     lent_.resize(kept);
 }
 
-Bytes EncodeSnapshot(const Snapshot* baseline, const Snapshot& current) {
+Bytes EncodeSnapshot(const Snapshot* baseline, const Snapshot& current, Bytes reuse) {
     // The count goes before the entries: a first pass counts them.
     std::uint32_t count = 0;
     ForEachObject(baseline, current, [&](NetworkId, const ObjectState* before, const ObjectState* now) {
         if (!now || !Unchanged(before, *now)) ++count;
     });
-    WireWriter w;
+    WireWriter w(std::move(reuse));
     w.Reserve(16 + 48 * count);
     WriteHeader(w, Kind::Snapshot);
     WriteVar(w, static_cast<std::uint32_t>(current.Tick));
@@ -283,8 +283,8 @@ Bytes EncodeSnapshot(const Snapshot* baseline, const Snapshot& current) {
     return w.Take();
 }
 
-Bytes EncodeSnapshotEcho(double echo) {
-    WireWriter w;
+Bytes EncodeSnapshotEcho(double echo, Bytes reuse) {
+    WireWriter w(std::move(reuse));
     w.F64(echo);
     return w.Take();
 }
