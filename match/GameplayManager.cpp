@@ -167,6 +167,8 @@ void GameplayManager::AnnounceJoinedPlayers(const PlayerObjects& players) {
     for (net::NetworkObject* o : players)
         if (o) present.push_back(o->InputAuthority());
     std::sort(present.begin(), present.end());
+    // The same players as when every one of them was announced: nothing to do.
+    if (allPresentAnnounced && present == announcedPresence) return;
     std::erase_if(announcedJoinedPlayers,
                   [&](net::PlayerRef ref) { return !std::binary_search(present.begin(), present.end(), ref); });
     for (net::NetworkObject* object : players) {
@@ -186,6 +188,10 @@ void GameplayManager::AnnounceJoinedPlayers(const PlayerObjects& players) {
         announcedJoinedPlayers.insert(ref);
         RPC_PlayerJoinedRoom(net::NetworkString<32>(name));
     }
+    allPresentAnnounced = std::all_of(present.begin(), present.end(), [&](net::PlayerRef ref) {
+        return ref.IsNone() || announcedJoinedPlayers.count(ref) > 0;
+    });
+    announcedPresence.assign(present.begin(), present.end());
 }
 
 void GameplayManager::OnPlayerJoinedRoom(const std::string& name) {

@@ -330,6 +330,9 @@ private:
 
     std::set<net::PlayerRef> announcedJoinedPlayers;
     std::vector<net::PlayerRef> presentPlayerRefs;  // AnnounceJoinedPlayers' scratch
+    // The players, by sorted ref, at the last look, and whether each was announced then.
+    std::vector<net::PlayerRef> announcedPresence;
+    bool allPresentAnnounced = false;
     bool isLeavingRoom = false;
     engine::Ref<PlayerSpawner> cachedLocalPlayer;
     std::map<net::PlayerRef, int> lastHunterShotTimes;  // ticks
