@@ -60,7 +60,8 @@ MatchRounds::MatchRounds(engine::testing::Sim& s, std::vector<Phone> phones, Set
             object->SetActive(false);
             auto* player = object->AddComponent<RoundPlayer>();
             player->seed = settings.seed * 1000 + (++index);
-            player->onFire = [raw](const std::string& target) { raw->phone.say("fires at " + target); };
+            player->hiderStyle = settings.hiderStyle;
+            player->say = raw->phone.say;
             object->SetActive(true);
             raw->player = player;
             AttachWatchers(*raw);

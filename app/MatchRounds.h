@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/RoundPlayer.h"
 #include "foundation/GameTypes.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Sim.h"
@@ -35,6 +36,7 @@ public:
         float hunterWaitMinutes = 1;
         float searchMinutes = 2;
         double frameSeconds = 1.0 / 60.0;
+        HiderStyle hiderStyle = HiderStyle::Hide;
     };
 
     MatchRounds(engine::testing::Sim& sim, std::vector<Phone> phones, Settings settings);

@@ -49,7 +49,7 @@ public:
             return Fail("the paint button did not open paint mode");
         phone_.say("opens paint mode");
         Frames(60);  // the paint camera settles
-        if (!PickFromFloor() || !PaintBody()) return false;
+        if (!JumpKeyDoesNothing() || !PickFromFloor() || !PaintBody()) return false;
         if (!TapButton(*panel_->paintUI, PaintInterfaceScene::CloseButtonName) || panel_->IsInPaintMode())
             return Fail("the close button did not leave paint mode");
         phone_.say("closes paint mode");
@@ -111,6 +111,24 @@ private:
             Frames(1);
         }
         return Fail("the hider is not standing on the ground before paint mode");
+    }
+
+    // Paint mode hides the jump button; its key must not jump or cling either.
+    bool JumpKeyDoesNothing() {
+        auto height = [&] { return In([&] { return me_->transform()->position().y; }); };
+        const float before = height();
+        float highest = before;
+        In([&] { phone_.world->input().PressKey(engine::KeyCode::Space); });
+        for (int frame = 0; frame < 40; ++frame) {
+            Frames(1);
+            highest = std::max(highest, height());
+        }
+        In([&] { phone_.world->input().ReleaseKey(engine::KeyCode::Space); });
+        Frames(20);
+        if (highest - before > 0.05f || In([] { return ScriptedPlayer::IsClinging(); }))
+            return Fail("the jump key jumped or clung in paint mode");
+        phone_.say("presses the jump key in paint mode and stays standing");
+        return true;
     }
 
     bool PaintButtonShown() {

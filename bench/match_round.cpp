@@ -32,8 +32,12 @@ int UsableCores() {
 // scripted players: the simulated seconds of the round per wall second,
 // and the host's network tick cost while the search runs. The argument is
 // the Sim's worker threads: 0 runs the phones' frames in turn, more runs
-// them side by side.
-void BM_SixteenPlayerRound(benchmark::State& state) {
+// them side by side. Two cases:
+// - "hiding": hiders play as people do (to a spot in the hide phase, then
+//   still, running only from a hunter close in sight): the real game.
+// - "wandering": hiders walk about the whole round, so every character
+//   moves through the whole search: the worst case.
+void BM_SixteenPlayerRound(benchmark::State& state, HiderStyle style) {
     double simulated = 0, wall = 0, searchTickSeconds = 0;
     long searchTicks = 0;
     for (auto _ : state) {
@@ -59,6 +63,7 @@ void BM_SixteenPlayerRound(benchmark::State& state) {
             phones.push_back({kNames[i], i == 0, room.phones[i], [](const std::string&) {}});
         MatchRounds::Settings settings;
         settings.searchMinutes = 2;
+        settings.hiderStyle = style;
         MatchRounds rounds(room.sim, std::move(phones), settings);
 
         const auto started = Clock::now();
@@ -79,6 +84,9 @@ void BM_SixteenPlayerRound(benchmark::State& state) {
     state.counters["host_tick_search_us"] = tick * 1e6;
     state.counters["host_tick_pct_of_60Hz"] = tick / (1.0 / 60.0) * 100.0;
 }
-BENCHMARK(BM_SixteenPlayerRound)->ArgName("threads")->Arg(0)->Arg(UsableCores())->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK_CAPTURE(BM_SixteenPlayerRound, hiding, HiderStyle::Hide)
+    ->ArgName("threads")->Arg(0)->Arg(UsableCores())->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK_CAPTURE(BM_SixteenPlayerRound, wandering, HiderStyle::Wander)
+    ->ArgName("threads")->Arg(0)->Arg(UsableCores())->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 }  // namespace

@@ -21,8 +21,8 @@ function(hs_library target)
   if(tests)
     add_executable(${target}_tests ${tests})
     target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS} GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST
-      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-      PROPERTIES ENVIRONMENT "HS_ASSETS_DIR=${PROJECT_SOURCE_DIR}/assets")
+    # Run from the build folder with no HS_ASSETS_DIR: a test finds the data
+    # files the way the game does, from any directory.
+    gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST)
   endif()
 endfunction()

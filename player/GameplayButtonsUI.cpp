@@ -316,7 +316,7 @@ void GameplayButtonsUI::TE_WhistleButtonClicked() {
 
 void GameplayButtonsUI::TE_PoseButtonClicked() {
     if (IsShown(paintUI)) {
-        isInPaintMode = true;
+        SetInPaintMode(true);
         Show(paintUI, false);
     }
     Show(poseUI, true);
@@ -345,7 +345,7 @@ bool GameplayButtonsUI::TryShowBodyToPaint() {
 
 void GameplayButtonsUI::TE_PaintButtonClicked() {
     if (!TryShowBodyToPaint()) return;
-    isInPaintMode = true;
+    SetInPaintMode(true);
     Show(gameplayUI, false);
     Show(paintUI, true);
     SetPaintModeCameraActive(true);
@@ -354,7 +354,7 @@ void GameplayButtonsUI::TE_PaintButtonClicked() {
 }
 
 void GameplayButtonsUI::TE_PaintUIClosed() {
-    isInPaintMode = false;
+    SetInPaintMode(false);
     Show(gameplayUI, true);
     Show(paintUI, false);
     if (!IsShown(poseButton)) Show(poseButton, true);
@@ -371,6 +371,13 @@ void GameplayButtonsUI::TE_TogglePaintModeCameraControlActive(bool on) {
 void GameplayButtonsUI::TE_SettingsButton(bool show) {
     if (isInPaintMode) Show(paintUI, !show);
     Show(settingsUi, show);
+}
+
+// The keys follow the hidden gameplay buttons: no jumping or clinging with
+// the body shown as paint mode's still mesh.
+void GameplayButtonsUI::SetInPaintMode(bool on) {
+    isInPaintMode = on;
+    if (InputManager* input = InputManager::Instance()) input->SetPaintModeOpen(on);
 }
 
 void GameplayButtonsUI::SetPaintModeCameraActive(bool on) {
@@ -396,7 +403,7 @@ void GameplayButtonsUI::ResetForLobby() {
     // Paint mode's idle mesh goes with paint mode.
     if (isInPaintMode || IsShown(paintUI))
         if (PosesHandler* poses = posesHandler.Get()) poses->ApplyCurrentPose();
-    isInPaintMode = false;
+    SetInPaintMode(false);
     ClearRotateInput();
     ResetShootCooldown();
     if (CameraManager* rig = CameraManager::Instance()) {

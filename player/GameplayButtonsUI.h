@@ -97,6 +97,7 @@ private:
     void ApplyCurrentRole();
     void ClearRotateInput();
     void UpdatePaintModeControls();
+    void SetInPaintMode(bool on);
     bool TryShowBodyToPaint();
     void ResetShootCooldown();
     void BindPosesHandler(PlayerSpawner& player);

@@ -91,6 +91,7 @@ void InputManager::DetachFromPlayer() {
 
 void InputManager::ResetForNetworkSession() {
     networkInputSuspended = false;
+    paintModeOpen = false;
     DetachFromPlayer();
     ClearGameplayInput();
     standUpButtonPressed = false;
@@ -176,6 +177,13 @@ void InputManager::SetIsHoldingDown(bool held) {
     Log::Info(Format("IsHolding Down: {0}", held));
 }
 
+void InputManager::SetPaintModeOpen(bool open) {
+    paintModeOpen = open;
+    if (!open) return;
+    SetJump(false);
+    isHoldingJump = false;
+}
+
 void InputManager::OnDetachIsPressed() {
     detachPressed = true;
     onDetachPressed.Invoke();
@@ -245,7 +253,7 @@ void InputManager::Update() {
     isHoldingUp = false;
     isHoldingDown = false;
     if (!GetIsMoving()) SetSprint(false);
-    if (!pc) return;
+    if (!pc || paintModeOpen) return;
     if (in.GetKeyDown(engine::KeyCode::Space)) SetJump(true);
     else if (in.GetKeyDown(engine::KeyCode::LeftShift)) SetSprint(!isSprinting);
     else if (in.GetKeyDown(engine::KeyCode::C)) ToggleCrouch();
@@ -285,6 +293,7 @@ PlayerNetworkInput InputManager::GetNetworkInput(float cameraYaw, float cameraPi
     record.Set(B::Shoot, shootPressed);
     record.Set(B::RotateLeft, isRotateLeftHeld);
     record.Set(B::RotateRight, isRotateRightHeld);
+    record.Set(B::PaintMode, paintModeOpen);
     return record;
 }
 

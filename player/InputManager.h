@@ -79,6 +79,8 @@ public:
     void ForceInput(int x, int y);
     void ResetForceInput() { forcedInput = false; }
     void SetStandupButtonPressed(bool pressed) { standUpButtonPressed = pressed; }
+    // Paint mode hides the jump, sprint and crouch buttons; their keys go too.
+    void SetPaintModeOpen(bool open);
 
     // --- Flags.
     bool IsJumping() const { return isJumping; }
@@ -90,6 +92,7 @@ public:
     bool IsRotateLeftHeld() const { return isRotateLeftHeld; }
     bool IsRotateRightHeld() const { return isRotateRightHeld; }
     bool StandUpButtonPressed() const { return standUpButtonPressed; }
+    bool IsPaintModeOpen() const { return paintModeOpen; }
     bool IsNetworkInputSuspended() const override { return networkInputSuspended; }
 
     // --- Network.
@@ -142,6 +145,7 @@ private:
     bool roleTogglePressed = false;
     bool shootPressed = false;
     bool networkInputSuspended = false;
+    bool paintModeOpen = false;
 };
 
 }  // namespace hs

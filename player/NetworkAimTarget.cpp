@@ -1,30 +1,84 @@
 #include "player/NetworkAimTarget.h"
 
+#include <cstring>
+
 #include "player/ThirdPersonController.h"
 
 namespace hs {
+
+namespace {
+// Bit for bit: a pitch or pose that only rounds the same is still a change.
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
 
 void NetworkAimTarget::FindController() {
     if (!controller) controller = GetComponentInParent<ThirdPersonController>(true);
 }
 
-// Placed in Update and again in LateUpdate: while the body, the pitch, the
-// settings and this transform are all as they were after the last write,
-// the same pose would be written again.
+bool NetworkAimTarget::SameLink(const engine::Transform& t, const LocalPose& pose) {
+    return SameBits(t.localPosition(), pose.position) && SameBits(t.localRotation(), pose.rotation) &&
+           SameBits(t.localScale(), pose.scale);
+}
+
+// Compared in place: it runs twice a frame on every copy of every player.
+bool NetworkAimTarget::StillPlaced(const ThirdPersonController& c, const engine::Transform& body) const {
+    const Placed& p = placed_;
+    const engine::Transform* own = transform();
+    if (p.body != &body || !SameBits(p.pitch, c.AimPitch) || !SameBits(p.originOffset, originOffset) ||
+        !SameBits(p.distance, distance) || !SameBits(p.localPosition, own->localPosition()) ||
+        !SameBits(p.localRotation, own->localRotation()))
+        return false;
+    if (p.links < 0) return p.bodyVersion == body.poseVersion() && p.ownVersion == own->poseVersion();
+    const engine::Transform* t = own->parent();
+    for (int i = 0; i < p.links; ++i, t = t->parent())
+        if (!t || !SameLink(*t, p.link[static_cast<std::size_t>(i)])) return false;
+    return t == &body && SameBits(p.bodyScale, body.lossyScale());
+}
+
+NetworkAimTarget::Placed NetworkAimTarget::Describe(const ThirdPersonController& c,
+                                                    const engine::Transform& body) const {
+    const engine::Transform* own = transform();
+    Placed now;
+    now.body = &body;
+    now.pitch = c.AimPitch;
+    now.originOffset = originOffset;
+    now.distance = distance;
+    now.localPosition = own->localPosition();
+    now.localRotation = own->localRotation();
+    int links = 0;
+    for (const engine::Transform* t = own->parent(); t; t = t->parent()) {
+        if (t == &body) {
+            now.links = links;
+            now.bodyScale = body.lossyScale();
+            return now;
+        }
+        if (links == kMaxLinks) break;
+        now.link[static_cast<std::size_t>(links++)] = {t->localPosition(), t->localRotation(), t->localScale()};
+    }
+    now.bodyVersion = body.poseVersion();
+    now.ownVersion = own->poseVersion();
+    return now;
+}
+
+// Placed in Update and again in LateUpdate. The pose is a rigid function of
+// the body's, so while this transform hangs below the body by the same local
+// poses it rides along with the body without a write; otherwise it is
+// written whenever the body or this transform moved. Either way a changed
+// pitch, setting or local pose places it again.
 void NetworkAimTarget::Place() {
     const ThirdPersonController* c = controller.Get();
     if (!c) return;
     const engine::Transform* body = c->MovementTransform();
-    Placed now{body, body->poseVersion(), c->AimPitch, originOffset, distance, transform()->poseVersion()};
-    if (now == placed_) return;
+    if (StillPlaced(*c, *body)) return;
     const Quaternion facing = body->rotation();
     const Vector3 origin = body->position() + facing * originOffset;
     // A positive pitch looks down.
     const Vector3 aim = Quaternion::AngleAxis(c->AimPitch, body->right()) * body->forward();
     transform()->SetPositionAndRotation(origin + aim * distance, Quaternion::LookRotation(aim, body->up()));
-    now.bodyVersion = body->poseVersion();
-    now.ownVersion = transform()->poseVersion();
-    placed_ = now;
+    placed_ = Describe(*c, *body);
 }
 
 }  // namespace hs

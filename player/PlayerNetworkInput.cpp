@@ -33,6 +33,10 @@ PlayerNetworkInput PlayerNetworkInput::SanitizedForSimulation(float fallbackYaw,
     out.HasAimRay = HasAimRay && usable;
     out.AimRayOrigin = usable ? AimRayOrigin : Vector3{};
     out.AimRayDirection = usable ? NormalizeAimDirection(AimRayDirection) : Vector3{};
+    if (IsSet(PlayerInputButton::PaintMode)) {
+        out.Set(PlayerInputButton::Jump, false);
+        out.Set(PlayerInputButton::Attach, false);
+    }
     return out;
 }
 

@@ -21,6 +21,8 @@ enum class PlayerInputButton : std::int32_t {
     Shoot = 8,
     RotateLeft = 9,
     RotateRight = 10,
+    // The sender's paint mode is open: it neither jumps nor clings.
+    PaintMode = 11,
 };
 
 // The record each peer sends for its own player object every tick; 48
@@ -66,7 +68,8 @@ struct PlayerNetworkInput {
     // The record as the simulating side may use it, whoever sent it: the
     // stick sanitised, a non-finite angle replaced by the given fallback
     // (the simulator's last finite value), an unusable aim ray dropped and
-    // a usable one normalised. Every float of the result is finite.
+    // a usable one normalised. Every float of the result is finite. A
+    // record from paint mode loses its jump and cling buttons.
     PlayerNetworkInput SanitizedForSimulation(float fallbackYaw, float fallbackPitch) const;
 };
 static_assert(sizeof(PlayerNetworkInput) == 48);

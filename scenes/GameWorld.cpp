@@ -1,10 +1,10 @@
 #include "scenes/GameWorld.h"
 
-#include <cstdlib>
 #include <utility>
 
 #include "camouflage/Scripts/Rendering/TransparentIntersectionDepthFeature.h"
 #include "foundation/ArabicLocalizedTMPTextInstaller.h"
+#include "foundation/AssetsDirectory.h"
 #include "foundation/SavedLocaleStartupSelector.h"
 #include "platform/locale/LocalizationSettings.h"
 #include "platform/render/Shader.h"
@@ -44,9 +44,6 @@ void GameWorld::Prepare(engine::World& world, std::shared_ptr<mobile::IdentitySe
         world.input().SetScreen(PhoneScreenWidth, PhoneScreenHeight);
 }
 
-std::filesystem::path GameWorld::DefaultAssetsDirectory() {
-    const char* dir = std::getenv("HS_ASSETS_DIR");
-    return dir && *dir ? std::filesystem::path(dir) : std::filesystem::path(HS_DEFAULT_ASSETS_DIR);
-}
+std::filesystem::path GameWorld::DefaultAssetsDirectory() { return hs::DefaultAssetsDirectory(); }
 
 }  // namespace hs

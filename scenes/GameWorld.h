@@ -23,7 +23,7 @@ public:
                         const std::filesystem::path& assetsDirectory = DefaultAssetsDirectory(),
                         std::string deviceLanguage = "en");
 
-    // HS_ASSETS_DIR when set, else the source tree's assets/.
+    // See hs::DefaultAssetsDirectory.
     static std::filesystem::path DefaultAssetsDirectory();
 };
 

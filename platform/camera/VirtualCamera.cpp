@@ -25,12 +25,16 @@ const CameraState& VirtualCamera::UpdateCameraState(float deltaTime, float outpu
     }
     // Collected before any runs, as a step may add or remove components;
     // the list is a member so that a frame allocates nothing.
+    FindSteps();
     extensions_.clear();
     CameraBody* body = nullptr;
-    for (const auto& c : gameObject()->components()) {
-        if (auto* e = dynamic_cast<CameraExtension*>(c.get()); e && e->enabled()) extensions_.push_back(e);
-        if (auto* b = dynamic_cast<CameraBody*>(c.get()); b && !body && b->enabled()) body = b;
-    }
+    for (CameraExtension* e : extensionsFound_)
+        if (e->enabled()) extensions_.push_back(e);
+    for (CameraBody* b : bodiesFound_)
+        if (b->enabled()) {
+            body = b;
+            break;
+        }
     if (body) body->MutateCameraState(*this, state, dt);
     for (CameraStage stage : {CameraStage::Body, CameraStage::Aim, CameraStage::Noise, CameraStage::Finalize})
         for (CameraExtension* e : extensions_) e->PostPipelineStageCallback(*this, stage, state, dt);
@@ -39,6 +43,25 @@ const CameraState& VirtualCamera::UpdateCameraState(float deltaTime, float outpu
     transform()->SetPositionAndRotation(state_.RawPosition, state_.RawOrientation);
     PreviousStateIsValid = true;
     return state_;
+}
+
+// Casting every component each frame would cost more than the rest of the
+// pipeline; the casts are redone only when the object's list of components
+// is another (instance ids are never reused, so a replaced one shows).
+void VirtualCamera::FindSteps() {
+    const auto& components = gameObject()->components();
+    bool same = components.size() == componentIds_.size();
+    for (std::size_t i = 0; same && i < components.size(); ++i)
+        same = components[i]->GetInstanceID() == componentIds_[i];
+    if (same) return;
+    componentIds_.clear();
+    extensionsFound_.clear();
+    bodiesFound_.clear();
+    for (const auto& c : components) {
+        componentIds_.push_back(c->GetInstanceID());
+        if (auto* e = dynamic_cast<CameraExtension*>(c.get())) extensionsFound_.push_back(e);
+        if (auto* b = dynamic_cast<CameraBody*>(c.get())) bodiesFound_.push_back(b);
+    }
 }
 
 void VirtualCamera::OnEnable() {

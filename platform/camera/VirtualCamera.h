@@ -10,10 +10,11 @@
 
 namespace hs::camera {
 
+class CameraBody;
 class CameraExtension;
 
 // A camera that drives the real one while it is live. Of the virtual
-// cameras that are enabled on active objects, the brain makes live the one
+// cameras that are enabled on active objects and not parked, the brain makes live the one
 // with the highest priority and, among equals, the one enabled last, so
 // switching a camera's object on hands it the view.
 class VirtualCamera : public engine::Behaviour {
@@ -24,6 +25,9 @@ public:
     // False asks the next update to start afresh: the brain cuts to it
     // rather than blending, and extensions get a negative frame time.
     bool PreviousStateIsValid = false;
+    // A parked camera is never made live, enabled or not: a rig this phone
+    // does not look through (another player's) keeps its cameras parked.
+    bool Parked = false;
 
     engine::Transform* Follow() const { return Target.TrackingTarget.Get(); }
     engine::Transform* LookAt() const { return Target.EffectiveLookAt(); }
@@ -44,15 +48,22 @@ public:
 
     // Order of enabling; later is newer (the brain's tie-break).
     std::uint64_t activationSequence() const { return activationSequence_; }
-    bool IsLiveCandidate() const { return isActiveAndEnabled(); }
+    bool IsLiveCandidate() const { return !Parked && isActiveAndEnabled(); }
 
 protected:
     void OnEnable() override;
     void OnDisable() override;
 
 private:
+    void FindSteps();
+
     CameraState state_;
     std::vector<CameraExtension*> extensions_;
+    // The steps among this object's components, and the components' ids
+    // when they were found.
+    std::vector<CameraExtension*> extensionsFound_;
+    std::vector<CameraBody*> bodiesFound_;
+    std::vector<std::int32_t> componentIds_;
     std::uint64_t activationSequence_ = 0;
     int updatedFrame_ = -1;
     bool lastUpdateWasFresh_ = true;

@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kMaxTicksPerFrame = 8;
 constexpr std::size_t kHistoryTicks = 64;
-constexpr int kInputRedundancy = 4;
 
 }  // namespace
 
@@ -75,10 +74,14 @@ void NetworkRunner::ClientTick() {
     // Records wait for the first timed round trip: labelled before it, they
     // would all come too late for their ticks. The message is kept from tick
     // to tick: its last few records, newest last, the oldest one's buffer
-    // taking the newest.
+    // taking the newest. How many it keeps follows the loss the host's
+    // echoes show.
     auto& records = sentInput_.Records;
-    if (input.IsSet() && inputLead_.Known()) {
-        if (records.size() < static_cast<std::size_t>(kInputRedundancy)) records.emplace_back();
+    const bool added = input.IsSet() && inputLead_.Known();
+    if (added) {
+        const auto copies = static_cast<std::size_t>(inputRedundancy_.Copies());
+        if (records.size() > copies) records.erase(records.begin(), records.end() - static_cast<std::ptrdiff_t>(copies));
+        if (records.size() < copies) records.emplace_back();
         else std::rotate(records.begin(), records.begin() + 1, records.end());
         records.back().first = tick_;
         records.back().second.assign(input.Data().begin(), input.Data().end());
@@ -86,6 +89,7 @@ void NetworkRunner::ClientTick() {
     sentInput_.AckTick = latestSnapshotTick_;
     sentInput_.SendTime = world().clock().NowSeconds();
     Relay(cloud::RelayTarget::Host, PlayerRef::None(), false, peer::EncodeInput(sentInput_));
+    if (added) inputRedundancy_.Sent(sentInput_.SendTime, tick_);
 }
 
 const Bytes* NetworkRunner::FindInputRecord(PlayerRef player, int tick) const { return inputs_.Find(player, tick); }
@@ -262,8 +266,12 @@ void NetworkRunner::ApplySnapshot(const Bytes& payload) {
     // each with its own record; when it shrinks, the tick waits. Only the
     // first state, or one far off, makes it jump.
     inputLead_.Observe(now, latestSnapshotTick_, decoded->Echo, tickRate_);
-    tickOrigin_ = -inputLead_.Ticks() / tickRate_;
-    const int due = static_cast<int>(std::floor(now * tickRate_ + inputLead_.Ticks()));
+    inputRedundancy_.Echoed(decoded->Echo);
+    // Each copy beyond the base leaves a tick after the one before: the
+    // lead grows by as many ticks, so the later copies are in time too.
+    const double lead = inputLead_.Ticks() + (inputRedundancy_.Copies() - InputRedundancy::BaseCopies);
+    tickOrigin_ = -lead / tickRate_;
+    const int due = static_cast<int>(std::floor(now * tickRate_ + lead));
     if (std::abs(due - tick_) > 2 * tickRate_) tick_ = due;
 
     ApplyObjects(applied, snapshot);
@@ -332,6 +340,7 @@ void NetworkRunner::ApplyObjects(const peer::Snapshot* applied, const peer::Snap
         if (!o->WriteWords(*state.State, !before || !SamePose(*before->State, *state.State)))
             Log::Warning("[NetworkRunner] State of object " + std::to_string(id) + " does not fit its behaviours.");
     }
+    if (!unplaced_.Empty()) unplaced_.KeepOnly(snapshot.Objects);
     // Every object has its state before the first Spawned runs.
     for (NetworkObject* o : fresh) CallSpawned(*o);
 }
@@ -384,9 +393,11 @@ NetworkObject* NetworkRunner::PlaceObject(NetworkId id, const peer::ObjectState&
         if (o == nullptr) world().Destroy(go);
     }
     if (o == nullptr) {
-        Log::Warning("[NetworkRunner] Cannot place networked object " + std::to_string(id) + ".");
+        if (unplaced_.Failed(id, state))
+            Log::Warning("[NetworkRunner] Cannot place networked object " + std::to_string(id) + ".");
         return nullptr;
     }
+    unplaced_.Placed(id);
     return Adopt(*o, id, NetworkPrefabRef{state.Template}, PlayerRef{state.InputAuthority});
 }
 

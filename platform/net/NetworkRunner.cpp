@@ -268,6 +268,8 @@ void NetworkRunner::ShutdownInternal(net::ShutdownReason reason, bool notify, bo
     inputs_.clear();
     history_.clear();
     received_.clear();
+    unplaced_.Clear();
+    inputRedundancy_.Reset();
     heldRpcs_.clear();
     playerObjects_.clear();
     StartGameResult ended{false, reason == ShutdownReason::Ok ? ShutdownReason::OperationCanceled : reason,

@@ -21,6 +21,8 @@
 #include "platform/net/DropReason.h"
 #include "platform/net/InputMessage.h"
 #include "platform/net/InputLead.h"
+#include "platform/net/InputRedundancy.h"
+#include "platform/net/UnplacedObjects.h"
 #include "platform/net/InputRecords.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/NetworkObject.h"
@@ -179,6 +181,8 @@ public:
     // --- What this runner received and dropped (logged as it happened), by reason.
     std::uint64_t DroppedMessages(DropReason reason) const { return drops_.Of(reason); }
     std::uint64_t DroppedMessages() const { return drops_.Total(); }
+    // Client: the records each input message carries now.
+    int InputCopies() const { return inputRedundancy_.Copies(); }
 
     // --- The World's cloud-connection-lost notification: for any runner of
     // the World, with the reason and whether the link may come back.
@@ -349,6 +353,8 @@ private:
     peer::WordsPool receivedWords_;  // the words of received_
     int latestSnapshotTick_ = 0;
     InputLead inputLead_;
+    InputRedundancy inputRedundancy_;
+    UnplacedObjects unplaced_;
     peer::InputMessage sentInput_;
     // Client: RPCs that overtook the state they follow, run once it is here;
     // one queue per sender, so that one sender's RPCs keep their order and

@@ -10,6 +10,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/detail/BulletMath.h"
 #include "platform/physics/detail/ColliderBody.h"
+#include "platform/physics/detail/Neighbourhood.h"
 #include "platform/physics/detail/Queries.h"
 #include "platform/physics/detail/RestingMove.h"
 
@@ -44,13 +45,30 @@ bool Upright(const btCollisionObject& object, int axis) {
     return std::abs(up.y()) >= 1 - 1e-5f;
 }
 
+// Beyond the capsule's own box, what the surface probe reaches from a
+// contact (its height and nudge), with room for Bullet's contact tolerance.
+constexpr float kProbeReach = 0.1f;
+
 // One move's sweeps: the capsule grown by the skin, against what the
-// controller's layer collides with, itself and triggers left out.
+// controller's layer collides with, itself and triggers left out, among the
+// colliders gathered around where the move can take it.
 class Mover {
 public:
-    Mover(detail::Scenes scenes, const detail::QueryFilter& filter, float radius, float cylinder, float slopeLimit)
-        : scenes_(scenes), filter_(filter), shape_(radius, cylinder), bottom_(radius + cylinder * 0.5f),
-          minGroundY_(std::cos(slopeLimit * Mathf::Deg2Rad) - 1e-4f) {}
+    // `travel`: how far any leg of the move can take the capsule's centre.
+    Mover(detail::Neighbourhood& nearby, detail::Scenes scenes, const detail::QueryFilter& filter, float radius,
+          float cylinder, float slopeLimit, float travel)
+        : nearby_(nearby), scenes_(scenes), filter_(filter), shape_(radius, cylinder),
+          bottom_(radius + cylinder * 0.5f), minGroundY_(std::cos(slopeLimit * Mathf::Deg2Rad) - 1e-4f),
+          reach_(travel + kContactOffset + kProbeReach) {}
+
+    // Gathers the colliders a move from `p` can meet: those around the
+    // capsule's own box grown by the travel and the surface probe's reach.
+    void Gather(Vector3 p) {
+        btVector3 lo, hi;
+        shape_.getAabb(Pose(p), lo, hi);
+        const btVector3 reach(reach_, reach_, reach_);
+        nearby_.Gather(scenes_, filter_, lo - reach, hi + reach);
+    }
 
     // The lowest point of the capsule centred at `p`.
     float Bottom(Vector3 p) const { return p.y - bottom_; }
@@ -87,9 +105,10 @@ public:
     // Pushes the capsule at `p` out of whatever it is sunk in.
     void Recover(Vector3& p) {
         for (int i = 0; i < kIterations; ++i) {
-            auto pen = detail::DeepestPenetration(scenes_, shape_, Pose(p), filter_);
+            auto pen = nearby_.DeepestPenetration(shape_, Pose(p));
             if (!pen || pen->depth < 1e-5f) return;
             p += pen->normal * (pen->depth + kContactOffset);
+            Gather(p);
         }
     }
 
@@ -100,7 +119,7 @@ public:
         if (length < 1e-6f) return std::nullopt;
         Vector3 direction = motion / length;
         hits_.clear();
-        detail::CollectSweep(scenes_, shape_, Pose(p), direction, length + kContactOffset, filter_, true, true, hits_);
+        nearby_.CollectSweep(shape_, Pose(p), direction, length + kContactOffset, true, true, hits_);
         if (hits_.empty()) {
             p += motion;
             return std::nullopt;
@@ -120,7 +139,7 @@ public:
         Vector3 nudge = outward.sqrMagnitude() > 1e-12f ? outward.normalized() * kProbeNudge : Vector3::zero;
         Vector3 origin = hit.point + nudge + Vector3::up * kProbeHeight;
         hits_.clear();
-        detail::CollectRay(scenes_, origin, Vector3::down, 2 * kProbeHeight, filter_, true, hits_);
+        nearby_.CollectRay(origin, Vector3::down, 2 * kProbeHeight, true, hits_);
         return hits_.empty() ? hit.normal : hits_.front().normal;
     }
 
@@ -185,11 +204,13 @@ public:
 private:
     static btTransform Pose(Vector3 p) { return detail::ToBt(p, Quaternion::identity); }
 
+    detail::Neighbourhood& nearby_;
     detail::Scenes scenes_;
     const detail::QueryFilter& filter_;
     btCapsuleShape shape_;
     float bottom_;
     float minGroundY_;
+    float reach_;
     std::vector<RaycastHit>& hits_ = Scratch();
 
     // Reused by every move of the thread: a move allocates nothing once warm.
@@ -245,14 +266,23 @@ Vector3 Simulate(const detail::MoveInputs& inputs, std::span<PhysicsScene* const
                  const detail::QueryFilter& filter, CollisionFlags& flags, bool& recovered) {
     float radius = inputs.radius;
     float cylinder = std::max(inputs.height - 2 * radius, 0.0f);
-    Mover mover(scenes, filter, radius + inputs.skinWidth, cylinder, inputs.slopeLimit);
+    float step = std::min(inputs.stepOffset, inputs.height);
+    // How far the capsule's centre can stray from the start along any axis:
+    // each leg travels no further than its own motion (a slide along what it
+    // meets never gets longer than what is left of it), up by the rise and
+    // the step, across by the level motion, down by the step and the fall;
+    // a move has a rise or a fall, never both.
+    const float travel = step + std::abs(inputs.motion.y) + Horizontal(inputs.motion).magnitude();
+    // Kept by the thread: its list of colliders allocates nothing once warm.
+    thread_local detail::Neighbourhood nearby;
+    Mover mover(nearby, scenes, filter, radius + inputs.skinWidth, cylinder, inputs.slopeLimit, travel);
 
     Vector3 start = inputs.start;
     Vector3 p = start;
+    mover.Gather(p);
     if (inputs.recover) mover.Recover(p);
     recovered = !(p == start);
     Vector3 from = p;
-    float step = std::min(inputs.stepOffset, inputs.height);
     StepTry stepTry;
     flags = MoveOnce(mover, p, inputs.motion, step, stepTry);
     // A step is not taken when it lands on a slope too steep to stand on, or

@@ -59,18 +59,24 @@ void CameraManager::SetAsLocal() {
     if (current && current != this) current->ReleaseLocal();
     IsLocal = true;
     SetInstance(this);
-    SetCameraPriority(LocalPriority);
+    SetLocalView(true);
 }
 
-void CameraManager::SetCameraPriority(int priority) {
-    for (const auto* vcam : {&tpsVCamera, &fpsVCamera, &paintModeVCamera})
-        if (camera::VirtualCamera* v = vcam->Get()) v->Priority = priority;
+// A rig this phone does not look through parks its cameras, so that no
+// brain (a spectator's among them) takes another player's view.
+void CameraManager::SetLocalView(bool local) {
+    for (const auto* vcam : {&tpsVCamera, &fpsVCamera, &paintModeVCamera}) {
+        if (camera::VirtualCamera* v = vcam->Get()) {
+            v->Priority = local ? LocalPriority : 0;
+            v->Parked = !local;
+        }
+    }
 }
 
 void CameraManager::ReleaseLocal() {
     if (Instance() == this) SetInstance(nullptr);
     IsLocal = false;
-    SetCameraPriority(0);
+    SetLocalView(false);
 }
 
 void CameraManager::ApplyLocalRole(PlayerEnsemble role) {

@@ -71,7 +71,7 @@ protected:
 
 private:
     void CacheDefaultTargets();
-    void SetCameraPriority(int priority);
+    void SetLocalView(bool local);
     void ApplyFpsActive(bool recenter);
     void ApplyTpsActive(bool recenter);
 

@@ -39,7 +39,7 @@ void CinemachineNearClipCollision::PostPipelineStageCallback(camera::VirtualCame
     const ClipPlanePoints points = ClipPlanePoints::Compute(desired, state.RawOrientation, state.Lens.FieldOfView,
                                                             state.Lens.Aspect, state.Lens.NearClipPlane,
                                                             clipPlaneMargin);
-    const float nearest = NearestClipPlaneHit(
+    const float nearest = clipPlaneHits.Nearest(
         pivot, {points.LowerLeft, points.LowerRight, points.UpperLeft, points.UpperRight}, d + collisionOffset,
         cullingLayer, hits, [this](const physics::Collider* c) { return IsOwnCollider(c); });
     const float wanted =

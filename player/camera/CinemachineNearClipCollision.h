@@ -8,6 +8,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/RaycastHit.h"
 #include "player/camera/ClipPlanePoints.h"
+#include "player/camera/ClipPlaneRays.h"
 
 namespace hs {
 
@@ -34,6 +35,7 @@ private:
     bool IsOwnCollider(const physics::Collider* collider) const;
 
     std::array<physics::RaycastHit, HitBufferSize> hits{};
+    ClipPlaneHits clipPlaneHits;
 };
 
 }  // namespace hs

@@ -38,7 +38,7 @@ void LateJoinSpectatorNearClipCollision::PostPipelineStageCallback(camera::Virtu
         ClipPlanePoints::Compute(desired, state.GetFinalOrientation(), state.Lens.FieldOfView, state.Lens.Aspect,
                                  state.Lens.NearClipPlane, clipPlaneMargin);
     const engine::Transform* ignoreRoot = collisionIgnoreRoot.Get();
-    const float nearest = NearestClipPlaneHit(
+    const float nearest = clipPlaneHits.Nearest(
         pivot, {points.Center, points.LowerLeft, points.LowerRight, points.UpperLeft, points.UpperRight},
         d + collisionOffset, collisionLayers, hits,
         [ignoreRoot](const physics::Collider* c) { return ignoreRoot && c->transform()->IsChildOf(ignoreRoot); },

@@ -7,6 +7,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/physics/RaycastHit.h"
 #include "player/camera/ClipPlanePoints.h"
+#include "player/camera/ClipPlaneRays.h"
 
 namespace hs {
 
@@ -30,6 +31,7 @@ private:
     engine::Ref<engine::Transform> activeTarget;
     engine::Ref<engine::Transform> collisionIgnoreRoot;
     std::array<physics::RaycastHit, HitBufferSize> hits{};
+    ClipPlaneHits clipPlaneHits;
 };
 
 }  // namespace hs

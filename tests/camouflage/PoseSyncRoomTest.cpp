@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "player/GameplayButtonsUI.h"
 #include "player/PosesHandler.h"
 #include "player/PosesUI.h"
+#include "player/ThirdPersonController.h"
 #include "scenes/LobbyGeometry.h"
 #include "scenes/PaintInterfaceScene.h"
 #include "scenes/PlayerTemplatePoses.h"
@@ -325,6 +327,47 @@ TEST_F(PoseSyncRoom, PaintModeOpensOnlyWhereTheHiderHasRoomToStand) {
     ASSERT_TRUE(openPaintMode());
     EXPECT_TRUE(own->IsStaticMeshShown());
     EXPECT_EQ(own->poseStickmanMesh->sharedMesh(), own->staticMeshes[0]);
+}
+
+// Paint mode hides the jump button; the space key goes with it, so a
+// keyboard player beside the wall stays standing on its idle mesh.
+TEST_F(PoseSyncRoom, InPaintModeTheSpaceKeyNeitherJumpsNorClings) {
+    engine::World& bea = Phone(1);
+    GameplayButtonsUI* panel = Panel(bea);
+    room.In(room.Host(), [&] {
+        room.PlayerNamed(room.Host(), "Bea")->TeleportCurrentControllerTo({3, 0, LobbyGeometry::ClimbWallFaceZ - 0.4f},
+                                                                          Quaternion::identity);
+    });
+    room.Run(0.5);
+    room.In(bea, [&] { panel->TE_PaintButtonClicked(); });
+    room.Run(0.3);
+    ASSERT_TRUE(room.In(bea, [&] { return panel->IsInPaintMode(); }));
+    auto height = [&] { return room.In(room.Host(), [&] { return room.PlayerNamed(room.Host(), "Bea")->transform()->position().y; }); };
+    const float before = height();
+    room.In(bea, [&] { bea.input().PressKey(engine::KeyCode::Space); });
+    float highest = before;
+    for (int i = 0; i < 12; ++i) {
+        room.Run(0.1);
+        highest = std::max(highest, height());
+    }
+    room.In(bea, [&] { bea.input().ReleaseKey(engine::KeyCode::Space); });
+    room.Run(0.3);
+    EXPECT_LT(highest - before, 0.05f);
+    for (engine::World* phone : {&room.Host(), &bea}) {
+        SCOPED_TRACE(phone->name());
+        EXPECT_EQ(room.In(*phone, [&] { return room.PlayerNamed(*phone, "Bea")->GetController(PlayerEnsemble::Hider)->MovementState(); }),
+                  ThirdPersonController::State::Normal);
+    }
+    EXPECT_TRUE(Poses(bea, "Bea")->IsStaticMeshShown());
+
+    // Closed again, the same key jumps onto the wall.
+    room.In(bea, [&] { panel->TE_PaintUIClosed(); });
+    room.In(bea, [&] { bea.input().PressKey(engine::KeyCode::Space); });
+    EXPECT_TRUE(room.RunUntil([&] {
+        return room.In(bea, [&] { return panel->MovementStateHandler()->CurrentState(); }) ==
+               CharacterMovementStateHandler::State::Attached;
+    }, 2));
+    room.In(bea, [&] { bea.input().ReleaseKey(engine::KeyCode::Space); });
 }
 
 // Under the lobby's crawl space only the poses lower than it fit; the

@@ -1,20 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <set>
 
+#include "foundation/AssetsDirectory.h"
 #include "foundation/GameText.h"
 #include "platform/locale/StringTable.h"
 
 namespace hs {
 namespace {
-
-std::filesystem::path AssetsDirectory() {
-    const char* dir = std::getenv("HS_ASSETS_DIR");
-    return dir ? std::filesystem::path(dir) : std::filesystem::path("assets");
-}
 
 std::set<std::string> Placeholders(const std::string& text) {
     static const std::regex placeholder(R"(\{(\d+)[^}]*\})");
@@ -53,7 +48,7 @@ const std::pair<const char*, int> kKeys[] = {
 };
 
 TEST(GameTextTableTest, EveryKeyHasItsTextInEveryLanguageWithTheCallersArguments) {
-    const auto table = locale::StringTable::LoadFile(AssetsDirectory() / "Runtime_Text.json");
+    const auto table = locale::StringTable::LoadFile(DefaultAssetsDirectory() / "Runtime_Text.json");
     EXPECT_EQ(table.Name(), GameText::RuntimeTextTable);
     EXPECT_EQ(table.LocaleCodes(), (std::vector<std::string>{"ar", "en"}));
     for (const auto& code : table.LocaleCodes()) {

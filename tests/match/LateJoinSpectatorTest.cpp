@@ -6,10 +6,12 @@
 
 #include "match/LateJoinSpectatorController.h"
 #include "match/SpectatingManager.h"
+#include "platform/camera/CameraBrain.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FindChild.h"
 #include "player/GameplayButtonsUI.h"
+#include "player/PlayerSpawner.h"
 #include "player/camera/CameraManager.h"
 #include "player/camera/SpectatingCameraController.h"
 #include "rooms/FusionPlayerRegistry.h"
@@ -114,6 +116,29 @@ TEST_F(LateJoinSpectatorTest, WatchesTheRoundThenComesBackAsAPlayer) {
     room.In(dee, [&] {
         EXPECT_NE(room.Flow(dee).MyPlayer(), nullptr);
         EXPECT_EQ(room.Flow(dee).MySpectator(), nullptr);
+        return 0;
+    });
+}
+
+// The players' rigs on the spectator's phone are theirs: with its own
+// spectating camera off, its brain takes none of their cameras.
+TEST_F(LateJoinSpectatorTest, WithItsSpectatingCameraOffTheBrainTakesNoPlayersCamera) {
+    ASSERT_TRUE(StartMatch(1, 3, 60));
+    room.Run(1.0);
+    engine::World& dee = JoinAsSpectator("Dee");
+    ASSERT_TRUE(room.RunUntil([&] { return Watching(dee); }, 10));
+    camera::CameraBrain* brain = room.In(dee, [&] {
+        LateJoinSpectatorController* own = LateJoinSpectatorController::FindLocal();
+        return own ? own->GetComponentInChildren<camera::CameraBrain>(true) : nullptr;
+    });
+    ASSERT_NE(brain, nullptr);
+    room.In(dee, [&] { SpectatingCameraController::Active()->SpectatingVCamera()->SetEnabled(false); });
+    room.Run(0.5);
+    room.In(dee, [&] {
+        EXPECT_TRUE(brain->isActiveAndEnabled());
+        const camera::VirtualCamera* live = brain->ActiveVirtualCamera();
+        EXPECT_TRUE(live == nullptr || live->GetComponentInParent<PlayerSpawner>(true) == nullptr)
+            << live->gameObject()->name();
         return 0;
     });
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
 
+#include "foundation/AssetsDirectory.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/World.h"
 #include "platform/locale/LocalizationSettings.h"
@@ -13,9 +13,7 @@ namespace hs::test {
 
 // The game's own string table, so that texts read as players see them.
 inline void LoadRuntimeText(engine::World& world) {
-    const char* dir = std::getenv("HS_ASSETS_DIR");
-    std::filesystem::path assets = dir ? std::filesystem::path(dir) : std::filesystem::path("assets");
-    locale::LocalizationSettings::Of(world).LoadTableFile(assets / "Runtime_Text.json");
+    locale::LocalizationSettings::Of(world).LoadTableFile(DefaultAssetsDirectory() / "Runtime_Text.json");
 }
 
 class FlowOwner : public engine::Behaviour {};

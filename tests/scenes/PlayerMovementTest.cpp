@@ -1,5 +1,6 @@
 #include "tests/scenes/MovementRoom.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -573,6 +574,26 @@ TEST_F(PlayerMovementTest, HostileRecordsLeaveEveryCharacterFiniteAndInTheLobby)
         Send(ClientPhone(), Record({}, 0, {B::Detach}));
         Seconds(0.5);
     }
+}
+
+// Paint mode shows the body as a still mesh: a client's record from it that
+// jumps and holds the cling button beside the wall leaves it standing.
+TEST_F(PlayerMovementTest, ARecordFromPaintModeNeitherJumpsNorClings) {
+    OpenRoom(1);
+    const net::PlayerRef client = PlayerOf(1);
+    const Vector3 byTheWall{3, 0, LobbyGeometry::ClimbWallFaceZ - 0.4f};
+    Place(client, byTheWall);
+    Seconds(0.3);
+    Send(ClientPhone(), Record({}, 0, {B::PaintMode, B::Jump, B::Attach}));
+    float highest = 0;
+    for (int i = 0; i < 36; ++i) {
+        Seconds(1.0 / 60.0);
+        highest = std::max(highest, PositionOf(HostPhone(), client).y);
+    }
+    EXPECT_LT(highest, 0.05f);
+    EXPECT_EQ(In(HostPhone(), [&] { return ControllerOf(HostPhone(), client)->MovementState(); }),
+              ThirdPersonController::State::Normal);
+    EXPECT_LT(Vector3::Distance(PositionOf(ClientPhone(), client), PositionOf(HostPhone(), client)), 0.05f);
 }
 
 // A NaN yaw keeps the last finite one, so the character walks on as before.

@@ -174,7 +174,7 @@ TEST_F(PlayerPresentationTest, TheAimTargetIsTenMetresAlongThePitchFromAboveTheO
 }
 
 // The aim target is placed again whenever anything it depends on moved:
-// the body, its own transform, its distance.
+// the body, its own transform, its distance, its parent below the body.
 TEST_F(PlayerPresentationTest, TheAimTargetFollowsWhateverMovedSinceItWasPlaced) {
     OpenRoom(1);
     const net::PlayerRef aimer = PlayerOf(1);
@@ -192,6 +192,11 @@ TEST_F(PlayerPresentationTest, TheAimTargetFollowsWhateverMovedSinceItWasPlaced)
         {"something else moves it",
          [&](Phone& phone) { In(phone, [&] { aimTarget(phone)->transform()->SetPosition({50, 50, 50}); }); }, 10},
         {"its distance changes", [&](Phone& phone) { In(phone, [&] { aimTarget(phone)->distance = 4; }); }, 4},
+        {"its parent turns under the body",
+         [&](Phone& phone) {
+             In(phone, [&] { aimTarget(phone)->transform()->parent()->SetLocalRotation(Quaternion::Euler(0, 90, 0)); });
+         },
+         4},
     };
     for (const Case& c : cases) {
         for (Phone* phone : All()) {

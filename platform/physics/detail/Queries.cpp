@@ -4,7 +4,6 @@
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,106 +14,12 @@
 #include "platform/physics/PhysicsScene.h"
 #include "platform/physics/detail/BulletMath.h"
 #include "platform/physics/detail/ColliderBody.h"
+#include "platform/physics/detail/Collectors.h"
 #include "platform/physics/detail/SceneWorld.h"
 
 namespace hs::physics::detail {
 
 namespace {
-
-// A contact this close counts as touching (Bullet's distances carry float
-// error of about this size).
-constexpr float kTouching = 1e-4f;
-
-Collider* ColliderOfProxy(const btBroadphaseProxy* proxy) {
-    return ColliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-}
-
-// Keeps one hit per collider, the nearest; in closest-only mode one hit in
-// all. `base` is where this query's hits start in `out`.
-void Keep(std::vector<RaycastHit>& out, std::size_t base, bool closestOnly, const RaycastHit& hit) {
-    if (closestOnly) {
-        if (out.size() == base) out.push_back(hit);
-        else if (hit.distance < out[base].distance) out[base] = hit;
-        return;
-    }
-    for (std::size_t i = base; i < out.size(); ++i) {
-        if (out[i].collider != hit.collider) continue;
-        if (hit.distance < out[i].distance) out[i] = hit;
-        return;
-    }
-    out.push_back(hit);
-}
-
-struct RayCollector final : btCollisionWorld::RayResultCallback {
-    RayCollector(const QueryFilter& filter_, Vector3 origin_, Vector3 direction_, float length_, bool closestOnly_,
-                 std::vector<RaycastHit>& out_)
-        : filter(filter_), origin(origin_), direction(direction_), length(length_), closestOnly(closestOnly_),
-          out(out_), base(out_.size()) {
-        if (!filter.hitBackfaces) m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
-    }
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        Collider* collider = ColliderOfProxy(proxy);
-        return filter.Accepts(collider) && !ContainsPoint(*collider, origin);
-    }
-
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
-        RaycastHit hit;
-        hit.collider = ColliderOf(result.m_collisionObject);
-        hit.distance = result.m_hitFraction * length;
-        hit.point = origin + direction * hit.distance;
-        btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
-                                              : result.m_collisionObject->getWorldTransform().getBasis() *
-                                                    result.m_hitNormalLocal;
-        hit.normal = FromBt(normal).normalized();
-        if (result.m_localShapeInfo) ColliderAccess::FillTriangleHit(*hit.collider, hit, result.m_localShapeInfo->m_triangleIndex);
-        Keep(out, base, closestOnly, hit);
-        m_collisionObject = result.m_collisionObject;
-        if (closestOnly) m_closestHitFraction = result.m_hitFraction;
-        return m_closestHitFraction;
-    }
-
-    const QueryFilter& filter;
-    Vector3 origin, direction;
-    float length;
-    bool closestOnly;
-    std::vector<RaycastHit>& out;
-    std::size_t base;
-};
-
-struct SweepCollector final : btCollisionWorld::ConvexResultCallback {
-    SweepCollector(const QueryFilter& filter_, Vector3 direction_, float length_, bool closestOnly_,
-                   bool opposingOnly_, std::vector<RaycastHit>& out_)
-        : filter(filter_), direction(direction_), length(length_), closestOnly(closestOnly_),
-          opposingOnly(opposingOnly_), out(out_), base(out_.size()) {}
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Accepts(ColliderOfProxy(proxy)); }
-
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
-        btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
-                                              : result.m_hitCollisionObject->getWorldTransform().getBasis() *
-                                                    result.m_hitNormalLocal;
-        Vector3 n = FromBt(normal).normalized();
-        float facing = Vector3::Dot(n, direction);
-        if (opposingOnly && facing > -kTouching) return m_closestHitFraction;
-        RaycastHit hit;
-        hit.collider = ColliderOf(result.m_hitCollisionObject);
-        hit.distance = result.m_hitFraction * length;
-        hit.point = FromBt(result.m_hitPointLocal);
-        hit.normal = facing > 0 ? -n : n;
-        if (result.m_localShapeInfo) ColliderAccess::FillTriangleHit(*hit.collider, hit, result.m_localShapeInfo->m_triangleIndex);
-        Keep(out, base, closestOnly, hit);
-        if (closestOnly) m_closestHitFraction = result.m_hitFraction;
-        return m_closestHitFraction;
-    }
-
-    const QueryFilter& filter;
-    Vector3 direction;
-    float length;
-    bool closestOnly, opposingOnly;
-    std::vector<RaycastHit>& out;
-    std::size_t base;
-};
 
 struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
     OverlapCollector(const QueryFilter& filter_, std::vector<Collider*>& out_)
@@ -137,27 +42,6 @@ struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
     const QueryFilter& filter;
     std::vector<Collider*>& out;
     std::size_t base;
-};
-
-struct PenetrationCollector final : btCollisionWorld::ContactResultCallback {
-    PenetrationCollector(const QueryFilter& filter_, const btCollisionObject& query_) : filter(filter_), query(query_) {}
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Accepts(ColliderOfProxy(proxy)); }
-
-    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
-                             const btCollisionObjectWrapper*, int, int) override {
-        float depth = -point.getDistance();
-        if (depth <= 0 || (deepest && depth <= deepest->depth)) return 0;
-        // The normal points from the second object to the first.
-        Vector3 normal = FromBt(point.m_normalWorldOnB);
-        if (a->getCollisionObject() != &query) normal = -normal;
-        deepest = Penetration{normal.normalized(), depth};
-        return 0;
-    }
-
-    const QueryFilter& filter;
-    const btCollisionObject& query;
-    std::optional<Penetration> deepest;
 };
 
 }  // namespace

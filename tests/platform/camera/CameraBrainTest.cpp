@@ -49,6 +49,16 @@ TEST_F(CameraTest, TheLiveCameraIsTheHighestPriorityThenTheOneEnabledLast) {
     b->SetEnabled(false);
     Frame();
     EXPECT_EQ(brain->ActiveVirtualCamera(), nullptr);
+    // A parked camera is passed over whatever its priority, even with no other.
+    a->gameObject()->SetActive(true);
+    a->Priority = 50;
+    a->Parked = true;
+    b->SetEnabled(true);
+    Frame();
+    EXPECT_EQ(brain->ActiveVirtualCamera(), b);
+    b->Parked = true;
+    Frame();
+    EXPECT_EQ(brain->ActiveVirtualCamera(), nullptr);
 }
 
 TEST_F(CameraTest, TheBrainCutsWithoutAValidPreviousStateAndBlendsWithOne) {
@@ -195,6 +205,56 @@ TEST_F(CameraTest, AnExtensionAddedWhileThePipelineRunsJoinsFromTheNextFrame) {
     Frame();
     EXPECT_EQ(adder->added->frameTimes.size(), 1u);
     ExpectNear(camera->transform()->position(), {0, 1, 0});
+}
+
+// The pipeline's steps are the camera's enabled components of this frame,
+// whatever was added, switched or taken away since the last.
+TEST_F(CameraTest, ThePipelineFollowsTheComponentsAsTheyChange) {
+    VirtualCamera* a = Vcam("A", {0, 0, 0});
+    engine::GameObject& go = *a->gameObject();
+    auto* lift = go.AddComponent<LiftExtension>();
+    LiftExtension* other = nullptr;
+    engine::Transform* target = Point("Target", {0, 0, 5});
+    a->Target.TrackingTarget = target;
+    OrbitalFollow* orbit = nullptr;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        Vector3 position;
+    };
+    const std::vector<Case> cases = {
+        {"one extension", [] {}, {0, 1, 0}},
+        {"it is switched off", [&] { lift->SetEnabled(false); }, {0, 0, 0}},
+        {"and on", [&] { lift->SetEnabled(true); }, {0, 1, 0}},
+        {"it is replaced by another",
+         [&] {
+             world.DestroyImmediate(lift);
+             other = go.AddComponent<LiftExtension>();
+             other->offset = {0, 2, 0};
+         },
+         {0, 2, 0}},
+        {"a second one joins", [&] { go.AddComponent<LiftExtension>()->offset = {1, 0, 0}; }, {1, 2, 0}},
+        {"a body joins",
+         [&] {
+             orbit = go.AddComponent<OrbitalFollow>();
+             orbit->Radius = 4;
+             orbit->HorizontalAxis.Value = 0;
+             orbit->VerticalAxis.Value = 0;
+         },
+         {1, 2, 1}},
+        {"the body is switched off", [&] { orbit->SetEnabled(false); }, {1, 2, 1}},
+        {"and gone, the camera moved", [&] {
+             world.DestroyImmediate(orbit);
+             a->transform()->SetPosition({3, 0, 0});
+         },
+         {4, 2, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        Frame();
+        ExpectNear(camera->transform()->position(), c.position);
+    }
 }
 
 // The brain skips writing a pose it already wrote: whatever moves its

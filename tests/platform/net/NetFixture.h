@@ -100,12 +100,15 @@ struct Recorder final : INetworkRunnerCallbacks {
     std::vector<std::vector<SessionInfo>> lists;
     std::vector<Bytes> requestTokens;
     int connected = 0, sceneLoads = 0;
+    // Host: ticks it ran without a record of a client's.
+    int missingInputs = 0;
     bool refuse = false;
     bool provide = false;
     // The value of the record it provides at a tick (1 by default).
     std::function<float(int tick)> value;
 
     void OnPlayerJoined(NetworkRunner&, PlayerRef p) override { joined.push_back(p); }
+    void OnInputMissing(NetworkRunner&, PlayerRef, NetworkInput&) override { ++missingInputs; }
     void OnPlayerLeft(NetworkRunner&, PlayerRef p) override { left.push_back(p); }
     void OnShutdown(NetworkRunner&, ShutdownReason r) override { shutdowns.push_back(r); }
     void OnDisconnectedFromServer(NetworkRunner& runner, NetDisconnectReason r) override {
@@ -167,6 +170,11 @@ protected:
                   cloud::Encode(cloud::Relay{target, player, reliable, std::move(payload)}));
     }
     NetworkId SpawnCounter(Peer& host, PlayerRef inputAuthority = PlayerRef::None());
+    // The peer's recorder hands its runner a record every tick.
+    static void ProvideInput(Peer& peer) {
+        peer.runner->ProvideInput = true;
+        peer.recorder.provide = true;
+    }
 };
 
 }  // namespace hs::net::fixture

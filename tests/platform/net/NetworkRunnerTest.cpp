@@ -289,6 +289,37 @@ TEST_F(NetworkRunnerTest, LateJoinerHasEveryObjectWithItsStateBeforeSpawned) {
     EXPECT_EQ(host.runner->FindObject(id), nullptr);
 }
 
+// A client without an object's template says so once per object, however
+// many states repeat it, and places it once the template is there.
+TEST_F(NetworkRunnerTest, AnObjectAClientCannotPlaceIsReportedOnceAndPlacedLater) {
+    auto room = Room(1);
+    Peer &host = *room[0], &a = *room[1];
+    NetworkTemplateTable::Install(*a.world, std::make_shared<NetworkTemplateTable>());
+    LogCapture capture(a.world->logger());
+    const NetworkId first = SpawnCounter(host);
+    auto warnings = [&] { return capture.Count(LogLevel::Warning, "Cannot place networked object"); };
+    for (int i = 0; i < 30; ++i) {
+        {
+            WorldScope scope(*host.world);
+            host.CounterOf(first)->NetWrite().Score = i;
+        }
+        Frames(1);
+    }
+    EXPECT_EQ(a.CounterOf(first), nullptr);
+    EXPECT_EQ(warnings(), 1);
+
+    const NetworkId second = SpawnCounter(host);
+    Frames(30);
+    EXPECT_EQ(warnings(), 2);
+    EXPECT_EQ(capture.Count(LogLevel::Warning, "object " + std::to_string(second) + "."), 1);
+
+    NetworkTemplateTable::Install(*a.world, templates);
+    Frames();
+    EXPECT_NE(a.CounterOf(first), nullptr);
+    EXPECT_NE(a.CounterOf(second), nullptr);
+    EXPECT_EQ(warnings(), 2);
+}
+
 TEST_F(NetworkRunnerTest, HostWriteReachesClientsWithOneChangeCallbackAndClientWritesAreRefused) {
     auto room = Room(2);
     Peer &host = *room[0], &a = *room[1], &b = *room[2];
@@ -570,8 +601,7 @@ TEST_F(NetworkRunnerTest, HostReadsEachTicksInputWithRedundancyCoveringLoss) {
     Peer& host = AddPeer("host");
     Peer& a = AddPeer("a");
     ASSERT_TRUE(StartHost(host).Ok);
-    a.runner->ProvideInput = true;
-    a.recorder.provide = true;
+    ProvideInput(a);
     ASSERT_TRUE(StartClient(a).Ok);
     NetworkId id = SpawnCounter(host, PlayerRef{2});
     cloud().Faults.Loss = 0.3;
@@ -591,6 +621,32 @@ TEST_F(NetworkRunnerTest, HostReadsEachTicksInputWithRedundancyCoveringLoss) {
     EXPECT_FALSE(host.runner->GetInput(PlayerRef{3}, move));
 }
 
+// Under heavy loss a client sends more copies of its records, so that the
+// host runs far fewer ticks without one; on a clean link it keeps to four.
+TEST_F(NetworkRunnerTest, AClientSendsMoreRecordsWhileItsInputIsLost) {
+    Peer& host = AddPeer("host");
+    Peer& a = AddPeer("a");
+    ASSERT_TRUE(StartHost(host).Ok);
+    ProvideInput(a);
+    ASSERT_TRUE(StartClient(a).Ok);
+    cloud().Faults.LatencySeconds = 0.02;
+    Frames(300);
+    EXPECT_EQ(a.runner->InputCopies(), 4);
+
+    // Four copies, in time for their tick, leave about one in twenty without a record.
+    cloud().Faults.Loss = 0.3;
+    Frames(600);
+    EXPECT_EQ(a.runner->InputCopies(), 8);
+    const int before = host.recorder.missingInputs;
+    const int ticks = 1200;
+    Frames(ticks);
+    EXPECT_LT(host.recorder.missingInputs - before, ticks / 100);
+
+    cloud().Faults.Loss = 0;
+    Frames(1200);
+    EXPECT_EQ(a.runner->InputCopies(), 4);
+}
+
 // A client's tick runs ahead of the host's by a lead that covers the
 // spread of its link, so on a jittery one its records still come before
 // their ticks; one that comes late stands in for a later tick. Either way a
@@ -601,8 +657,7 @@ TEST_F(NetworkRunnerTest, APressOnAJitteryLinkReachesTheHostOnce) {
     cloud().Faults.LatencySeconds = 0.05;
     cloud().Faults.JitterSeconds = 0.25;
     ASSERT_TRUE(StartHost(host).Ok);
-    a.runner->ProvideInput = true;
-    a.recorder.provide = true;
+    ProvideInput(a);
     std::set<int> pressed;
     bool pressing = false;
     a.recorder.value = [&](int tick) {
@@ -630,8 +685,7 @@ TEST_F(NetworkRunnerTest, APressOnAJitteryLinkReachesTheHostOnce) {
 
 TEST_F(NetworkRunnerTest, HostsOwnPlayerGetsItsInputEveryTick) {
     Peer& host = AddPeer("host");
-    host.runner->ProvideInput = true;
-    host.recorder.provide = true;
+    ProvideInput(host);
     ASSERT_TRUE(StartHost(host).Ok);
     NetworkId id = SpawnCounter(host, PlayerRef{1});
     Frames(30);

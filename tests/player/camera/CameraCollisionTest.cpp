@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/camera/PanTilt.h"
 #include "platform/camera/VirtualCamera.h"
@@ -100,6 +102,40 @@ TEST_F(ThirdPersonCollisionTest, AWallPullsTheCameraInFastAndLetsItOutSlowly) {
     expected = wanted + (4 - wanted) * (8 * kDt);
     EXPECT_NEAR(Step(kDt), expected, 0.01f);
     ExpectNear(vcam->transform()->position(), {0, 1.4f, -4});  // the raw pose stays where the rig put it
+}
+
+// Nothing moving, the camera keeps its last answer; whatever changed since
+// shows in the very next frame.
+TEST_F(ThirdPersonCollisionTest, TheNextFrameSeesWhateverChangedSinceTheLastAnswer) {
+    collision->cullingLayer = ~(1 << 3);
+    physics::BoxCollider* wall = nullptr;
+    engine::Transform* cam = vcam->transform();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        float finalZ;
+    };
+    const std::vector<Case> cases = {
+        {"nothing in the way", [] {}, -4},
+        {"a wall appears between", [&] { wall = Wall("Wall", {0, 1.4f, -2}, {10, 10, 0.2f}); }, -1.7f},
+        {"nothing changes", [] {}, -1.7f},
+        {"the wall moves away", [&] { wall->transform()->SetPosition({0, 1.4f, -6}); }, -4},
+        {"the wall comes back", [&] { wall->transform()->SetPosition({0, 1.4f, -2}); }, -1.7f},
+        {"the wall becomes a trigger", [&] { wall->SetIsTrigger(true); }, -4},
+        {"it is solid again", [&] { wall->SetIsTrigger(false); }, -1.7f},
+        {"the wall moves nearer the camera", [&] { wall->transform()->SetPosition({0, 1.4f, -3}); }, -2.7f},
+        {"and back", [&] { wall->transform()->SetPosition({0, 1.4f, -2}); }, -1.7f},
+        {"the camera moves in front of it", [&] { cam->SetPosition({0, 1.4f, -1.5f}); }, -1.5f},
+        {"the camera moves back", [&] { cam->SetPosition({0, 1.4f, -4}); }, -1.7f},
+        {"the target moves away from the wall", [&] { player->transform()->SetPosition({0, 0, 1}); }, -1.7f},
+        {"the target comes back", [&] { player->transform()->SetPosition({0, 0, 0}); }, -1.7f},
+        {"the wall leaves the culled layers", [&] { wall->gameObject()->SetLayer(3); }, -4},
+        {"and comes back to them", [&] { wall->gameObject()->SetLayer(0); }, -1.7f},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        EXPECT_NEAR(vcam->UpdateCameraState(1).GetFinalPosition().z, c.finalZ, 0.01f) << c.what;
+    }
 }
 
 TEST_F(ThirdPersonCollisionTest, AWallRightAtThePivotLeavesTheMinimumDistance) {
