@@ -72,9 +72,10 @@ void GameplayManager::Spawned() {
 
 void GameplayManager::FixedUpdateNetwork() {
     if (!IsHost()) return;
-    RecountPlayers();
-    if (Net().AreLiveGameplayRoleCountsEnabled) RecountRoles();
-    AnnounceJoinedPlayers();
+    const PlayerObjects players = GameplayPlayers();
+    RecountPlayers(players);
+    if (Net().AreLiveGameplayRoleCountsEnabled) RecountRoles(players);
+    AnnounceJoinedPlayers(players);
 }
 
 void GameplayManager::SetLobbyState() {
@@ -86,9 +87,11 @@ void GameplayManager::SetLobbyState() {
     s.NetworkHidersCount = 0;
 }
 
-void GameplayManager::RecountPlayers() {
+void GameplayManager::RecountPlayers() { RecountPlayers(GameplayPlayers()); }
+
+void GameplayManager::RecountPlayers(const PlayerObjects& players) {
     int alive = 0;
-    for (net::NetworkObject* object : GameplayPlayers())
+    for (net::NetworkObject* object : players)
         if (PlayerSpawner* p = SpawnerOf(object); p && p->NetworkedLifeState() == PlayerLifeState::Alive) ++alive;
     if (alive != Net().NetworkPlayersCount) {
         NetWrite().NetworkPlayersCount = alive;
@@ -96,9 +99,11 @@ void GameplayManager::RecountPlayers() {
     }
 }
 
-void GameplayManager::RecountRoles() {
+void GameplayManager::RecountRoles() { RecountRoles(GameplayPlayers()); }
+
+void GameplayManager::RecountRoles(const PlayerObjects& players) {
     int hunters = 0, hiders = 0;
-    for (net::NetworkObject* object : GameplayPlayers()) {
+    for (net::NetworkObject* object : players) {
         PlayerSpawner* p = SpawnerOf(object);
         if (!p || p->IsDisconnectedForReconnect() || p->NetworkedLifeState() != PlayerLifeState::Alive) continue;
         (p->NetworkedPlayerState() == PlayerEnsemble::Hunter ? hunters : hiders) += 1;
@@ -156,17 +161,22 @@ void GameplayManager::RefreshIndicators() {
     }
 }
 
-void GameplayManager::AnnounceJoinedPlayers() {
-    const std::vector<net::NetworkObject*> players = GameplayPlayers();
-    std::erase_if(announcedJoinedPlayers, [&](net::PlayerRef ref) {
-        return std::none_of(players.begin(), players.end(),
-                            [&](net::NetworkObject* o) { return o && o->InputAuthority() == ref; });
-    });
+void GameplayManager::AnnounceJoinedPlayers(const PlayerObjects& players) {
+    std::vector<net::PlayerRef>& present = presentPlayerRefs;
+    present.clear();
+    for (net::NetworkObject* o : players)
+        if (o) present.push_back(o->InputAuthority());
+    std::sort(present.begin(), present.end());
+    // The same players as when every one of them was announced: nothing to do.
+    if (allPresentAnnounced && present == announcedPresence) return;
+    std::erase_if(announcedJoinedPlayers,
+                  [&](net::PlayerRef ref) { return !std::binary_search(present.begin(), present.end(), ref); });
     for (net::NetworkObject* object : players) {
-        PlayerSpawner* p = object ? object->GetComponent<PlayerSpawner>() : nullptr;
-        if (!p || p->IsDisconnectedForReconnect()) continue;
-        const net::PlayerRef ref = object->InputAuthority();
+        // An announced player has nothing more to look at.
+        const net::PlayerRef ref = object ? object->InputAuthority() : net::PlayerRef::None();
         if (ref.IsNone() || announcedJoinedPlayers.count(ref)) continue;
+        PlayerSpawner* p = object->GetComponent<PlayerSpawner>();
+        if (!p || p->IsDisconnectedForReconnect()) continue;
         if (p->NetworkedLifeState() != PlayerLifeState::Alive || p->IsHostPlayer()) {
             announcedJoinedPlayers.insert(ref);
             continue;
@@ -178,6 +188,10 @@ void GameplayManager::AnnounceJoinedPlayers() {
         announcedJoinedPlayers.insert(ref);
         RPC_PlayerJoinedRoom(net::NetworkString<32>(name));
     }
+    allPresentAnnounced = std::all_of(present.begin(), present.end(), [&](net::PlayerRef ref) {
+        return ref.IsNone() || announcedJoinedPlayers.count(ref) > 0;
+    });
+    announcedPresence.assign(present.begin(), present.end());
 }
 
 void GameplayManager::OnPlayerJoinedRoom(const std::string& name) {

@@ -279,10 +279,14 @@ private:
     template <class T>
     T* Find(engine::Ref<T>& field);
     void SetLobbyState();
+    // The tick's steps share one list of the room's gameplay players.
+    using PlayerObjects = std::vector<net::NetworkObject*>;
     void RecountPlayers();
+    void RecountPlayers(const PlayerObjects& players);
     void RecountRoles();
+    void RecountRoles(const PlayerObjects& players);
     void SetRoleCounts(int hunters, int hiders);
-    void AnnounceJoinedPlayers();
+    void AnnounceJoinedPlayers(const PlayerObjects& players);
     void RefreshIndicators();
     static void ShowCount(const std::vector<engine::Ref<engine::GameObject>>& list, int n);
     static void SetAll(const std::vector<engine::Ref<engine::GameObject>>& list, bool active);
@@ -325,6 +329,10 @@ private:
     std::vector<ShotHit> CastShot(const Ray& ray) const;
 
     std::set<net::PlayerRef> announcedJoinedPlayers;
+    std::vector<net::PlayerRef> presentPlayerRefs;  // AnnounceJoinedPlayers' scratch
+    // The players, by sorted ref, at the last look, and whether each was announced then.
+    std::vector<net::PlayerRef> announcedPresence;
+    bool allPresentAnnounced = false;
     bool isLeavingRoom = false;
     engine::Ref<PlayerSpawner> cachedLocalPlayer;
     std::map<net::PlayerRef, int> lastHunterShotTimes;  // ticks

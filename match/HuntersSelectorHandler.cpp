@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "match/GameplayManager.h"
+#include "match/MatchPlayers.h"
 #include "match/WhiteBoardNetwork.h"
 #include "platform/core/Log.h"
 #include "platform/engine/World.h"
@@ -48,10 +50,22 @@ void HuntersSelectorHandler::ClearPlayersInsideHostOnly() {
     playersInside.clear();
     playersInsideById.clear();
     detectedThisTick.clear();
+    huntersPicked = false;
 }
 
+// Once a match's hunters are picked, nothing reads the zone until the
+// room is back in the lobby, where the list starts afresh: the scans wait
+// until then, and the list stays as it was at the pick.
 void HuntersSelectorHandler::FixedUpdateNetwork() {
-    if (IsHost()) ScanZoneHostOnly();
+    if (!IsHost()) return;
+    if (!InMatch()) huntersPicked = false;
+    else if (huntersPicked) return;
+    ScanZoneHostOnly();
+}
+
+bool HuntersSelectorHandler::InMatch() {
+    const GameplayManager* gameplay = MatchPlayers::FindCached(world(), gameplayManager);
+    return gameplay != nullptr && gameplay->CurrentGameState() != GameState::Lobby;
 }
 
 std::vector<PlayerSpawner*> HuntersSelectorHandler::GetSelectedHuntersHostOnly(WhiteBoardNetwork* board) {
@@ -67,6 +81,7 @@ std::vector<PlayerSpawner*> HuntersSelectorHandler::GetSelectedHuntersHostOnly(W
         return selected;
     }
     ScanZoneHostOnly();
+    huntersPicked = InMatch();
     const std::vector<net::NetworkObject*> lobby = flow->GetSpawnedGameplayPlayerObjects();
     const int target = CalculateTargetHunterCount(board->BoardNumberOfHunters(), static_cast<int>(lobby.size()));
     if (target <= 0) return selected;

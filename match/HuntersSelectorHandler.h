@@ -16,13 +16,14 @@ class SphereCollider;
 
 namespace hs {
 
+class GameplayManager;
 class PlayerSpawner;
 class WhiteBoardNetwork;
 
 // The lobby's volunteer zone and the match's hunter selection: the host
-// keeps, tick by tick, who stands in the zone in the order they entered;
-// the selection takes volunteers first, then players drawn at random,
-// always leaving at least one hider.
+// keeps, tick by tick until a match's pick, who stands in the zone in the
+// order they entered; the selection takes volunteers first, then players
+// drawn at random, always leaving at least one hider.
 class HuntersSelectorHandler final : public net::NetworkBehaviour {
 public:
     static constexpr int OverlapBufferSize = 64;
@@ -38,7 +39,8 @@ public:
     void ClearPlayersInsideHostOnly();
     std::vector<PlayerSpawner*> GetSelectedHuntersHostOnly(WhiteBoardNetwork* board);
     std::vector<net::NetworkObject*> GetSelectedHunterNetworkObjectsHostOnly(WhiteBoardNetwork* board);
-    // The scan the host runs every tick; public for the selection's callers.
+    // The scan the host runs every tick up to the pick; public for the
+    // selection's callers.
     void ScanZoneHostOnly();
 
     // Forward Fisher-Yates on the World's random generator.
@@ -51,6 +53,7 @@ protected:
 
 private:
     bool IsHost() const;
+    bool InMatch();
     static net::NetworkObject* ObjectOf(const PlayerSpawner* player);
     static int RandomRange(int minInclusive, int maxExclusive);
 
@@ -64,6 +67,8 @@ private:
     std::map<net::NetworkId, engine::Ref<PlayerSpawner>> playersInsideById;
     std::set<net::NetworkId> detectedThisTick;
     std::array<physics::Collider*, OverlapBufferSize> overlapResults{};
+    engine::Ref<GameplayManager> gameplayManager;
+    bool huntersPicked = false;  // this match's, so the zone needs no scans
 };
 
 template <typename T>

@@ -38,6 +38,13 @@ bool InputManager::GetSimulationInput(const net::NetworkBehaviour& reader, Playe
     return true;
 }
 
+bool InputManager::GetSimulationButtons(const net::NetworkBehaviour& reader, std::uint32_t& buttons) {
+    PlayerNetworkInput received;
+    if (!reader.GetInput(received)) return false;
+    buttons = received.Buttons;
+    return true;
+}
+
 // --- Binding and session.
 
 void InputManager::OnPlayerJoined(net::NetworkObject* playerObject) {

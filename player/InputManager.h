@@ -46,6 +46,8 @@ public:
     // (see PlayerNetworkInput::SanitizedForSimulation); false without one.
     static bool GetSimulationInput(const net::NetworkBehaviour& reader, PlayerNetworkInput& out,
                                    float fallbackYaw = 0, float fallbackPitch = 0);
+    // The same record's buttons alone, for a reader that needs no floats.
+    static bool GetSimulationButtons(const net::NetworkBehaviour& reader, std::uint32_t& buttons);
 
     // --- Binding and session.
     void OnPlayerJoined(net::NetworkObject* playerObject) override;

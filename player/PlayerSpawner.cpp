@@ -49,7 +49,9 @@ bool PlayerSpawner::IsMapMoveTransitionLocked() const {
     return IsNetworkObjectValid() && Net().NetworkIsMapMoveTransitionLocked;
 }
 bool PlayerSpawner::IsMovementLocked() const {
-    return IsPendingCaught() || IsRevealFrozen() || IsMapMoveTransitionLocked() || IsDisconnectedForReconnect();
+    if (!IsNetworkObjectValid()) return false;
+    const PlayerSpawnerState& s = Net();
+    return s.NetworkIsPendingCaught || s.NetworkIsRevealFrozen || s.NetworkIsMapMoveTransitionLocked || s.IsDisconnected;
 }
 bool PlayerSpawner::IsHostPlayer() const { return IsNetworkObjectValid() && Net().IsHostPlayer; }
 std::string PlayerSpawner::PlayerName() const { return IsNetworkObjectValid() ? Net().PlayerName.Value() : ""; }
@@ -228,17 +230,18 @@ bool PlayerSpawner::IsRoleToggleAllowedNow() const {
 void PlayerSpawner::FixedUpdateNetwork() {
     if (!IsNetworkObjectValid() || !HasStateAuthority()) return;
     TickCaughtDelay();
+    // Most ticks press nothing new: the whole record is read for a shot only.
     PlayerNetworkInput input;
-    if (!InputManager::GetSimulationInput(*this, input)) return;
+    if (!InputManager::GetSimulationButtons(*this, input.Buttons)) return;
     if (NetworkedLifeState() == PlayerLifeState::Alive && !IsMovementLocked()) {
         const std::uint32_t previous = Net().PreviousButtons;
         if (input.WasPressed(PlayerInputButton::ToggleRole, previous) && IsRoleToggleAllowedNow())
             TrySetPlayerEnsemble(NetworkedPlayerState() == PlayerEnsemble::Hider ? PlayerEnsemble::Hunter
                                                                                 : PlayerEnsemble::Hider);
-        if (input.WasPressed(PlayerInputButton::Shoot, previous))
+        if (input.WasPressed(PlayerInputButton::Shoot, previous) && InputManager::GetSimulationInput(*this, input))
             if (IHunterShotResolver* resolver = IHunterShotResolver::Find()) resolver->ResolveHunterShot(this, input);
     }
-    if (IsNetworkObjectValid()) NetWrite().PreviousButtons = input.Buttons;
+    if (IsNetworkObjectValid()) NetSet(&PlayerSpawnerState::PreviousButtons, input.Buttons);
 }
 
 // --- Presentation: the values last shown, and the character set that shows

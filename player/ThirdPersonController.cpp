@@ -145,7 +145,7 @@ void ThirdPersonController::FixedUpdateNetwork() {
     if (const PlayerSpawner* owner = ownerSpawner.Get(); owner && owner->IsMovementLocked()) {
         if (owner->IsMapMoveTransitionLocked()) LockedGravityStep(dt);
         else ApplyMotionLock();
-        NetWrite().PreviousButtons = 0;
+        NetSet(&ThirdPersonControllerState::PreviousButtons, 0u);
         return;
     }
     PlayerNetworkInput input;
@@ -155,15 +155,12 @@ void ThirdPersonController::FixedUpdateNetwork() {
 
 void ThirdPersonController::SimulateTick(const PlayerNetworkInput& input, float dt) {
     const Vector2 stick = PlayerNetworkInput::SanitizeStick(input.Move);
-    {
-        ThirdPersonControllerState& s = NetWrite();
-        s.NetworkMoveInput = stick;
-        if (!PlayerNetworkInput::IsNonFinite(input.CameraYaw)) s.LookYaw = input.CameraYaw;
-        const float pitch = PlayerNetworkInput::IsNonFinite(input.CameraPitch) ? s.LookPitch
-                                                                                : NormalizePitch(input.CameraPitch);
-        s.LookPitch = Mathf::Clamp(pitch, -89.0f, 89.0f);
-        AimPitch = s.LookPitch;
-    }
+    NetSet(&ThirdPersonControllerState::NetworkMoveInput, stick);
+    if (!PlayerNetworkInput::IsNonFinite(input.CameraYaw)) NetSet(&ThirdPersonControllerState::LookYaw, input.CameraYaw);
+    const float pitch = PlayerNetworkInput::IsNonFinite(input.CameraPitch) ? Net().LookPitch
+                                                                            : NormalizePitch(input.CameraPitch);
+    NetSet(&ThirdPersonControllerState::LookPitch, Mathf::Clamp(pitch, -89.0f, 89.0f));
+    AimPitch = Net().LookPitch;
     // Everything below steers by what the host keeps, never by the
     // record's own floats: the sanitised stick and the last finite yaw.
     PlayerNetworkInput steered = input;
@@ -172,18 +169,16 @@ void ThirdPersonController::SimulateTick(const PlayerNetworkInput& input, float 
 
     if (AttachToWalls* walls = attachToWalls.Get()) walls->Simulate(*this, steered);
     if (Net().MovementState == State::Attached) {
-        ThirdPersonControllerState& s = NetWrite();
-        s.NetworkIsSprinting = false;
-        s.NetworkIsCrouching = false;
-        s.NetworkIsAirborne = true;
-        s.FallToAirborneTime = 0;
+        SetMotionFlags(false, false);
+        NetSet(&ThirdPersonControllerState::NetworkIsAirborne, true);
+        NetSet(&ThirdPersonControllerState::FallToAirborneTime, 0.0f);
         AttachedPersonController* attached = attachedController.Get();
         const Vector3 horizontal = attached ? attached->Simulate(steered, networkController.Get(), dt) : Vector3{};
-        NetWrite().NetworkHorizontalVelocity = horizontal;
+        NetSet(&ThirdPersonControllerState::NetworkHorizontalVelocity, horizontal);
     } else {
         SimulateNormal(steered, stick, dt);
     }
-    NetWrite().PreviousButtons = input.Buttons;
+    NetSet(&ThirdPersonControllerState::PreviousButtons, input.Buttons);
 }
 
 bool ThirdPersonController::IsStandUpBlocked(const PlayerNetworkInput& input) const {
@@ -220,11 +215,7 @@ void ThirdPersonController::SimulateNormal(const PlayerNetworkInput& input, Vect
     }
     const bool sprint = input.IsSet(PlayerInputButton::Sprint) && grounded && !crouch && (stick.x != 0 || stick.y != 0);
     const float yaw = input.CameraYaw;
-    {
-        ThirdPersonControllerState& s = NetWrite();
-        s.NetworkIsCrouching = crouch;
-        s.NetworkIsSprinting = sprint;
-    }
+    SetMotionFlags(crouch, sprint);
     isCrouching = crouch;
 
     const float factor = sprint ? sprintMultiplier : crouch ? crouchMultiplier : 1.0f;
@@ -240,7 +231,7 @@ void ThirdPersonController::SimulateNormal(const PlayerNetworkInput& input, Vect
     const bool jump = !blocked && grounded && input.WasPressed(PlayerInputButton::Jump, Net().PreviousButtons);
     if (blocked) ReportBlockedStandUp();
     if (jump) {
-        NetWrite().NetworkIsAirborne = true;
+        NetSet(&ThirdPersonControllerState::NetworkIsAirborne, true);
         v = std::sqrt(-2.0f * gravity * jumpHeight);
     } else if (!grounded) {
         v += gravity * mass * dt;
@@ -269,18 +260,18 @@ void ThirdPersonController::SimulateNormal(const PlayerNetworkInput& input, Vect
         ncc->SetVelocity(dt > 0 ? Vector3{moved.x / dt, v, moved.z / dt} : Vector3{0, v, 0});
         ncc->SetGrounded(groundedAfter);
     }
-    NetWrite().NetworkHorizontalVelocity = velocity;
+    NetSet(&ThirdPersonControllerState::NetworkHorizontalVelocity, velocity);
     RefreshAirborne(groundedAfter, v, dt);
 }
 
 void ThirdPersonController::RefreshAirborne(bool grounded, float verticalVelocity, float dt) {
-    ThirdPersonControllerState& s = NetWrite();
     if (grounded) {
-        s.FallToAirborneTime = 0;
-        s.NetworkIsAirborne = false;
+        NetSet(&ThirdPersonControllerState::FallToAirborneTime, 0.0f);
+        NetSet(&ThirdPersonControllerState::NetworkIsAirborne, false);
         return;
     }
-    if (s.NetworkIsAirborne || verticalVelocity >= 0) return;
+    if (Net().NetworkIsAirborne || verticalVelocity >= 0) return;
+    ThirdPersonControllerState& s = NetWrite();
     s.FallToAirborneTime += dt;
     if (s.FallToAirborneTime >= fallToAirborneMinDuration) {
         s.FallToAirborneTime = 0;
@@ -288,12 +279,15 @@ void ThirdPersonController::RefreshAirborne(bool grounded, float verticalVelocit
     }
 }
 
+void ThirdPersonController::SetMotionFlags(bool crouching, bool sprinting) {
+    NetSet(&ThirdPersonControllerState::NetworkIsCrouching, crouching);
+    NetSet(&ThirdPersonControllerState::NetworkIsSprinting, sprinting);
+}
+
 void ThirdPersonController::ApplyMotionLock() {
-    ThirdPersonControllerState& s = NetWrite();
-    s.NetworkMoveInput = Vector2{};
-    s.NetworkHorizontalVelocity = Vector3{};
-    s.NetworkIsSprinting = false;
-    s.NetworkIsCrouching = false;
+    NetSet(&ThirdPersonControllerState::NetworkMoveInput, Vector2{});
+    NetSet(&ThirdPersonControllerState::NetworkHorizontalVelocity, Vector3{});
+    SetMotionFlags(false, false);
 }
 
 void ThirdPersonController::LockedGravityStep(float dt) {
@@ -311,7 +305,7 @@ void ThirdPersonController::LockedGravityStep(float dt) {
     else if (groundedAfter && v < 0) v = groundedStickVelocity;
     ncc->SetVelocity(Vector3{0, v, 0});
     ncc->SetGrounded(groundedAfter);
-    NetWrite().NetworkHorizontalVelocity = Vector3{};
+    NetSet(&ThirdPersonControllerState::NetworkHorizontalVelocity, Vector3{});
     RefreshAirborne(groundedAfter, v, dt);
 }
 

@@ -131,6 +131,7 @@ private:
     void SimulateNormal(const PlayerNetworkInput& input, Vector2 stick, float dt);
     void LockedGravityStep(float dt);
     void ApplyMotionLock();
+    void SetMotionFlags(bool crouching, bool sprinting);
     bool IsStandUpBlocked(const PlayerNetworkInput& input) const;
     void ReportBlockedStandUp();
     void RefreshAirborne(bool grounded, float verticalVelocity, float dt);

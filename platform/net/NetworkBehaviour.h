@@ -149,6 +149,14 @@ public:
         return scratch_;
     }
 
+    // Writes one field only when its words differ: a state left as it was
+    // is not handed out, so the host's capture has nothing to compare.
+    template <typename Member, typename Value>
+    void NetSet(Member Block::*field, const Value& value) {
+        const Member next = value;
+        if (std::memcmp(&(Net().*field), &next, sizeof(Member)) != 0) NetWrite().*field = next;
+    }
+
     int StateWordCount() const override { return Words; }
     void ReadState(std::uint32_t* out) const override { std::memcpy(out, &state_, sizeof(Block)); }
     void WriteState(const std::uint32_t* in) override { std::memcpy(static_cast<void*>(&state_), in, sizeof(Block)); }

@@ -132,25 +132,39 @@ const std::vector<NetworkObject::StateBlock>& NetworkObject::StateBlocks() {
     return stateBlocks_;
 }
 
+namespace {
+
+std::shared_ptr<std::vector<std::uint32_t>> TakeSpare(NetworkObject::SpareWords& spare) {
+    if (spare.empty()) return std::make_shared<std::vector<std::uint32_t>>();
+    auto words = std::move(spare.back());
+    spare.pop_back();
+    return words;
+}
+
+}  // namespace
+
 NetworkObject::SharedWords NetworkObject::CaptureWords(const SharedWords* previous, int previousFrame,
-                                                       std::vector<std::uint32_t>& scratch) {
+                                                       SpareWords& spare) {
     const std::uint64_t poseVersion = transform()->poseVersion();
     const bool poseMoved = poseVersion != capturedPoseVersion_;
     capturedPoseVersion_ = poseVersion;
     const std::vector<StateBlock>& blocks = StateBlocks();
     const std::size_t poseAt = stateWords_;
     if (previous == nullptr || (*previous)->size() != poseAt + PoseWords) {
-        ReadWords(scratch);
-        return std::make_shared<const std::vector<std::uint32_t>>(scratch);
+        auto words = TakeSpare(spare);
+        ReadWords(*words);
+        return words;
     }
     const std::vector<std::uint32_t>& before = **previous;
-    bool changed = false;
+    std::shared_ptr<std::vector<std::uint32_t>> changed;  // made at the first difference
     // Words [at, at + count) are now `now`: copied in only when they differ.
     auto take = [&](std::size_t at, const void* now, std::size_t count) {
         if (std::memcmp(before.data() + at, now, count * sizeof(std::uint32_t)) == 0) return;
-        if (!changed) scratch.assign(before.begin(), before.end());
-        changed = true;
-        std::memcpy(scratch.data() + at, now, count * sizeof(std::uint32_t));
+        if (!changed) {
+            changed = TakeSpare(spare);
+            changed->assign(before.begin(), before.end());
+        }
+        std::memcpy(changed->data() + at, now, count * sizeof(std::uint32_t));
     };
     for (const StateBlock& block : blocks) {
         NetworkBehaviour& b = *block.behaviour.Get();
@@ -168,7 +182,7 @@ NetworkObject::SharedWords NetworkObject::CaptureWords(const SharedWords* previo
         ReadPose(pose);
         take(poseAt, pose, PoseWords);
     }
-    SharedWords out = changed ? std::make_shared<const std::vector<std::uint32_t>>(scratch) : *previous;
+    SharedWords out = changed ? SharedWords(std::move(changed)) : *previous;
 #ifndef NDEBUG
     // Debug builds check the skips: a write they missed came through a
     // NetWrite reference kept past the frame after it was taken.

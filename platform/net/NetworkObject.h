@@ -69,9 +69,11 @@ public:
     // runner captured them last, in frame `previousFrame` (null: read them
     // all). Only behaviours a NetWrite reference may have written since then
     // are compared, and the pose only when the transform moved; when nothing
-    // changed, `previous` itself comes back.
+    // changed, `previous` itself comes back. New words are written into a
+    // buffer of `spare` (buffers no capture holds any more) while it has one.
     using SharedWords = std::shared_ptr<const std::vector<std::uint32_t>>;
-    SharedWords CaptureWords(const SharedWords* previous, int previousFrame, std::vector<std::uint32_t>& scratch);
+    using SpareWords = std::vector<std::shared_ptr<std::vector<std::uint32_t>>>;
+    SharedWords CaptureWords(const SharedWords* previous, int previousFrame, SpareWords& spare);
 
 protected:
     void OnDestroy() override;

@@ -112,7 +112,7 @@ peer::Snapshot NetworkRunner::CaptureSnapshot(peer::Snapshot snapshot) {
         if (o == nullptr || !o->spawned_) continue;
         while (last != lastEnd && last->first < id) ++last;
         const bool had = last != lastEnd && last->first == id && o->capturedIn_ == previousCapture;
-        peer::Words words = o->CaptureWords(had ? &last->second.State : nullptr, lastCaptureFrame_, captureWords_);
+        peer::Words words = o->CaptureWords(had ? &last->second.State : nullptr, lastCaptureFrame_, spareWords_);
         o->capturedIn_ = captureSerial_;
         snapshot.Objects.Append(id, {o->IsSceneObject(), o->Template().Id, o->InputAuthority().RawEncoded, std::move(words)});
     }
@@ -143,27 +143,27 @@ std::uint64_t NetworkRunner::HeldTicks(const ClientLink& link, int oldest) {
 // hold a few ticks in common: each group gets the tick most clients share,
 // so the host encodes and sends a few messages rather than one per client.
 // A client holds every tick it acknowledged from its newest baseline on.
-std::map<int, std::vector<PlayerRef>> NetworkRunner::ChooseBaselines() {
+std::span<NetworkRunner::BaselineGroup> NetworkRunner::ChooseBaselines() {
     const int oldest = history_.front().Tick;
     auto holds = [&](const ClientLink& link, int tick) {
         const int age = link.ackTick - tick;
         return age >= 0 && age < 64 && (HeldTicks(link, oldest) >> age & 1);
     };
-    std::map<int, std::vector<PlayerRef>> groups;
-    std::vector<PlayerRef> open;
-    for (const auto& [player, link] : clients_) {
-        if (holds(link, link.ackTick)) open.push_back(player);
-        else groups[0].push_back(player);  // whole state
+    baselineGroupsUsed_ = 0;
+    auto& open = baselineOpen_;
+    open.clear();
+    for (auto& [player, link] : clients_) {
+        if (holds(link, link.ackTick)) open.emplace_back(player, &link);
+        else BaselineGroupOf(0).emplace_back(player, &link);  // whole state
     }
     // Every tick a client holds is in the history, which has no gaps: a
     // count per tick of it, by its distance from the oldest.
     std::vector<int>& sharing = baselineSharing_;
     while (!open.empty()) {
         sharing.assign(history_.size(), 0);
-        for (PlayerRef player : open) {
-            const ClientLink& link = clients_.at(player);
-            for (std::uint64_t bits = HeldTicks(link, oldest); bits != 0; bits &= bits - 1)
-                if (auto at = static_cast<std::size_t>(link.ackTick - std::countr_zero(bits) - oldest); at < sharing.size())
+        for (const auto& [player, link] : open) {
+            for (std::uint64_t bits = HeldTicks(*link, oldest); bits != 0; bits &= bits - 1)
+                if (auto at = static_cast<std::size_t>(link->ackTick - std::countr_zero(bits) - oldest); at < sharing.size())
                     ++sharing[at];
         }
         // The newest of the most shared.
@@ -171,21 +171,38 @@ std::map<int, std::vector<PlayerRef>> NetworkRunner::ChooseBaselines() {
         for (std::size_t i = 1; i < sharing.size(); ++i)
             if (sharing[i] >= sharing[best]) best = i;
         const int tick = oldest + static_cast<int>(best);
-        std::erase_if(open, [&](PlayerRef player) {
-            if (!holds(clients_.at(player), tick)) return false;
-            groups[tick].push_back(player);
+        std::erase_if(open, [&](const std::pair<PlayerRef, ClientLink*>& client) {
+            if (!holds(*client.second, tick)) return false;
+            BaselineGroupOf(tick).push_back(client);
             return true;
         });
     }
-    return groups;
+    const auto used = baselineGroups_.begin() + static_cast<std::ptrdiff_t>(baselineGroupsUsed_);
+    std::sort(baselineGroups_.begin(), used, [](const BaselineGroup& a, const BaselineGroup& b) { return a.tick < b.tick; });
+    return {baselineGroups_.data(), baselineGroupsUsed_};
+}
+
+// This tick's group of `tick`, in storage kept from earlier ticks.
+std::vector<std::pair<PlayerRef, NetworkRunner::ClientLink*>>& NetworkRunner::BaselineGroupOf(int tick) {
+    for (std::size_t i = 0; i < baselineGroupsUsed_; ++i)
+        if (baselineGroups_[i].tick == tick) return baselineGroups_[i].clients;
+    if (baselineGroupsUsed_ == baselineGroups_.size()) baselineGroups_.emplace_back();
+    BaselineGroup& group = baselineGroups_[baselineGroupsUsed_++];
+    group.tick = tick;
+    group.clients.clear();
+    return group.clients;
 }
 
 void NetworkRunner::SendSnapshots() {
-    // The oldest tick's snapshot makes room and lends its storage.
+    // The oldest tick's snapshot makes room and lends its storage, and the
+    // words only it still held are free for this capture.
     peer::Snapshot reused;
     if (history_.size() >= kHistoryTicks) {
         reused = std::move(history_.front());
         history_.pop_front();
+        for (const auto& [id, state] : reused.Objects)
+            if (state.State.use_count() == 1 && spareWords_.size() < peer::MaxObjects)
+                spareWords_.push_back(std::const_pointer_cast<std::vector<std::uint32_t>>(state.State));
         reused.Objects.clear();
     }
     history_.push_back(CaptureSnapshot(std::move(reused)));
@@ -197,22 +214,21 @@ void NetworkRunner::SendSnapshots() {
     };
     // One encoding per baseline, sent once with the clients it serves; the
     // cloud fans it out. Each client's echo rides outside the shared bytes.
-    for (const auto& [tick, players] : ChooseBaselines()) {
-        Bytes payload = peer::EncodeSnapshot(find(tick), current);
-        std::vector<cloud::FanOutRecipient> recipients;
-        for (PlayerRef player : players) {
-            ClientLink& link = clients_.at(player);
-            if (tick > 0) link.baselineFloor = tick;
-            recipients.push_back({player.RawEncoded, peer::EncodeSnapshotEcho(link.lastSendTime)});
-        }
-        for (std::size_t at = 0; at < recipients.size(); at += cloud::MaxFanOutRecipients) {
-            auto from = recipients.begin() + static_cast<std::ptrdiff_t>(at);
-            const std::size_t end = std::min(recipients.size(), at + cloud::MaxFanOutRecipients);
-            auto to = recipients.begin() + static_cast<std::ptrdiff_t>(end);
-            // The last message of the encoding takes its bytes instead of a copy.
-            SendToCloud(cloud::FanOut{false, end == recipients.size() ? std::move(payload) : payload,
-                                      {std::make_move_iterator(from), std::make_move_iterator(to)}},
-                        Channel::Unreliable);
+    // The message and its buffers are the previous tick's, refilled.
+    cloud::FanOut& fanOut = std::get<cloud::FanOut>(snapshotFanOut_);
+    for (const BaselineGroup& group : ChooseBaselines()) {
+        fanOut.Payload = peer::EncodeSnapshot(find(group.tick), current, std::move(fanOut.Payload));
+        if (group.tick > 0)
+            for (const auto& [player, link] : group.clients) link->baselineFloor = group.tick;
+        for (std::size_t at = 0; at < group.clients.size(); at += cloud::MaxFanOutRecipients) {
+            const std::size_t end = std::min(group.clients.size(), at + cloud::MaxFanOutRecipients);
+            fanOut.Recipients.resize(end - at);
+            for (std::size_t i = at; i < end; ++i) {
+                cloud::FanOutRecipient& recipient = fanOut.Recipients[i - at];
+                recipient.Player = group.clients[i].first.RawEncoded;
+                recipient.Suffix = peer::EncodeSnapshotEcho(group.clients[i].second->lastSendTime, std::move(recipient.Suffix));
+            }
+            SendToCloud(snapshotFanOut_, Channel::Unreliable);
         }
     }
 }

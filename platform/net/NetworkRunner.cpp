@@ -59,8 +59,10 @@ void NetworkRunner::AddCallbacks(INetworkRunnerCallbacks* callbacks) {
 void NetworkRunner::RemoveCallbacks(INetworkRunnerCallbacks* callbacks) { std::erase(callbacks_, callbacks); }
 
 void NetworkRunner::ForEachCallback(const std::function<void(INetworkRunnerCallbacks&)>& f) {
-    auto snapshot = callbacks_;
-    for (INetworkRunnerCallbacks* c : snapshot) {
+    // The receivers when the round begins: those added during it hear the next.
+    std::vector<INetworkRunnerCallbacks*> round = std::move(callbackRoundSpare_);
+    round.assign(callbacks_.begin(), callbacks_.end());
+    for (INetworkRunnerCallbacks* c : round) {
         // A receiver removed by an earlier one in this round hears nothing more.
         if (std::find(callbacks_.begin(), callbacks_.end(), c) == callbacks_.end()) continue;
         try {
@@ -69,6 +71,8 @@ void NetworkRunner::ForEachCallback(const std::function<void(INetworkRunnerCallb
             Log::Exception(std::current_exception(), "[NetworkRunner] callback");
         }
     }
+    round.clear();
+    callbackRoundSpare_ = std::move(round);
 }
 
 void NetworkRunner::Drop(DropReason reason, const std::string& warning) {

@@ -242,7 +242,14 @@ private:
     void SendSnapshots();
     static void NoteAck(ClientLink& link, int tick);
     static std::uint64_t HeldTicks(const ClientLink& link, int oldest);
-    std::map<int, std::vector<PlayerRef>> ChooseBaselines();
+    // Clients sent the same encoding: its baseline tick (0: the whole state).
+    struct BaselineGroup {
+        int tick = 0;
+        std::vector<std::pair<PlayerRef, ClientLink*>> clients;
+    };
+    // In ascending tick order; valid until the next call.
+    std::span<BaselineGroup> ChooseBaselines();
+    std::vector<std::pair<PlayerRef, ClientLink*>>& BaselineGroupOf(int tick);
     void ApplySnapshot(const Bytes& payload);
     void ApplyObjects(const peer::Snapshot* applied, const peer::Snapshot& snapshot);
     void RemoveObjectsNotIn(const peer::Snapshot* applied, const peer::Snapshot& snapshot);
@@ -299,6 +306,9 @@ private:
     std::optional<tasks::TaskCompletionSource<StartGameResult>> lobbySource_;
     StartGameArgs startArgs_;
     std::vector<INetworkRunnerCallbacks*> callbacks_;
+    // ForEachCallback's copy of callbacks_, kept for the next round (a
+    // round inside a round makes one of its own).
+    std::vector<INetworkRunnerCallbacks*> callbackRoundSpare_;
     engine::PhaseHookHandle tickHook_;
     engine::PhaseHookHandle continuationsHook_;
     engine::PhaseHookHandle renderHook_;
@@ -326,8 +336,15 @@ private:
     PlayerInputs inputs_;
     InputRecords& InputsOf(PlayerRef player);
     std::deque<peer::Snapshot> history_;
-    std::vector<int> baselineSharing_;  // ChooseBaselines' counts, reused
-    std::vector<std::uint32_t> captureWords_;  // CaptureSnapshot's, reused
+    // ChooseBaselines' storage, reused: counts, clients still to place, and
+    // groups, of which the first baselineGroupsUsed_ are this tick's.
+    std::vector<int> baselineSharing_;
+    std::vector<std::pair<PlayerRef, ClientLink*>> baselineOpen_;
+    std::vector<BaselineGroup> baselineGroups_;
+    std::size_t baselineGroupsUsed_ = 0;
+    // The state message's fan-out, its buffers kept from tick to tick.
+    cloud::Message snapshotFanOut_{cloud::FanOut{}};
+    NetworkObject::SpareWords spareWords_;  // capture buffers no snapshot holds
     std::uint64_t captureSerial_ = 0;  // captures so far
     int lastCaptureFrame_ = 0;  // the World frame of the last one
 

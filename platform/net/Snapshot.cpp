@@ -69,7 +69,8 @@ bool ReadWords(WireReader& r, std::size_t count, std::uint32_t* out) {
 }
 
 // The next run of changed words from `from` on, as [start, end); start is
-// `n` when there is none. Equal stretches are skipped four words at a time.
+// `n` when there is none. Equal stretches are skipped a block at a time
+// (most of a changed object's words are as they were), then four words.
 std::pair<std::size_t, std::size_t> NextRun(const std::uint32_t* before, const std::uint32_t* after, std::size_t from,
                                             std::size_t n) {
     auto pair = [](const std::uint32_t* words) {
@@ -77,7 +78,9 @@ std::pair<std::size_t, std::size_t> NextRun(const std::uint32_t* before, const s
         std::memcpy(&v, words, sizeof v);
         return v;
     };
+    constexpr std::size_t kBlock = 32;
     std::size_t i = from;
+    while (i + kBlock <= n && std::memcmp(before + i, after + i, kBlock * sizeof(std::uint32_t)) == 0) i += kBlock;
     while (i + 4 <= n && ((pair(before + i) ^ pair(after + i)) | (pair(before + i + 2) ^ pair(after + i + 2))) == 0)
         i += 4;
     while (i < n && before[i] == after[i]) ++i;
@@ -263,13 +266,13 @@ void WordsPool::Reclaim() {
     lent_.resize(kept);
 }
 
-Bytes EncodeSnapshot(const Snapshot* baseline, const Snapshot& current) {
+Bytes EncodeSnapshot(const Snapshot* baseline, const Snapshot& current, Bytes reuse) {
     // The count goes before the entries: a first pass counts them.
     std::uint32_t count = 0;
     ForEachObject(baseline, current, [&](NetworkId, const ObjectState* before, const ObjectState* now) {
         if (!now || !Unchanged(before, *now)) ++count;
     });
-    WireWriter w;
+    WireWriter w(std::move(reuse));
     w.Reserve(16 + 48 * count);
     WriteHeader(w, Kind::Snapshot);
     WriteVar(w, static_cast<std::uint32_t>(current.Tick));
@@ -283,8 +286,8 @@ Bytes EncodeSnapshot(const Snapshot* baseline, const Snapshot& current) {
     return w.Take();
 }
 
-Bytes EncodeSnapshotEcho(double echo) {
-    WireWriter w;
+Bytes EncodeSnapshotEcho(double echo, Bytes reuse) {
+    WireWriter w(std::move(reuse));
     w.F64(echo);
     return w.Take();
 }

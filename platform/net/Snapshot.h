@@ -60,8 +60,9 @@ struct Snapshot {
 // tick the clients acknowledged), or the whole state without one, shared by
 // every client it goes to, followed by each client's own echo: the send time
 // of its latest input, for its round trip.
-Bytes EncodeSnapshot(const Snapshot* baseline, const Snapshot& current);
-Bytes EncodeSnapshotEcho(double echo);
+// Either is written into `reuse`'s storage.
+Bytes EncodeSnapshot(const Snapshot* baseline, const Snapshot& current, Bytes reuse = {});
+Bytes EncodeSnapshotEcho(double echo, Bytes reuse = {});
 // The shared part and one echo, as a client receives them.
 Bytes EncodeSnapshot(const Snapshot* baseline, const Snapshot& current, double echo);
 

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace hs::net {
@@ -16,6 +17,11 @@ using Bytes = std::vector<std::uint8_t>;
 // except blobs and texts, which carry a 32-bit length first.
 class WireWriter {
 public:
+    WireWriter() = default;
+    // Writes into `reuse`'s storage, emptied first, so that a steady stream
+    // of messages needs no new buffers.
+    explicit WireWriter(Bytes reuse) : bytes_(std::move(reuse)) { bytes_.clear(); }
+
     void U8(std::uint8_t v) { bytes_.push_back(v); }
     void U16(std::uint16_t v);
     void U32(std::uint32_t v);

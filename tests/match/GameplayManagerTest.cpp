@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "foundation/GameText.h"
 #include "foundation/ToastMessage.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/RichText.h"
 #include "player/ThirdPersonController.h"
 #include "tests/match/MatchFixture.h"
+#include "tests/support/ToastWatch.h"
 
 namespace hs {
 namespace {
@@ -88,6 +94,30 @@ TEST_F(GameplayManagerTest, IndicatorsShowTheChosenCountsOnEveryPhone) {
             EXPECT_EQ(hiders[i]->activeSelf(), i < 3) << phone->name() << " hider " << i;
             EXPECT_EQ(hunters[i]->activeSelf(), i < 2) << phone->name() << " hunter " << i;
         }
+    }
+}
+
+// The host tells a join once per player: a late joiner is announced on
+// every phone, and nobody already in the room is announced again.
+TEST_F(GameplayManagerTest, ALateJoinerIsAnnouncedOnceOnEveryPhone) {
+    std::map<engine::World*, std::vector<std::string>> shown;
+    std::map<engine::World*, testsupport::ToastWatch> watches;
+    for (engine::World* phone : room.phones) room.In(*phone, [&] { return watches[phone].NewOn(*phone); });  // already up
+    const int hook = room.sim.AddAfterWorldFrameHook([&](engine::World& world) {
+        engine::WorldScope scope(world);
+        for (ToastMessage* toast : watches[&world].NewOn(world)) shown[&world].push_back(testsupport::ToastWatch::TextOf(*toast));
+    });
+    ASSERT_TRUE(room.JoinLate("Dee"));
+    room.Run(1);
+    room.sim.RemoveHook(hook);
+    auto joined = [&](const std::string& name) {
+        return room.In(Host(), [&] { return GameText::Get("Gameplay_PlayerJoined", ui::RichText::Escape(name)); });
+    };
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(Phone(i).name());
+        const std::vector<std::string>& texts = shown[&Phone(i)];
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), joined("Dee")), 1);
+        for (const char* name : {"Ava", "Ben", "Cai"}) EXPECT_EQ(std::count(texts.begin(), texts.end(), joined(name)), 0);
     }
 }
 

@@ -92,6 +92,50 @@ TEST_F(HunterSelectionTest, OffTheHostNothingIsListedOrSelected) {
     });
 }
 
+// After a match's pick nothing watches the zone; once the room is back in
+// the lobby it is watched again, so of two volunteers who walk in during
+// the next round's countdown the first comes first, whether the room came
+// back through the lobby reset or its state alone.
+TEST_F(HunterSelectionTest, AfterAMatchTheNextCountdownsFirstVolunteerComesFirst) {
+    auto* mover = Find<MapPlayerMover>(Host());
+    auto* gameplay = Find<GameplayManager>(Host());
+    auto hunterIs = [&](const std::string& name) {
+        return room.In(Host(), [&] {
+            return mover->Hunters().size() == 1 && mover->Hunters()[0].Get() == HostCopy(name)->Object();
+        });
+    };
+    auto backToTheLobby = [&](bool fullReset) {
+        room.In(Host(), [&] {
+            if (fullReset) EXPECT_TRUE(gameplay->TryResetRoomToLobby());
+            else gameplay->NetWrite().CurrentGameState = GameState::Lobby;
+            return 0;
+        });
+        room.Run(4);  // every flight over
+        for (const char* name : {"Ben", "Cai", "Dina"}) Place(name, zone + Vector3(6, 0, 0));
+    };
+    const struct {
+        bool fullReset;
+        const char* first;
+        const char* second;
+    } cases[] = {{true, "Dina", "Cai"}, {true, "Cai", "Dina"}, {false, "Dina", "Cai"}, {false, "Cai", "Dina"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fullReset ? "lobby reset, " : "state alone, ") + c.first + " first");
+        Place("Ben", zone);
+        ASSERT_TRUE(StartMatch(1, 30, 60));
+        room.Run(GameScenes::SelectingHuntersSeconds + 0.5);
+        EXPECT_TRUE(hunterIs("Ben"));
+        backToTheLobby(c.fullReset);
+        ASSERT_TRUE(StartMatch(1, 30, 60));
+        room.Run(1);
+        Place(c.first, zone);
+        room.Run(1);
+        Place(c.second, zone + Vector3(0.8f, 0, 0));
+        room.Run(GameScenes::SelectingHuntersSeconds - 2);
+        EXPECT_TRUE(hunterIs(c.first));
+        backToTheLobby(true);
+    }
+}
+
 // The move onto a map holds its players by Refs: one who leaves during the
 // pre-teleport wait is skipped and the others still arrive and are released.
 TEST_F(HunterSelectionTest, APlayerWhoLeavesDuringTheMoveIsSkipped) {

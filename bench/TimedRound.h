@@ -1,0 +1,68 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "app/MatchRounds.h"
+#include "match/TimerManager.h"
+#include "tests/support/GameRoomOnSim.h"
+#include "tests/support/PhoneAdServices.h"
+
+namespace hs::bench {
+
+// The players of the round benchmarks, host first.
+inline const std::vector<std::string>& SixteenNames() {
+    static const std::vector<std::string> names{"Ava", "Ben", "Cai", "Dina", "Eli",  "Fay",  "Gus",  "Hana",
+                                                "Ivo", "Jun", "Kai", "Lea",  "Milo", "Nour", "Omar", "Pia"};
+    return names;
+}
+
+// What one room's rounds cost: the wall time of the play, the simulated
+// seconds of its rounds, and the host's network ticks (FixedUpdate to the
+// end of NetworkTick) over the whole play and while the search ran.
+struct TimedRound {
+    bool played = false;
+    std::string failure;
+    double wallSeconds = 0, roundSeconds = 0;
+    double tickSeconds = 0, searchTickSeconds = 0;
+    long ticks = 0, searchTicks = 0;
+};
+
+// Opens a 16-phone room through the Sim and plays `settings`' rounds with
+// scripted players, `workerThreads` running the phones' frames (0: in turn).
+inline TimedRound PlayTimedRound(const MatchRounds::Settings& settings, int workerThreads) {
+    using Clock = std::chrono::steady_clock;
+    TimedRound result;
+    testing::GameRoomOnSim room;
+    room.sim.SetWorkerThreads(workerThreads);
+    if (!room.OpenRoom(SixteenNames())) {
+        result.failure = "the room did not open";
+        return result;
+    }
+    for (engine::World* phone : room.phones) room.In(*phone, [&] { testing::PhoneAdServices::Install(*phone); });
+    engine::World& host = room.Host();
+    TimerManager* timers = room.In(host, [&] { return host.FindObjectOfType<TimerManager>(true); });
+    Clock::time_point tickStart;
+    engine::PhaseHookHandle frame = host.AddPhaseHook(engine::FramePhase::BeginFrame, [&] { tickStart = Clock::now(); });
+    engine::PhaseHookHandle before = host.AddPhaseHook(engine::FramePhase::FixedUpdate, [&] { tickStart = Clock::now(); });
+    engine::PhaseHookHandle after = host.AddPhaseHook(engine::FramePhase::NetworkTick, [&] {
+        const double seconds = std::chrono::duration<double>(Clock::now() - tickStart).count();
+        result.tickSeconds += seconds;
+        ++result.ticks;
+        if (timers->ActiveTimerIndex() != timers->GetTimerIndexById("GameplaySearch")) return;
+        result.searchTickSeconds += seconds;
+        ++result.searchTicks;
+    });
+    std::vector<MatchRounds::Phone> phones;
+    for (std::size_t i = 0; i < room.phones.size(); ++i)
+        phones.push_back({SixteenNames()[i], i == 0, room.phones[i], [](const std::string&) {}});
+    MatchRounds rounds(room.sim, std::move(phones), settings);
+    const auto started = Clock::now();
+    result.played = rounds.Play(result.failure);
+    result.wallSeconds = std::chrono::duration<double>(Clock::now() - started).count();
+    result.roundSeconds = rounds.RoundSeconds();
+    return result;
+}
+
+}  // namespace hs::bench
