@@ -19,8 +19,8 @@ inline const std::vector<std::string>& SixteenNames() {
 }
 
 // What one room's rounds cost: the wall time of the play, the simulated
-// seconds of its rounds, and the host's network ticks (FixedUpdate to the
-// end of NetworkTick) over the whole play and while the search ran.
+// seconds of its rounds, and the host's network ticks over the whole play
+// and while the search ran.
 struct TimedRound {
     bool played = false;
     std::string failure;
@@ -43,16 +43,31 @@ inline TimedRound PlayTimedRound(const MatchRounds::Settings& settings, int work
     for (engine::World* phone : room.phones) room.In(*phone, [&] { testing::PhoneAdServices::Install(*phone); });
     engine::World& host = room.Host();
     TimerManager* timers = room.In(host, [&] { return host.FindObjectOfType<TimerManager>(true); });
-    Clock::time_point tickStart;
-    engine::PhaseHookHandle frame = host.AddPhaseHook(engine::FramePhase::BeginFrame, [&] { tickStart = Clock::now(); });
-    engine::PhaseHookHandle before = host.AddPhaseHook(engine::FramePhase::FixedUpdate, [&] { tickStart = Clock::now(); });
+    // Asked each frame: a room may change runner between rounds.
+    auto hostTick = [&] {
+        const net::NetworkRunner* runner = testing::GameRoomOnSim::Flow(host).Runner();
+        return runner ? runner->Tick() : 0;
+    };
+    // The runner ticks by the clock, not by fixed steps: a frame may run no
+    // host tick or more than one. So the host's network phase is timed each
+    // frame (from its last fixed step, or from the frame's start when it has
+    // none) and divided by the ticks the runner counted.
+    Clock::time_point phaseStart;
+    int tickBefore = 0;
+    engine::PhaseHookHandle frame = host.AddPhaseHook(engine::FramePhase::BeginFrame, [&] {
+        tickBefore = hostTick();
+        phaseStart = Clock::now();
+    });
+    engine::PhaseHookHandle fixed = host.AddPhaseHook(engine::FramePhase::FixedUpdate, [&] { phaseStart = Clock::now(); });
     engine::PhaseHookHandle after = host.AddPhaseHook(engine::FramePhase::NetworkTick, [&] {
-        const double seconds = std::chrono::duration<double>(Clock::now() - tickStart).count();
+        const double seconds = std::chrono::duration<double>(Clock::now() - phaseStart).count();
+        const int ran = hostTick() - tickBefore;
+        if (ran <= 0) return;
         result.tickSeconds += seconds;
-        ++result.ticks;
+        result.ticks += ran;
         if (timers->ActiveTimerIndex() != timers->GetTimerIndexById("GameplaySearch")) return;
         result.searchTickSeconds += seconds;
-        ++result.searchTicks;
+        result.searchTicks += ran;
     });
     std::vector<MatchRounds::Phone> phones;
     for (std::size_t i = 0; i < room.phones.size(); ++i)
