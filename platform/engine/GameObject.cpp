@@ -15,7 +15,9 @@ GameObject::~GameObject() = default;
 
 void GameObject::SetLayer(int layer) {
     if (layer < 0 || layer > 31) throw ArgumentOutOfRangeException("layer", "A layer is a number from 0 to 31.");
+    if (layer_ == layer) return;
     layer_ = layer;
+    ++world().layerEpoch_;
 }
 
 void GameObject::SetActive(bool active) {

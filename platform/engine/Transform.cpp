@@ -121,8 +121,11 @@ Transform* Transform::Find(std::string_view path) const {
 }
 
 // The newest stamp is above every earlier one, so the versions of the whole
-// subtree move without visiting it.
-void Transform::MarkChanged() { stamp_ = ++world().poseEpoch_; }
+// subtree move without visiting it; the ancestors take it as the newest below.
+void Transform::MarkChanged() {
+    stamp_ = ++world().poseEpoch_;
+    for (Transform* t = this; t; t = t->parent_) t->subtreeStamp_ = stamp_;
+}
 
 // Kept while no pose of the World changed: a read under a deep chain walks
 // the parents at most once per change.

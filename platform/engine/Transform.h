@@ -21,7 +21,9 @@ enum class Space { World, Self };
 // A change marks only the transform itself: it takes a fresh stamp from the
 // World's pose epoch, and the version of a pose is the newest stamp up its
 // chain of parents, resolved when read. A change above therefore shows below
-// without walking the subtree.
+// without walking the subtree. The stamp also climbs the other way, as the
+// newest one below each ancestor, so a reader can pass over a whole
+// hierarchy that stood still.
 class Transform final : public Component {
 public:
     // --- Hierarchy.
@@ -99,6 +101,11 @@ public:
     // Grows with every change of this pose or a parent's (the game never
     // resets it), so a reader can tell whether its copy is current.
     std::uint64_t poseVersion() const { return Version(); }
+    // The newest stamp of this transform and those below it: grows with every
+    // change of a pose in this subtree, and when this root joins a scene. A
+    // change above does not move it, so only a root's covers every pose of its
+    // hierarchy.
+    std::uint64_t subtreeVersion() const { return subtreeStamp_; }
 
 private:
     friend class World;
@@ -118,6 +125,7 @@ private:
     // Stamps come from World::poseEpoch(), which starts above 1, so a new
     // transform's version moves with its first change.
     std::uint64_t stamp_ = 1;
+    std::uint64_t subtreeStamp_ = 1;        // the newest stamp in the subtree
     mutable std::uint64_t version_ = 1;     // the newest stamp up the chain...
     mutable std::uint64_t resolvedAt_ = 0;  // ...as it stood at this pose epoch
     std::uint64_t unchangedVersion_ = 1;    // the version when hasChanged was cleared

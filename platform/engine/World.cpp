@@ -309,6 +309,8 @@ void World::AddRoot(Scene& scene, GameObject& go) {
     scene.roots_.push_back(&go);
     go.SetHierarchyScene(&scene);
     ++poseEpoch_;
+    // A hierarchy that changed scene is not where a reader of the root saw it.
+    if (go.transform_) go.transform_->subtreeStamp_ = poseEpoch_;
 }
 
 void World::RemoveRoot(GameObject& go) {

@@ -211,6 +211,8 @@ public:
     // stands still while others (sounds, effects, UI) come and go, so a list
     // of watched ones built at the same number still holds.
     std::uint64_t watchedBehaviourEpoch() const { return watchedBehaviourEpoch_; }
+    // Grows whenever an object's layer changes.
+    std::uint64_t layerEpoch() const { return layerEpoch_; }
     // The active scene and other loaded ones, then the persistent scene.
     std::vector<Scene*> LoadedScenes() const;
     int AddSceneLoadedListener(std::function<void(Scene&, LoadSceneMode)> listener);
@@ -327,6 +329,7 @@ private:
     std::uint64_t poseEpoch_ = 1;  // above every new transform's version
     std::uint64_t hierarchyEpoch_ = 0;
     std::uint64_t watchedBehaviourEpoch_ = 0;
+    std::uint64_t layerEpoch_ = 0;
     int building_ = 0;
     std::vector<Behaviour*> pendingAwake_;
     std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects_;

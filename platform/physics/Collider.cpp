@@ -76,15 +76,19 @@ void ColliderBody::Sync() {
     const engine::Transform& t = *owner.transform();
     btCollisionWorld& world = scene->impl().world;
     poseVersion = t.poseVersion();
-    stamp = NextStamp();
 
     Vector3 lossy = t.lossyScale();
     Quaternion rotation = t.rotation();
     Vector3 centre = t.position() + rotation * Vector3::Scale(owner.ShapeCenter(), lossy);
     if (owner.StaysUpright()) rotation = Quaternion::identity;
     bool finite = Finite(lossy) && Finite(rotation) && Finite(centre);
-
     bool rescaled = lossy.x != scale.x || lossy.y != scale.y || lossy.z != scale.z;
+    const btTransform pose = ToBt(centre, rotation);
+    // A pose Bullet already has (a character that only turned its upright
+    // capsule): no tree update, and the stamp stays, as the object did.
+    if (inWorld && !shapeStale && !rescaled && finite && pose == object.getWorldTransform()) return;
+    stamp = NextStamp();
+
     if ((shapeStale || rescaled || !finite) && inWorld) {
         world.removeCollisionObject(&object);
         inWorld = false;
@@ -101,7 +105,7 @@ void ColliderBody::Sync() {
         shapeStale = false;
         object.setCollisionShape(shape.get());
     }
-    object.setWorldTransform(ToBt(centre, rotation));
+    object.setWorldTransform(pose);
     if (!shape) return;
     if (inWorld) {
         world.updateSingleAabb(&object);

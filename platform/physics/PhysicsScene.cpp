@@ -56,6 +56,7 @@ void PhysicsScene::Add(Collider& collider) {
     body.scene = this;
     body.poseVersion = 0;
     impl_->colliders.push_back(&collider);
+    impl_->groups.Invalidate();
     body.Sync();
 }
 
@@ -66,6 +67,7 @@ void PhysicsScene::Remove(Collider& collider) {
     body.inWorld = false;
     body.scene = nullptr;
     std::erase(impl_->colliders, &collider);
+    impl_->groups.Invalidate();
 }
 
 }  // namespace hs::physics

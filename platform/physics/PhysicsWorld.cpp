@@ -41,10 +41,11 @@ const std::vector<PhysicsScene*>& PhysicsWorld::ActiveScenes() {
 }
 
 namespace {
-bool OnLayers(const Collider& collider, std::uint32_t layerMask) {
+std::uint32_t LayerBit(const Collider& collider) {
     const int layer = collider.layer();
-    return layer >= 0 && layer <= 31 && (layerMask >> layer & 1u) != 0;
+    return layer >= 0 && layer <= 31 ? 1u << layer : 0u;
 }
+bool OnLayers(const Collider& collider, std::uint32_t layerMask) { return (LayerBit(collider) & layerMask) != 0; }
 }  // namespace
 
 const std::vector<PhysicsScene*>& PhysicsWorld::SyncAll() {
@@ -54,7 +55,6 @@ const std::vector<PhysicsScene*>& PhysicsWorld::SyncAll() {
     // Syncing moves no Transform, so the epochs seen now are the ones reached.
     syncedPoseEpoch_ = poseEpoch;
     syncedShapeEpoch_ = shapeEpoch_;
-    leftBehind_.clear();
     return SyncColliders(scenes, ~0u);
 }
 
@@ -65,48 +65,95 @@ const std::vector<PhysicsScene*>& PhysicsWorld::SyncLayers(int layerMask) {
     const std::uint64_t poseEpoch = owner_->poseEpoch();
     if (poseEpoch == syncedPoseEpoch_ && shapeEpoch_ == syncedShapeEpoch_) return scenes;
     if (poseEpoch == layersPoseEpoch_ && shapeEpoch_ == layersShapeEpoch_) {
-        // Nothing moved since the last walk: only what it left behind may be
+        // Nothing moved since the last walk: only what was left behind may be
         // needed now (its layer changed, or the mask is another).
-        std::erase_if(leftBehind_, [mask](const engine::Ref<Collider>& ref) {
-            Collider* collider = ref.Get();
-            detail::ColliderBody* body = collider ? &detail::ColliderAccess::Body(*collider) : nullptr;
-            if (!body || !body->scene) return true;  // gone, or out of every world (joining one syncs it)
-            if (!OnLayers(*collider, mask)) return false;
-            body->Sync();
-            return true;
-        });
+        SyncLeftBehind(mask);
         return scenes;
     }
     layersPoseEpoch_ = poseEpoch;
     layersShapeEpoch_ = shapeEpoch_;
-    leftBehind_.clear();
     return SyncColliders(scenes, mask);
 }
 
 const std::vector<PhysicsScene*>& PhysicsWorld::SyncColliders(const std::vector<PhysicsScene*>& scenes,
                                                               std::uint32_t layerMask) {
     moved_.clear();
-    for (PhysicsScene* scene : scenes) {
-        for (Collider* collider : scene->impl().colliders) {
-            detail::ColliderBody& body = detail::ColliderAccess::Body(*collider);
-            if (!OnLayers(*collider, layerMask)) {
-                // Its scene, if that changed, follows at the next SyncAll (the
-                // change moved the epoch): queries search every world.
-                if (body.Behind()) leftBehind_.emplace_back(collider);
-                continue;
-            }
-            const engine::Scene* now = collider->gameObject()->scene();
-            if (now != &scene->scene()) moved_.push_back(collider);
-            else body.Sync();
-        }
-    }
-    if (moved_.empty()) return scenes;
+    const std::uint64_t poseEpoch = owner_ ? owner_->poseEpoch() : 0;
+    for (PhysicsScene* scene : scenes) SyncScene(*scene, layerMask, poseEpoch);
     // A hierarchy that changed scene (kept across loads, or re-parented
     // under another scene's object) takes its colliders along.
     for (Collider* collider : moved_) {
         if (const engine::Scene* now = collider->gameObject()->scene()) SceneFor(*now).Add(*collider);
     }
-    return ActiveScenes();
+    // Those of hierarchies passed over as well as those of the walk.
+    SyncLeftBehind(layerMask);
+    return moved_.empty() ? scenes : ActiveScenes();
+}
+
+// An entry stays until a walk on its layer syncs it or it is gone; one out
+// of every world is brought in by joining. While no layer changed, a mask
+// that meets none of the listed layers has nothing to do here (a phone's
+// rays, which never ask for the characters' layer).
+void PhysicsWorld::SyncLeftBehind(std::uint32_t layerMask) {
+    const std::uint64_t layerEpoch = owner_ ? owner_->layerEpoch() : 0;
+    if (owner_ && layerEpoch == listedLayerEpoch_ && (listedLayers_ & layerMask) == 0) return;
+    listedLayerEpoch_ = layerEpoch;
+    listedLayers_ = 0;
+    std::erase_if(leftBehind_, [this, layerMask](const engine::Ref<Collider>& ref) {
+        Collider* collider = ref.Get();
+        if (!collider) return true;
+        if (!OnLayers(*collider, layerMask)) {
+            listedLayers_ |= LayerBit(*collider);
+            return false;
+        }
+        ++collidersVisited_;
+        detail::ColliderBody& body = detail::ColliderAccess::Body(*collider);
+        if (body.scene) body.Sync();
+        body.leftBehind = false;
+        return true;
+    });
+}
+
+// A group is marked synced when every collider in it is in its scene and
+// either up to date or kept in leftBehind_, which every walk looks at: a
+// character capsule that the queries' layers never ask for does not keep
+// its whole hierarchy in the walks.
+void PhysicsWorld::SyncScene(PhysicsScene& scene, std::uint32_t layerMask, std::uint64_t poseEpoch) {
+    detail::SceneWorld& impl = scene.impl();
+    // Without its World nothing tells whether a hierarchy stood still.
+    if (!owner_) {
+        for (Collider* collider : impl.colliders) SyncCollider(*collider, scene, layerMask);
+        return;
+    }
+    impl.groups.Refresh(impl.colliders, owner_->hierarchyEpoch(), shapeEpoch_);
+    for (detail::ColliderGroups::Group& group : impl.groups.groups()) {
+        if (detail::ColliderGroups::Still(group)) continue;
+        bool current = true;
+        for (Collider* collider : impl.groups.MembersOf(group)) current &= SyncCollider(*collider, scene, layerMask);
+        if (current) group.syncedAt = poseEpoch;
+    }
+}
+
+bool PhysicsWorld::SyncCollider(Collider& collider, PhysicsScene& scene, std::uint32_t layerMask) {
+    ++collidersVisited_;
+    detail::ColliderBody& body = detail::ColliderAccess::Body(collider);
+    const bool sameScene = collider.gameObject()->scene() == &scene.scene();
+    if (!OnLayers(collider, layerMask)) {
+        // Its scene, if that changed, follows at the next SyncAll (the
+        // change moved the epoch): queries search every world.
+        if (!body.leftBehind && body.Behind()) {
+            leftBehind_.emplace_back(&collider);
+            body.leftBehind = true;
+            listedLayers_ |= LayerBit(collider);
+        }
+        return sameScene;
+    }
+    if (!sameScene) {
+        moved_.push_back(&collider);
+        return false;
+    }
+    body.Sync();
+    return true;
 }
 
 void PhysicsWorld::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {

@@ -45,6 +45,9 @@ public:
     const std::vector<PhysicsScene*>& SyncLayers(int layerMask);
     // A collider's shape must be made again at the next SyncAll.
     void NoteShapeChange() { ++shapeEpoch_; }
+    // How many colliders the syncs have looked at: those of a hierarchy
+    // whose poses stood still since its last whole sync are passed over.
+    std::uint64_t collidersVisited() const { return collidersVisited_; }
 
     // Settings (see Physics).
     bool queriesHitTriggers = true;
@@ -58,6 +61,11 @@ private:
     // Syncs the colliders on `layerMask` (moving those that changed scene)
     // and notes the others that are behind.
     const std::vector<PhysicsScene*>& SyncColliders(const std::vector<PhysicsScene*>& scenes, std::uint32_t layerMask);
+    void SyncScene(PhysicsScene& scene, std::uint32_t layerMask, std::uint64_t poseEpoch);
+    // Whether the collider is now in `scene` and up to date or left behind.
+    bool SyncCollider(Collider& collider, PhysicsScene& scene, std::uint32_t layerMask);
+    // Syncs the left-behind colliders on `layerMask`.
+    void SyncLeftBehind(std::uint32_t layerMask);
 
     std::vector<std::unique_ptr<PhysicsScene>> scenes_;
     std::vector<PhysicsScene*> active_;
@@ -68,11 +76,17 @@ private:
     // The epochs the last SyncAll brought everything up to.
     std::uint64_t syncedPoseEpoch_ = ~std::uint64_t{0};
     std::uint64_t syncedShapeEpoch_ = ~std::uint64_t{0};
-    // The epochs of the last SyncLayers walk and the colliders it left
-    // behind (out of its mask and not up to date).
+    // The epochs of the last SyncLayers walk, and the colliders the walks
+    // left behind (out of their mask and not up to date), each listed once
+    // until it is synced.
     std::uint64_t layersPoseEpoch_ = ~std::uint64_t{0};
     std::uint64_t layersShapeEpoch_ = ~std::uint64_t{0};
     std::vector<engine::Ref<Collider>> leftBehind_;
+    // The layers of the listed colliders as they stood at the World's layer
+    // epoch `listedLayerEpoch_` (entries added since are in too).
+    std::uint32_t listedLayers_ = 0;
+    std::uint64_t listedLayerEpoch_ = 0;
+    std::uint64_t collidersVisited_ = 0;
 };
 
 }  // namespace hs::physics

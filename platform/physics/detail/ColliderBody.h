@@ -34,6 +34,7 @@ struct ColliderBody {
     PhysicsScene* scene = nullptr;
     bool inWorld = false;  // has a shape and is in scene's Bullet world
     bool shapeStale = true;
+    bool leftBehind = false;  // listed in PhysicsWorld's left-behind colliders
     std::uint64_t poseVersion = 0;
     Vector3 scale;
     // Taken afresh, unique across all worlds, whenever Sync changes the

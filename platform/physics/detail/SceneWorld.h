@@ -5,6 +5,8 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include "platform/physics/detail/ColliderGroups.h"
+
 namespace hs::physics {
 class Collider;
 }
@@ -12,7 +14,7 @@ class Collider;
 namespace hs::physics::detail {
 
 // One Bullet collision world with its broadphase and dispatcher, and the
-// colliders in it by arrival.
+// colliders in it by arrival, and by the root of their hierarchy.
 struct SceneWorld {
     SceneWorld();
     ~SceneWorld();
@@ -25,6 +27,7 @@ struct SceneWorld {
     btDbvtBroadphase broadphase;
     btCollisionWorld world;
     std::vector<Collider*> colliders;
+    ColliderGroups groups;  // of colliders, invalidated with each that comes or goes
 };
 
 }  // namespace hs::physics::detail

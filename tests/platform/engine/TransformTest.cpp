@@ -85,6 +85,35 @@ TEST_F(TransformTest, ChangesMarkTheTransformAndItsChildren) {
     EXPECT_TRUE(child->hasChanged());
 }
 
+// The subtree version climbs: a change moves it on the transform and its
+// ancestors only, and a root that joins another scene moves it without
+// marking its pose as changed.
+TEST_F(TransformTest, TheSubtreeVersionMovesWithChangesBelowOnly) {
+    Transform* leaf = GameObject::Create("leaf", child)->transform();
+    Transform* bystander = GameObject::Create("bystander")->transform();
+    auto versions = [&] {
+        return std::vector<std::uint64_t>{parent->subtreeVersion(), child->subtreeVersion(), leaf->subtreeVersion(),
+                                          bystander->subtreeVersion()};
+    };
+    auto moved = [&](const std::function<void()>& change) {
+        const std::vector<std::uint64_t> before = versions();
+        change();
+        const std::vector<std::uint64_t> after = versions();
+        std::vector<bool> out;
+        for (std::size_t i = 0; i < before.size(); ++i) out.push_back(after[i] != before[i]);
+        return out;
+    };
+    EXPECT_THAT(moved([&] { child->SetLocalPosition({0, 0, 2}); }), ElementsAre(true, true, false, false));
+    EXPECT_THAT(moved([&] { leaf->SetLocalScale({2, 2, 2}); }), ElementsAre(true, true, true, false));
+    EXPECT_THAT(moved([&] { parent->SetLocalPosition({0, 1, 0}); }), ElementsAre(true, false, false, false));
+    EXPECT_THAT(moved([&] { child->SetLocalPosition(child->localPosition()); }), ElementsAre(false, false, false, false));
+    parent->SetHasChanged(false);
+    const std::uint64_t pose = parent->poseVersion();
+    EXPECT_THAT(moved([&] { world.DontDestroyOnLoad(parent->gameObject()); }), ElementsAre(true, false, false, false));
+    EXPECT_FALSE(parent->hasChanged());
+    EXPECT_EQ(parent->poseVersion(), pose);
+}
+
 // Snapshots set every pose every time: one that stays put marks nothing,
 // so colliders below it are not brought up to date again.
 TEST_F(TransformTest, ASetThatLeavesThePoseAsItWasMarksNothing) {
