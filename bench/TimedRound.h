@@ -27,6 +27,17 @@ struct TimedRound {
     double wallSeconds = 0, roundSeconds = 0;
     double tickSeconds = 0, searchTickSeconds = 0;
     long ticks = 0, searchTicks = 0;
+
+    // Sums another play's costs into this one (what ran, not whether).
+    void Add(const TimedRound& other) {
+        wallSeconds += other.wallSeconds;
+        roundSeconds += other.roundSeconds;
+        tickSeconds += other.tickSeconds;
+        searchTickSeconds += other.searchTickSeconds;
+        ticks += other.ticks;
+        searchTicks += other.searchTicks;
+    }
+    static double PerTick(double seconds, long count) { return count > 0 ? seconds / static_cast<double>(count) : 0; }
 };
 
 // Opens a 16-phone room through the Sim and plays `settings`' rounds with

@@ -11,8 +11,7 @@ using namespace hs;
 // run under callgrind with --toggle-collect='hs::net::NetworkRunner::HostTick()'.
 // Reported: the tick's cost over the whole round and during the search.
 void BM_HostTickShortRound(benchmark::State& state) {
-    double allSeconds = 0, searchSeconds = 0;
-    long allTicks = 0, searchTicks = 0;
+    bench::TimedRound total;
     for (auto _ : state) {
         MatchRounds::Settings settings;
         settings.hunterWaitMinutes = 1;
@@ -23,14 +22,11 @@ void BM_HostTickShortRound(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(round.wallSeconds);
-        allSeconds += round.tickSeconds;
-        allTicks += round.ticks;
-        searchSeconds += round.searchTickSeconds;
-        searchTicks += round.searchTicks;
+        total.Add(round);
     }
-    state.counters["host_tick_us"] = allTicks ? allSeconds / static_cast<double>(allTicks) * 1e6 : 0;
-    state.counters["host_tick_search_us"] = searchTicks ? searchSeconds / static_cast<double>(searchTicks) * 1e6 : 0;
-    state.counters["search_ticks"] = static_cast<double>(searchTicks);
+    state.counters["host_tick_us"] = bench::TimedRound::PerTick(total.tickSeconds, total.ticks) * 1e6;
+    state.counters["host_tick_search_us"] = bench::TimedRound::PerTick(total.searchTickSeconds, total.searchTicks) * 1e6;
+    state.counters["search_ticks"] = static_cast<double>(total.searchTicks);
 }
 BENCHMARK(BM_HostTickShortRound)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 

@@ -27,8 +27,7 @@ int UsableCores() {
 // - "wandering": hiders walk about the whole round, so every character
 //   moves through the whole search: the worst case.
 void BM_SixteenPlayerRound(benchmark::State& state, HiderStyle style) {
-    double simulated = 0, wall = 0, searchTickSeconds = 0;
-    long searchTicks = 0;
+    bench::TimedRound total;
     for (auto _ : state) {
         MatchRounds::Settings settings;
         settings.searchMinutes = 2;
@@ -39,14 +38,11 @@ void BM_SixteenPlayerRound(benchmark::State& state, HiderStyle style) {
             return;
         }
         state.SetIterationTime(round.wallSeconds);
-        wall += round.wallSeconds;
-        simulated += round.roundSeconds;
-        searchTickSeconds += round.searchTickSeconds;
-        searchTicks += round.searchTicks;
+        total.Add(round);
     }
-    const double tick = searchTicks ? searchTickSeconds / static_cast<double>(searchTicks) : 0;
-    state.counters["sim_s_per_wall_s"] = wall > 0 ? simulated / wall : 0;
-    state.counters["round_sim_s"] = simulated / static_cast<double>(state.iterations());
+    const double tick = bench::TimedRound::PerTick(total.searchTickSeconds, total.searchTicks);
+    state.counters["sim_s_per_wall_s"] = total.wallSeconds > 0 ? total.roundSeconds / total.wallSeconds : 0;
+    state.counters["round_sim_s"] = total.roundSeconds / static_cast<double>(state.iterations());
     state.counters["host_tick_search_us"] = tick * 1e6;
     state.counters["host_tick_pct_of_60Hz"] = tick / (1.0 / 60.0) * 100.0;
 }
