@@ -20,7 +20,12 @@ constexpr std::size_t kMaxWaiting = 600;
 }  // namespace
 
 void InputRedundancy::Sent(double sendTime, int tick) {
-    if (!sent_.empty() && tick <= sent_.back().tick) sent_.clear();  // ticks jumped back: start over
+    if (!sent_.empty() && tick <= sent_.back().tick) {
+        // Ticks jumped back: start over, or echoes of the new ticks would
+        // judge them against the old, higher ones.
+        sent_.clear();
+        newestEchoedTick_ = 0;
+    }
     sent_.push_back({sendTime, tick, false});
     if (sent_.size() > kMaxWaiting) sent_.pop_front();
 }
