@@ -1,18 +1,9 @@
 #include "player/NetworkAimTarget.h"
 
-#include <cstring>
-
+#include "platform/core/SameBits.h"
 #include "player/ThirdPersonController.h"
 
 namespace hs {
-
-namespace {
-// Bit for bit: a pitch or pose that only rounds the same is still a change.
-template <typename T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-}  // namespace
 
 void NetworkAimTarget::FindController() {
     if (!controller) controller = GetComponentInParent<ThirdPersonController>(true);

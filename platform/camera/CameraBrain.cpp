@@ -1,9 +1,9 @@
 #include "platform/camera/CameraBrain.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/camera/CameraSystem.h"
+#include "platform/core/SameBits.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/World.h"
 
@@ -23,10 +23,6 @@ Camera* CameraBrain::OutputCamera() const {
     return output;
 }
 
-namespace {
-bool SameBits(const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof(Vector3)) == 0; }
-bool SameBits(const Quaternion& a, const Quaternion& b) { return std::memcmp(&a, &b, sizeof(Quaternion)) == 0; }
-}  // namespace
 
 // Every player object's brain writes every frame; asking for the pose it
 // last wrote while nothing moved its transform since would change nothing

@@ -1,10 +1,10 @@
 #include "platform/engine/Transform.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 
 #include "platform/core/Exception.h"
+#include "platform/core/SameBits.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/World.h"
@@ -142,19 +142,6 @@ void Transform::SetHasChanged(bool changed) {
     changedFlag_ = changed;
     unchangedVersion_ = Version();
 }
-
-namespace {
-// Bit for bit: a NaN or a sign of zero that differs is a change.
-bool SameBits(Vector3 a, Vector3 b) {
-    return std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
-           std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) &&
-           std::bit_cast<std::uint32_t>(a.z) == std::bit_cast<std::uint32_t>(b.z);
-}
-bool SameBits(Quaternion a, Quaternion b) {
-    return SameBits(Vector3(a.x, a.y, a.z), Vector3(b.x, b.y, b.z)) &&
-           std::bit_cast<std::uint32_t>(a.w) == std::bit_cast<std::uint32_t>(b.w);
-}
-}  // namespace
 
 // A set that leaves the pose as it was is no change: nothing below it is
 // marked (snapshots and interpolation set every pose every time).

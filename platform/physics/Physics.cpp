@@ -14,19 +14,11 @@ namespace hs::physics {
 namespace {
 
 using detail::Finite;
+using detail::MakeFilter;
 using detail::QueryFilter;
 
 // A radius-0 sweep is a sweep of a point; Bullet needs some size.
 constexpr float kPointRadius = 1e-4f;
-
-detail::QueryFilter MakeFilter(PhysicsWorld& world, int layerMask, QueryTriggerInteraction rule) {
-    QueryFilter filter;
-    filter.layerMask = static_cast<std::uint32_t>(layerMask);
-    filter.hitTriggers = rule == QueryTriggerInteraction::Collide ||
-                         (rule == QueryTriggerInteraction::UseGlobal && world.queriesHitTriggers);
-    filter.hitBackfaces = world.queriesHitBackfaces;
-    return filter;
-}
 
 // A cast's start, unit direction and length, or nothing when its input
 // cannot name one.

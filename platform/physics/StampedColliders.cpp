@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsScene.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/detail/BulletMath.h"
@@ -34,13 +33,11 @@ bool StampedCollidersInBox(const Bounds& box, int layerMask, QueryTriggerInterac
                            std::vector<StampedCollider>& out) {
     out.clear();
     if (!detail::Finite(box.center) || !detail::Finite(box.extents)) return false;
-    detail::QueryFilter filter;
-    filter.layerMask = static_cast<std::uint32_t>(layerMask);
-    filter.hitTriggers =
-        rule == QueryTriggerInteraction::Collide || (rule == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers());
+    PhysicsWorld& world = PhysicsWorld::Current();
+    const detail::QueryFilter filter = detail::MakeFilter(world, layerMask, rule);
     StampCollector collector(filter, out);
     const btVector3 lo = detail::ToBt(box.min()), hi = detail::ToBt(box.max());
-    for (PhysicsScene* scene : PhysicsWorld::Current().SyncLayers(layerMask))
+    for (PhysicsScene* scene : world.SyncLayers(layerMask))
         scene->impl().broadphase.aabbTest(lo, hi, collector);
     std::sort(out.begin(), out.end());
     return true;

@@ -1,7 +1,8 @@
 #include "player/camera/ClipPlaneRays.h"
 
 #include <cmath>
-#include <cstring>
+
+#include "platform/core/SameBits.h"
 
 namespace hs {
 
@@ -9,11 +10,6 @@ namespace {
 
 // Beyond the rays' own ends, for the rounding of where Bullet puts them.
 constexpr float kBoxMargin = 0.01f;
-
-template <typename T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
 
 bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 

@@ -12,6 +12,7 @@
 #include "platform/core/Matrix4x4.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsScene.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/detail/BulletMath.h"
 #include "platform/physics/detail/ColliderBody.h"
 #include "platform/physics/detail/Collectors.h"
@@ -45,6 +46,15 @@ struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
 };
 
 }  // namespace
+
+QueryFilter MakeFilter(const PhysicsWorld& world, int layerMask, QueryTriggerInteraction rule) {
+    QueryFilter filter;
+    filter.layerMask = static_cast<std::uint32_t>(layerMask);
+    filter.hitTriggers = rule == QueryTriggerInteraction::Collide ||
+                         (rule == QueryTriggerInteraction::UseGlobal && world.queriesHitTriggers);
+    filter.hitBackfaces = world.queriesHitBackfaces;
+    return filter;
+}
 
 bool QueryFilter::Accepts(const Collider* collider) const {
     if (!collider || collider == exclude) return false;

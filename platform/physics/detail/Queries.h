@@ -8,6 +8,7 @@
 #include <btBulletCollisionCommon.h>
 
 #include "platform/core/Vector3.h"
+#include "platform/physics/QueryTriggerInteraction.h"
 #include "platform/physics/RaycastHit.h"
 
 namespace hs {
@@ -17,6 +18,7 @@ struct Matrix4x4;
 namespace hs::physics {
 class Collider;
 class PhysicsScene;
+class PhysicsWorld;
 }  // namespace hs::physics
 
 namespace hs::physics::detail {
@@ -31,6 +33,10 @@ struct QueryFilter {
 
     bool Accepts(const Collider* collider) const;
 };
+
+// What a public query on `layerMask` sees under the World's trigger and
+// backface settings.
+QueryFilter MakeFilter(const PhysicsWorld& world, int layerMask, QueryTriggerInteraction rule);
 
 using Scenes = std::span<PhysicsScene* const>;
 

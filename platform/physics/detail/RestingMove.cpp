@@ -1,10 +1,10 @@
 #include "platform/physics/detail/RestingMove.h"
 
 #include <algorithm>
-#include <bit>
 
 #include <btBulletCollisionCommon.h>
 
+#include "platform/core/SameBits.h"
 #include "platform/physics/PhysicsScene.h"
 #include "platform/physics/detail/BulletMath.h"
 #include "platform/physics/detail/ColliderBody.h"
@@ -31,9 +31,6 @@ struct NeighbourCollector final : btBroadphaseAabbCallback {
     const QueryFilter& filter;
     std::vector<std::pair<const Collider*, std::uint64_t>>& out;
 };
-
-bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
-bool SameBits(Vector3 a, Vector3 b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
 
 }  // namespace
 
