@@ -41,7 +41,7 @@ bool InputManager::GetSimulationInput(const net::NetworkBehaviour& reader, Playe
 bool InputManager::GetSimulationButtons(const net::NetworkBehaviour& reader, std::uint32_t& buttons) {
     PlayerNetworkInput received;
     if (!reader.GetInput(received)) return false;
-    buttons = received.Buttons;
+    buttons = received.SimulationButtons();
     return true;
 }
 

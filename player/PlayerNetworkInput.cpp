@@ -33,11 +33,17 @@ PlayerNetworkInput PlayerNetworkInput::SanitizedForSimulation(float fallbackYaw,
     out.HasAimRay = HasAimRay && usable;
     out.AimRayOrigin = usable ? AimRayOrigin : Vector3{};
     out.AimRayDirection = usable ? NormalizeAimDirection(AimRayDirection) : Vector3{};
+    out.Buttons = SimulationButtons();
+    return out;
+}
+
+std::uint32_t PlayerNetworkInput::SimulationButtons() const {
+    PlayerNetworkInput out = *this;
     if (IsSet(PlayerInputButton::PaintMode)) {
         out.Set(PlayerInputButton::Jump, false);
         out.Set(PlayerInputButton::Attach, false);
     }
-    return out;
+    return out.Buttons;
 }
 
 }  // namespace hs

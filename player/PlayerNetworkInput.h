@@ -71,6 +71,9 @@ struct PlayerNetworkInput {
     // a usable one normalised. Every float of the result is finite. A
     // record from paint mode loses its jump and cling buttons.
     PlayerNetworkInput SanitizedForSimulation(float fallbackYaw, float fallbackPitch) const;
+    // The buttons as the simulation takes them: in paint mode there is no
+    // jump or cling, whatever the record says.
+    std::uint32_t SimulationButtons() const;
 };
 static_assert(sizeof(PlayerNetworkInput) == 48);
 
